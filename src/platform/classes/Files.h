@@ -1,0 +1,14 @@
+#pragma once
+// Operating-system file queries of the class library.
+
+#include <string>
+
+namespace quillo {
+
+// True when name is an existing regular file (a directory does not count).
+bool FileExists(const std::string& name);
+
+// The full path of the running executable; raises Exception when the system cannot tell.
+std::string ExecutablePath();
+
+}  // namespace quillo

@@ -1,0 +1,28 @@
+#include "platform/ui/MessageBox.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace quillo {
+
+namespace {
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ShowMessage(const std::string& title, const std::string& text) {
+  std::cerr << text << std::endl;
+  if (HasDisplay())
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
+}
+
+}  // namespace quillo
