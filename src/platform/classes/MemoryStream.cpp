@@ -1,6 +1,7 @@
 #include "platform/classes/MemoryStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/classes/FileStream.h"
@@ -18,7 +19,7 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
-  if (count <= 0) return 0;
+  if (count <= 0 || count > INT64_MAX - position_) return 0;
   const int64_t end = position_ + count;
   if (end > Size()) data_.resize(static_cast<size_t>(end));
   std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
@@ -30,7 +31,9 @@ int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
   const int64_t base = origin == SeekOrigin::Beginning ? 0
                        : origin == SeekOrigin::Current ? position_
                                                        : Size();
-  position_ = std::max<int64_t>(base + offset, 0);
+  int64_t target = 0;
+  if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : INT64_MAX;
+  position_ = std::max<int64_t>(target, 0);
   return position_;
 }
 

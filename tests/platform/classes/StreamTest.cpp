@@ -30,6 +30,9 @@ TEST(MemoryStreamTest, ReadsWhatIsThereAndWritesPastTheEndWithZeroFill) {
   EXPECT_EQ(stream.Bytes(), std::string("abcdef\0\0\0X", 10));
   EXPECT_EQ(stream.Seek(-2, SeekOrigin::Current), 8);
   EXPECT_EQ(stream.Seek(-100, SeekOrigin::Current), 0);
+  EXPECT_EQ(stream.Seek(INT64_MAX, SeekOrigin::End), INT64_MAX);  // saturates, no overflow
+  EXPECT_EQ(stream.Write("y", 1), 0);
+  EXPECT_EQ(stream.Seek(INT64_MIN, SeekOrigin::End), 0);
 }
 
 TEST(MemoryStreamTest, ShortReadBufferRaisesAndSetSizeClampsPosition) {
@@ -60,6 +63,7 @@ TEST(MemoryStreamTest, CopyFromWholeSourceOrCount) {
   EXPECT_EQ(target.CopyFrom(source, 3), 3);
   EXPECT_EQ(target.Bytes(), "234");
   EXPECT_THROW(target.CopyFrom(source, 100), EReadError);
+  EXPECT_EQ(target.CopyFrom(source, -1), 0);
 }
 
 TEST(MemoryStreamTest, CopyFromCrossesChunkBoundaries) {
