@@ -52,7 +52,8 @@ constexpr Tables MakeTables() {
     const uint8_t s = t.sbox[x];
     const uint8_t v = t.inverseSbox[x];
     const uint32_t forward = Column(Multiply(s, 2), s, s, Multiply(s, 3));
-    const uint32_t inverse = Column(Multiply(v, 14), Multiply(v, 9), Multiply(v, 13), Multiply(v, 11));
+    const uint32_t inverse =
+        Column(Multiply(v, 14), Multiply(v, 9), Multiply(v, 13), Multiply(v, 11));
     for (int row = 0; row < 4; ++row) {
       t.encrypt[row][x] = std::rotl(forward, 8 * row);
       t.decrypt[row][x] = std::rotl(inverse, 8 * row);
@@ -63,7 +64,9 @@ constexpr Tables MakeTables() {
 
 constexpr Tables kTables = MakeTables();
 
-constexpr uint8_t Byte(uint32_t word, int row) { return static_cast<uint8_t>(word >> (8 * row)); }
+constexpr uint8_t Byte(uint32_t word, int row) {
+  return static_cast<uint8_t>(word >> (8 * row));
+}
 
 uint32_t SubWord(uint32_t w) {
   return Column(kTables.sbox[Byte(w, 0)], kTables.sbox[Byte(w, 1)], kTables.sbox[Byte(w, 2)],
@@ -77,7 +80,8 @@ uint32_t InvMixColumn(uint32_t w) {
 }
 
 void LoadState(const uint8_t* in, const uint8_t* roundKey, uint32_t s[4]) {
-  for (int c = 0; c < 4; ++c) s[c] = LoadLE<uint32_t>(in + 4 * c) ^ LoadLE<uint32_t>(roundKey + 4 * c);
+  for (int c = 0; c < 4; ++c)
+    s[c] = LoadLE<uint32_t>(in + 4 * c) ^ LoadLE<uint32_t>(roundKey + 4 * c);
 }
 
 // One table round. Row r of output column c comes from input column c + r
@@ -87,13 +91,15 @@ void TableRound(const uint32_t (&table)[4][256], const uint8_t* roundKey, uint32
   uint32_t t[4];
   for (int c = 0; c < 4; ++c) {
     t[c] = LoadLE<uint32_t>(roundKey + 4 * c);
-    for (int row = 0; row < 4; ++row) t[c] ^= table[row][Byte(s[(c + Direction * row + 4) & 3], row)];
+    for (int row = 0; row < 4; ++row)
+      t[c] ^= table[row][Byte(s[(c + Direction * row + 4) & 3], row)];
   }
   for (int c = 0; c < 4; ++c) s[c] = t[c];
 }
 
 template <int Direction>
-void LastRound(const uint8_t (&box)[256], const uint8_t* roundKey, const uint32_t s[4], uint8_t* out) {
+void LastRound(const uint8_t (&box)[256], const uint8_t* roundKey, const uint32_t s[4],
+               uint8_t* out) {
   for (int c = 0; c < 4; ++c) {
     uint32_t column = 0;
     for (int row = 0; row < 4; ++row)
@@ -124,7 +130,7 @@ void ExpandAesKey(const uint8_t* key, size_t size, AesKey& out) {
   const int keyWords = static_cast<int>(size / 4);
   out.rounds = keyWords + 6;
   const int totalWords = 4 * (out.rounds + 1);
-  uint32_t w[4 * (kAesMaxRounds + 1)];
+  uint32_t w[4 * (kAesMaxRounds + 1)] = {};
   for (int i = 0; i < keyWords; ++i) w[i] = LoadLE<uint32_t>(key + 4 * i);
   uint8_t roundConstant = 1;
   for (int i = keyWords; i < totalWords; ++i) {
@@ -142,7 +148,8 @@ void ExpandAesKey(const uint8_t* key, size_t size, AesKey& out) {
     for (int c = 0; c < 4; ++c) {
       const bool inner = r > 0 && r < out.rounds;
       StoreLE<uint32_t>(out.encrypt + 16 * r + 4 * c, w[4 * r + c]);
-      StoreLE<uint32_t>(out.decrypt + 16 * r + 4 * c, inner ? InvMixColumn(w[from + c]) : w[from + c]);
+      StoreLE<uint32_t>(out.decrypt + 16 * r + 4 * c,
+                        inner ? InvMixColumn(w[from + c]) : w[from + c]);
     }
   }
 }

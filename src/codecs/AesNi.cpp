@@ -14,17 +14,15 @@ namespace {
 
 #define QUILLO_AESNI __attribute__((target("aes,sse2")))
 
-QUILLO_AESNI void LoadRoundKeys(const uint8_t* bytes, int rounds, __m128i* roundKeys) {
-  for (int r = 0; r <= rounds; ++r)
-    roundKeys[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * r));
+QUILLO_AESNI __m128i RoundKey(const uint8_t* bytes, int round) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * round));
 }
 
 QUILLO_AESNI void EncryptBlock(const AesKey& key, const uint8_t* in, uint8_t* out) {
-  __m128i roundKeys[kAesMaxRounds + 1];
-  LoadRoundKeys(key.encrypt, key.rounds, roundKeys);
-  __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), roundKeys[0]);
-  for (int r = 1; r < key.rounds; ++r) b = _mm_aesenc_si128(b, roundKeys[r]);
-  b = _mm_aesenclast_si128(b, roundKeys[key.rounds]);
+  __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+                            RoundKey(key.encrypt, 0));
+  for (int r = 1; r < key.rounds; ++r) b = _mm_aesenc_si128(b, RoundKey(key.encrypt, r));
+  b = _mm_aesenclast_si128(b, RoundKey(key.encrypt, key.rounds));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), b);
 }
 
@@ -42,8 +40,8 @@ QUILLO_AESNI inline void DecryptGroup(const __m128i* roundKeys, int rounds, cons
 
 QUILLO_AESNI void DecryptBlocks(const AesKey& key, const uint8_t* in, uint8_t* out, size_t blocks) {
   constexpr size_t kGroup = 8;
-  __m128i roundKeys[kAesMaxRounds + 1];
-  LoadRoundKeys(key.decrypt, key.rounds, roundKeys);
+  __m128i roundKeys[kAesMaxRounds + 1] = {};
+  for (int r = 0; r <= key.rounds; ++r) roundKeys[r] = RoundKey(key.decrypt, r);
   for (; blocks >= kGroup; blocks -= kGroup, in += kGroup * 16, out += kGroup * 16)
     DecryptGroup(roundKeys, key.rounds, in, out, std::make_index_sequence<kGroup>());
   for (; blocks > 0; --blocks, in += 16, out += 16)

@@ -7,7 +7,9 @@
 
 namespace quillo {
 
-void TChecksum::SetDigest(uint32_t value) { StoreLE<uint32_t>(digest_, value); }
+void TChecksum::SetDigest(uint32_t value) {
+  StoreLE<uint32_t>(digest_, value);
+}
 
 void THash_XOR32::Init() {
   state_ = 0;
@@ -28,7 +30,9 @@ void THash_XOR32::Update(const void* buffer, size_t count) {
   SetDigest(state_);
 }
 
-void THash_XOR32::Finish() { SetDigest(state_); }
+void THash_XOR32::Finish() {
+  SetDigest(state_);
+}
 
 void THash_CRC32::Init() {
   state_ = 0xFFFFFFFFu;
@@ -39,6 +43,8 @@ void THash_CRC32::Update(const void* buffer, size_t count) {
   state_ = Crc32Update(state_, buffer, count);
 }
 
-void THash_CRC32::Finish() { SetDigest(~state_); }
+void THash_CRC32::Finish() {
+  SetDigest(~state_);
+}
 
 }  // namespace quillo

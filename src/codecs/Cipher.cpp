@@ -28,9 +28,13 @@ TCipher::TCipher(int blockSize, int keySize)
   TCipher::Wipe();
 }
 
-TCipher::~TCipher() { TCipher::Wipe(); }
+TCipher::~TCipher() {
+  TCipher::Wipe();
+}
 
-THashClass TCipher::HashClass() const { return NewHash<THash_RipeMD256>; }
+THashClass TCipher::HashClass() const {
+  return NewHash<THash_RipeMD256>;
+}
 
 void TCipher::InitKey(std::string_view key, const void* initVector) {
   const InterfacePtr<THash> hash = HashClass()();
@@ -57,8 +61,9 @@ void TCipher::FinishInit(const void* initVector) {
 
 void TCipher::CheckInitialized() const {
   if (!(flags_ & kInitialized))
-    throw ECipherException(kNotInitializedError,
-                           std::string(ClassName()) + " is not initialized call Init() or InitKey() before.");
+    throw ECipherException(
+        kNotInitializedError,
+        std::string(ClassName()) + " is not initialized call Init() or InitKey() before.");
 }
 
 void TCipher::ProcessTail(const uint8_t* in, uint8_t* out, size_t count) {
@@ -131,7 +136,9 @@ TCipher_Rijndael::TCipher_Rijndael(std::string_view key, const AesImplementation
   if (!key.empty()) InitKey(key);
 }
 
-TCipher_Rijndael::~TCipher_Rijndael() { schedule_ = AesKey{}; }
+TCipher_Rijndael::~TCipher_Rijndael() {
+  schedule_ = AesKey{};
+}
 
 void TCipher_Rijndael::Init(const void* key, int size, const void* initVector) {
   Wipe();
@@ -150,7 +157,9 @@ void TCipher_Rijndael::Wipe() {
   schedule_ = AesKey{};
 }
 
-void TCipher_Rijndael::EncryptBlock(uint8_t* block) { aes_.encryptBlock(schedule_, block, block); }
+void TCipher_Rijndael::EncryptBlock(uint8_t* block) {
+  aes_.encryptBlock(schedule_, block, block);
+}
 
 void TCipher_Rijndael::DecryptBlock(uint8_t* block) {
   aes_.decryptBlocks(schedule_, block, block, 1);
@@ -195,6 +204,8 @@ void RegisterCipher(const std::string& className, const std::string& description
   Enter(Registry(), className, description, cipherClass);
 }
 
-const std::vector<TCipherRegistration>& CipherRegistry() { return Registry(); }
+const std::vector<TCipherRegistration>& CipherRegistry() {
+  return Registry();
+}
 
 }  // namespace quillo

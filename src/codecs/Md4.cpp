@@ -1,8 +1,7 @@
-#include "codecs/MessageDigests.h"
-
 #include <bit>
 #include <cstring>
 
+#include "codecs/MessageDigests.h"
 #include "support/LittleEndian.h"
 
 namespace quillo {

@@ -64,8 +64,8 @@ std::map<int, const TStringFormat*>& Registry() {
   static const TStringFormat_XX xx;
   static std::map<int, const TStringFormat*> registry = [] {
     std::map<int, const TStringFormat*> formats;
-    for (const TStringFormat* f : std::initializer_list<const TStringFormat*>{
-             &copy, &hex, &hexLower, &base64, &uu, &xx})
+    for (const TStringFormat* f :
+         std::initializer_list<const TStringFormat*>{&copy, &hex, &hexLower, &base64, &uu, &xx})
       formats[f->FormatNumber()] = f;
     return formats;
   }();
@@ -78,7 +78,9 @@ const TStringFormat& RegisteredFormat(int number) {
   return *format;
 }
 
-int ResolveFormat(int format) { return format == -1 ? DefaultFormat() : format; }
+int ResolveFormat(int format) {
+  return format == -1 ? DefaultFormat() : format;
+}
 
 std::string_view UpToLength(const char* text, int length) {
   if (!text) return {};
@@ -155,7 +157,9 @@ std::optional<std::string> TStringFormat_UU::ToBinary(std::string_view text) con
   return bytes;
 }
 
-int DefaultFormat() { return kDefaultStringFormat; }
+int DefaultFormat() {
+  return kDefaultStringFormat;
+}
 
 void RegisterStringFormat(const TStringFormat& format) {
   Registry()[format.FormatNumber()] = &format;

@@ -1,11 +1,10 @@
-#include "codecs/Cipher.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "codecs/Cipher.h"
 #include "codecs/CodecErrors.h"
 #include "codecs/MessageDigests.h"
 #include "codecs/StringFormats.h"
@@ -15,9 +14,15 @@ namespace {
 
 using Bytes = std::string;
 
-Bytes FromHex(std::string_view hex) { return TextToBinary(hex, 16); }
-std::string Hex(std::string_view bytes) { return BinaryToText(bytes, 1016); }
-uint8_t* Data(Bytes& b) { return reinterpret_cast<uint8_t*>(b.data()); }
+Bytes FromHex(std::string_view hex) {
+  return TextToBinary(hex, 16);
+}
+std::string Hex(std::string_view bytes) {
+  return BinaryToText(bytes, 1016);
+}
+uint8_t* Data(Bytes& b) {
+  return reinterpret_cast<uint8_t*>(b.data());
+}
 
 std::vector<const AesImplementation*> Implementations() {
   std::vector<const AesImplementation*> all{&PortableAes()};
@@ -84,8 +89,8 @@ TEST(CipherTest, RecipeKnownAnswers) {
       const Bytes key = FromHex(c["key_hex"].get<std::string>());
       const Bytes plain = Counting(c["plain_len"].get<size_t>());
       const Bytes cipher = Encrypt(key, plain, *aes);
-      EXPECT_EQ(Hex(cipher), c["cipher_hex"]) << aes->name << " key " << c["key_hex"] << " length "
-                                              << plain.size();
+      EXPECT_EQ(Hex(cipher), c["cipher_hex"])
+          << aes->name << " key " << c["key_hex"] << " length " << plain.size();
       EXPECT_EQ(Decrypt(key, cipher, *aes), plain) << aes->name;
     }
   }
@@ -122,7 +127,8 @@ TEST(CipherTest, ModeZeroByHand) {
     Bytes data = plain;
     cipher.EncryptBuffer(data.data(), data.data(), data.size());
     EXPECT_EQ(Hex(data), Hex(expected)) << aes->name;
-    EXPECT_EQ(Hex(Bytes(reinterpret_cast<const char*>(cipher.Feedback()), 16)), Hex(xorBytes(x, f2)));
+    EXPECT_EQ(Hex(Bytes(reinterpret_cast<const char*>(cipher.Feedback()), 16)),
+              Hex(xorBytes(x, f2)));
 
     TCipher_Rijndael decipher({}, *aes);
     decipher.Init(key.data(), 32, nullptr);
@@ -228,7 +234,8 @@ TEST(CipherTest, UnkeyedOrWipedCipherRefusesWork) {
       ADD_FAILURE() << "no error";
     } catch (const ECipherException& e) {
       EXPECT_EQ(e.ErrorCode(), 3);
-      EXPECT_EQ(e.Message(), "TCipher_Rijndael is not initialized call Init() or InitKey() before.");
+      EXPECT_EQ(e.Message(),
+                "TCipher_Rijndael is not initialized call Init() or InitKey() before.");
     }
     EXPECT_THROW(cipher.DecryptBuffer(data.data(), data.data(), data.size()), ECipherException);
   };

@@ -10,7 +10,9 @@
 namespace quillo {
 namespace {
 
-std::string Hex(std::string_view bytes) { return BinaryToText(bytes, 1016); }
+std::string Hex(std::string_view bytes) {
+  return BinaryToText(bytes, 1016);
+}
 
 std::string DigestHex(THashClass hashClass, std::string_view input) {
   return HashTextToText(hashClass, input, 1016);
@@ -59,7 +61,8 @@ TEST(HashTest, PublishedVectors) {
 TEST(HashTest, PiecewiseUpdatesMatchOneUpdate) {
   std::string input;
   for (int i = 0; i < 1000; ++i) input.push_back(static_cast<char>(i * 7));
-  for (THashClass hashClass : {NewHash<THash_MD4>, NewHash<THash_RipeMD256>, NewHash<THash_CRC32>}) {
+  for (THashClass hashClass :
+       {NewHash<THash_MD4>, NewHash<THash_RipeMD256>, NewHash<THash_CRC32>}) {
     const std::string whole = DigestHex(hashClass, input);
     for (size_t piece : {1, 3, 55, 56, 63, 64, 65, 200}) {
       const InterfacePtr<THash> hash = hashClass();

@@ -1,8 +1,7 @@
-#include "codecs/StringFormats.h"
-
 #include <gtest/gtest.h>
 
 #include "codecs/CodecErrors.h"
+#include "codecs/StringFormats.h"
 
 namespace quillo {
 namespace {
@@ -60,7 +59,7 @@ TEST(StringFormatsTest, FormatSelectionAndEmptyInput) {
   EXPECT_EQ(TextToBinary("YWJjZA==", -1), "abcd");
   EXPECT_EQ(BinaryToText("abcd", 0), "");
   EXPECT_EQ(BinaryToText("", 16), "");
-  EXPECT_EQ(TextToBinary("", 77), "");  // empty input wins over an unknown number
+  EXPECT_EQ(TextToBinary("", 77), "");                // empty input wins over an unknown number
   EXPECT_EQ(BinaryToText("ab\0cd", -1, 16), "6162");  // length -1 stops at the NUL
   EXPECT_EQ(BinaryToText("ab\0cd", 4, 16), "61620063");
   EXPECT_EQ(TextToBinary("6162", 2, 16), "a");
@@ -104,9 +103,12 @@ TEST(StringFormatsTest, Registry) {
     int number;
     const char* name;
     const char* shortName;
-  } registered[] = {{1, "copy Input to Output", "StringFormat"}, {16, "Hexadecimal", "HEX"},
-                    {1016, "Hexadecimal lowercase", "HEXL"},     {4196, "MIME Base 64", "MIME64"},
-                    {21845, "UU Coding", "UU"},                  {22616, "XX Coding", "XX"}};
+  } registered[] = {{1, "copy Input to Output", "StringFormat"},
+                    {16, "Hexadecimal", "HEX"},
+                    {1016, "Hexadecimal lowercase", "HEXL"},
+                    {4196, "MIME Base 64", "MIME64"},
+                    {21845, "UU Coding", "UU"},
+                    {22616, "XX Coding", "XX"}};
   for (const auto& r : registered) {
     const TStringFormat* format = FormatByNumber(r.number);
     ASSERT_NE(format, nullptr) << r.number;
