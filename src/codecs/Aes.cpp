@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "support/LittleEndian.h"
 
@@ -115,12 +116,39 @@ void PortableEncryptBlock(const AesKey& key, const uint8_t* in, uint8_t* out) {
   LastRound<1>(kTables.sbox, key.encrypt + 16 * key.rounds, s, out);
 }
 
-void PortableDecryptBlocks(const AesKey& key, const uint8_t* in, uint8_t* out, size_t blocks) {
+void PortableDecryptBlock(const AesKey& key, const uint8_t* in, uint8_t* out) {
+  uint32_t s[4];
+  LoadState(in, key.decrypt, s);
+  for (int r = 1; r < key.rounds; ++r) TableRound<-1>(kTables.decrypt, key.decrypt + 16 * r, s);
+  LastRound<-1>(kTables.inverseSbox, key.decrypt + 16 * key.rounds, s, out);
+}
+
+// target ^= source for one 16-byte block.
+void XorBlock(uint8_t* target, const uint8_t* source) {
+  for (int half = 0; half < 16; half += 8)
+    StoreLE<uint64_t>(target + half,
+                      LoadLE<uint64_t>(target + half) ^ LoadLE<uint64_t>(source + half));
+}
+
+void PortableEncryptMode0(const AesKey& key, uint8_t* feedback, const uint8_t* in, uint8_t* out,
+                          size_t blocks) {
   for (size_t b = 0; b < blocks; ++b, in += kAesBlockSize, out += kAesBlockSize) {
-    uint32_t s[4];
-    LoadState(in, key.decrypt, s);
-    for (int r = 1; r < key.rounds; ++r) TableRound<-1>(kTables.decrypt, key.decrypt + 16 * r, s);
-    LastRound<-1>(kTables.inverseSbox, key.decrypt + 16 * key.rounds, s, out);
+    uint8_t block[kAesBlockSize];
+    std::memcpy(block, in, kAesBlockSize);
+    XorBlock(block, feedback);
+    PortableEncryptBlock(key, block, out);
+    XorBlock(feedback, out);
+  }
+}
+
+void PortableDecryptMode0(const AesKey& key, uint8_t* feedback, const uint8_t* in, uint8_t* out,
+                          size_t blocks) {
+  for (size_t b = 0; b < blocks; ++b, in += kAesBlockSize, out += kAesBlockSize) {
+    uint8_t cipherBlock[kAesBlockSize];
+    std::memcpy(cipherBlock, in, kAesBlockSize);
+    PortableDecryptBlock(key, cipherBlock, out);
+    XorBlock(out, feedback);
+    XorBlock(feedback, cipherBlock);
   }
 }
 
@@ -155,7 +183,8 @@ void ExpandAesKey(const uint8_t* key, size_t size, AesKey& out) {
 }
 
 const AesImplementation& PortableAes() {
-  static const AesImplementation portable{"portable", PortableEncryptBlock, PortableDecryptBlocks};
+  static const AesImplementation portable{"portable", PortableEncryptBlock, PortableDecryptBlock,
+                                          PortableEncryptMode0, PortableDecryptMode0};
   return portable;
 }
 

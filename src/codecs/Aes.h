@@ -25,12 +25,18 @@ struct AesKey {
 // Expands a key of 16, 24 or 32 bytes (10, 12 or 14 rounds).
 void ExpandAesKey(const uint8_t* key, size_t size, AesKey& out);
 
-// One AES implementation. Input and output blocks may be the same memory.
+// One AES implementation. Besides single blocks it runs chaining mode 0 over
+// whole blocks, with the feedback register F carried in and out:
+//   encrypt: Q = E(P xor F), F := Q xor F;   decrypt: P = D(Q) xor F, F := Q xor F
+// Input and output are the same memory or do not overlap.
 struct AesImplementation {
   const char* name;
   void (*encryptBlock)(const AesKey& key, const uint8_t* in, uint8_t* out);
-  // Decrypts `blocks` consecutive blocks, several at a time where it pays.
-  void (*decryptBlocks)(const AesKey& key, const uint8_t* in, uint8_t* out, size_t blocks);
+  void (*decryptBlock)(const AesKey& key, const uint8_t* in, uint8_t* out);
+  void (*encryptMode0)(const AesKey& key, uint8_t* feedback, const uint8_t* in, uint8_t* out,
+                       size_t blocks);
+  void (*decryptMode0)(const AesKey& key, uint8_t* feedback, const uint8_t* in, uint8_t* out,
+                       size_t blocks);
 };
 
 const AesImplementation& PortableAes();

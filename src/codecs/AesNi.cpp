@@ -14,39 +14,92 @@ namespace {
 
 #define QUILLO_AESNI __attribute__((target("aes,sse2")))
 
-QUILLO_AESNI __m128i RoundKey(const uint8_t* bytes, int round) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * round));
+QUILLO_AESNI inline __m128i Load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+QUILLO_AESNI inline void Store(uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+struct RoundKeys {
+  __m128i k[kAesMaxRounds + 1];
+  int rounds;
+};
+
+QUILLO_AESNI inline RoundKeys LoadKeys(const uint8_t* bytes, int rounds) {
+  RoundKeys keys{};
+  keys.rounds = rounds;
+  for (int r = 0; r <= rounds; ++r) keys.k[r] = Load(bytes + 16 * r);
+  return keys;
+}
+
+QUILLO_AESNI inline __m128i Encrypt(const RoundKeys& keys, __m128i b) {
+  b = _mm_xor_si128(b, keys.k[0]);
+  for (int r = 1; r < keys.rounds; ++r) b = _mm_aesenc_si128(b, keys.k[r]);
+  return _mm_aesenclast_si128(b, keys.k[keys.rounds]);
+}
+
+// Decrypts sizeof...(I) blocks side by side, so that their instructions
+// overlap in the pipeline.
+template <size_t... I>
+QUILLO_AESNI inline void DecryptGroup(const RoundKeys& keys, __m128i* b,
+                                      std::index_sequence<I...>) {
+  ((b[I] = _mm_xor_si128(b[I], keys.k[0])), ...);
+  for (int r = 1; r < keys.rounds; ++r) ((b[I] = _mm_aesdec_si128(b[I], keys.k[r])), ...);
+  ((b[I] = _mm_aesdeclast_si128(b[I], keys.k[keys.rounds])), ...);
 }
 
 QUILLO_AESNI void EncryptBlock(const AesKey& key, const uint8_t* in, uint8_t* out) {
-  __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
-                            RoundKey(key.encrypt, 0));
-  for (int r = 1; r < key.rounds; ++r) b = _mm_aesenc_si128(b, RoundKey(key.encrypt, r));
-  b = _mm_aesenclast_si128(b, RoundKey(key.encrypt, key.rounds));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), b);
+  Store(out, Encrypt(LoadKeys(key.encrypt, key.rounds), Load(in)));
 }
 
-// Decrypts sizeof...(I) blocks side by side, so their instructions overlap in
-// the pipeline.
-template <size_t... I>
-QUILLO_AESNI inline void DecryptGroup(const __m128i* roundKeys, int rounds, const uint8_t* in,
-                                      uint8_t* out, std::index_sequence<I...>) {
-  __m128i b[sizeof...(I)] = {_mm_xor_si128(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * I)), roundKeys[0])...};
-  for (int r = 1; r < rounds; ++r) ((b[I] = _mm_aesdec_si128(b[I], roundKeys[r])), ...);
-  ((b[I] = _mm_aesdeclast_si128(b[I], roundKeys[rounds])), ...);
-  (_mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * I), b[I]), ...);
+QUILLO_AESNI void DecryptBlock(const AesKey& key, const uint8_t* in, uint8_t* out) {
+  __m128i b[1] = {Load(in)};
+  DecryptGroup(LoadKeys(key.decrypt, key.rounds), b, std::make_index_sequence<1>());
+  Store(out, b[0]);
 }
 
-QUILLO_AESNI void DecryptBlocks(const AesKey& key, const uint8_t* in, uint8_t* out, size_t blocks) {
+QUILLO_AESNI void EncryptMode0(const AesKey& key, uint8_t* feedback, const uint8_t* in,
+                               uint8_t* out, size_t blocks) {
+  const RoundKeys keys = LoadKeys(key.encrypt, key.rounds);
+  __m128i f = Load(feedback);
+  for (; blocks > 0; --blocks, in += 16, out += 16) {
+    const __m128i q = Encrypt(keys, _mm_xor_si128(Load(in), f));
+    Store(out, q);
+    f = _mm_xor_si128(f, q);
+  }
+  Store(feedback, f);
+}
+
+// Every plain block needs only cipher blocks, so groups of them are decrypted
+// together and chained afterwards. Each cipher block is read again before its
+// plain block is stored, which keeps in-place use correct.
+template <size_t Group>
+QUILLO_AESNI inline void DecryptMode0Group(const RoundKeys& keys, __m128i& f, const uint8_t* in,
+                                           uint8_t* out) {
+  __m128i b[Group];
+  for (size_t i = 0; i < Group; ++i) b[i] = Load(in + 16 * i);
+  DecryptGroup(keys, b, std::make_index_sequence<Group>());
+  for (size_t i = 0; i < Group; ++i) {
+    const __m128i q = Load(in + 16 * i);
+    Store(out + 16 * i, _mm_xor_si128(b[i], f));
+    f = _mm_xor_si128(f, q);
+  }
+}
+
+QUILLO_AESNI void DecryptMode0(const AesKey& key, uint8_t* feedback, const uint8_t* in,
+                               uint8_t* out, size_t blocks) {
   constexpr size_t kGroup = 8;
-  __m128i roundKeys[kAesMaxRounds + 1] = {};
-  for (int r = 0; r <= key.rounds; ++r) roundKeys[r] = RoundKey(key.decrypt, r);
-  for (; blocks >= kGroup; blocks -= kGroup, in += kGroup * 16, out += kGroup * 16)
-    DecryptGroup(roundKeys, key.rounds, in, out, std::make_index_sequence<kGroup>());
-  for (; blocks > 0; --blocks, in += 16, out += 16)
-    DecryptGroup(roundKeys, key.rounds, in, out, std::make_index_sequence<1>());
+  const RoundKeys keys = LoadKeys(key.decrypt, key.rounds);
+  __m128i f = Load(feedback);
+  for (; blocks >= kGroup; blocks -= kGroup, in += 16 * kGroup, out += 16 * kGroup)
+    DecryptMode0Group<kGroup>(keys, f, in, out);
+  for (; blocks > 0; --blocks, in += 16, out += 16) DecryptMode0Group<1>(keys, f, in, out);
+  Store(feedback, f);
 }
+
+#undef QUILLO_AESNI
 
 bool ProcessorHasAes() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -56,7 +109,8 @@ bool ProcessorHasAes() {
 }  // namespace
 
 const AesImplementation* HardwareAes() {
-  static const AesImplementation hardware{"aes-ni", EncryptBlock, DecryptBlocks};
+  static const AesImplementation hardware{"aes-ni", EncryptBlock, DecryptBlock, EncryptMode0,
+                                          DecryptMode0};
   static const bool available = ProcessorHasAes();
   return available ? &hardware : nullptr;
 }

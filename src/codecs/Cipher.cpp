@@ -10,8 +10,6 @@ namespace quillo {
 namespace {
 
 constexpr int kNotInitializedError = 3;
-// Whole blocks decrypted per call of DecryptBlocks.
-constexpr size_t kDecryptBatch = 32;
 
 void XorInto(uint8_t* target, const uint8_t* source, size_t count) {
   for (size_t i = 0; i < count; ++i) target[i] ^= source[i];
@@ -77,44 +75,18 @@ void TCipher::EncryptBuffer(const void* source, void* dest, size_t count) {
   CheckInitialized();
   const auto* in = static_cast<const uint8_t*>(source);
   auto* out = static_cast<uint8_t*>(dest);
-  const size_t b = static_cast<size_t>(blockSize_);
-  uint8_t* f = feedback_.data();
-  for (; count >= b; count -= b, in += b, out += b) {
-    for (size_t i = 0; i < b; ++i) out[i] = in[i] ^ f[i];
-    EncryptBlock(out);
-    XorInto(f, out, b);
-  }
-  if (count > 0) ProcessTail(in, out, count);
+  const size_t whole = count - count % static_cast<size_t>(blockSize_);
+  EncryptWholeBlocks(feedback_.data(), in, out, whole / static_cast<size_t>(blockSize_));
+  if (count > whole) ProcessTail(in + whole, out + whole, count - whole);
 }
 
-// Each plain block needs only its own and the earlier cipher blocks, so whole
-// blocks are decrypted in batches and chained afterwards.
 void TCipher::DecryptBuffer(const void* source, void* dest, size_t count) {
   CheckInitialized();
   const auto* in = static_cast<const uint8_t*>(source);
   auto* out = static_cast<uint8_t*>(dest);
-  const size_t b = static_cast<size_t>(blockSize_);
-  uint8_t* f = feedback_.data();
-  std::vector<uint8_t> cipherBlocks(kDecryptBatch * b);
-  while (count >= b) {
-    const size_t blocks = std::min(count / b, kDecryptBatch);
-    std::memcpy(cipherBlocks.data(), in, blocks * b);
-    DecryptBlocks(cipherBlocks.data(), out, blocks);
-    for (size_t k = 0; k < blocks; ++k) {
-      XorInto(out + k * b, f, b);
-      XorInto(f, cipherBlocks.data() + k * b, b);
-    }
-    in += blocks * b, out += blocks * b, count -= blocks * b;
-  }
-  if (count > 0) ProcessTail(in, out, count);
-}
-
-void TCipher::DecryptBlocks(const uint8_t* in, uint8_t* out, size_t blocks) {
-  const size_t b = static_cast<size_t>(blockSize_);
-  for (size_t k = 0; k < blocks; ++k) {
-    std::memmove(out + k * b, in + k * b, b);
-    DecryptBlock(out + k * b);
-  }
+  const size_t whole = count - count % static_cast<size_t>(blockSize_);
+  DecryptWholeBlocks(feedback_.data(), in, out, whole / static_cast<size_t>(blockSize_));
+  if (count > whole) ProcessTail(in + whole, out + whole, count - whole);
 }
 
 void TCipher::ResetChain() {
@@ -162,11 +134,17 @@ void TCipher_Rijndael::EncryptBlock(uint8_t* block) {
 }
 
 void TCipher_Rijndael::DecryptBlock(uint8_t* block) {
-  aes_.decryptBlocks(schedule_, block, block, 1);
+  aes_.decryptBlock(schedule_, block, block);
 }
 
-void TCipher_Rijndael::DecryptBlocks(const uint8_t* in, uint8_t* out, size_t blocks) {
-  aes_.decryptBlocks(schedule_, in, out, blocks);
+void TCipher_Rijndael::EncryptWholeBlocks(uint8_t* feedback, const uint8_t* in, uint8_t* out,
+                                          size_t blocks) {
+  aes_.encryptMode0(schedule_, feedback, in, out, blocks);
+}
+
+void TCipher_Rijndael::DecryptWholeBlocks(uint8_t* feedback, const uint8_t* in, uint8_t* out,
+                                          size_t blocks) {
+  aes_.decryptMode0(schedule_, feedback, in, out, blocks);
 }
 
 namespace {

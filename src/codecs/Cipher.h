@@ -44,7 +44,7 @@ class TCipher : public TProtection {
   // Keys the cipher from raw key bytes; key bytes beyond KeySize are ignored.
   virtual void Init(const void* key, int size, const void* initVector) = 0;
 
-  // Source and Dest may be the same buffer; Count need not be a multiple of
+  // Source and Dest are the same buffer or do not overlap; Count need not be a multiple of
   // the block size. Both raise ECipherException code 3 before the cipher is keyed.
   void EncryptBuffer(const void* source, void* dest, size_t count);
   void DecryptBuffer(const void* source, void* dest, size_t count);
@@ -56,9 +56,6 @@ class TCipher : public TProtection {
 
   virtual void EncryptBlock(uint8_t* block) = 0;
   virtual void DecryptBlock(uint8_t* block) = 0;
-  // Decrypts consecutive whole blocks; ciphers that can work on several
-  // blocks at once override it.
-  virtual void DecryptBlocks(const uint8_t* in, uint8_t* out, size_t blocks);
 
   const uint8_t* InitVector() const { return initVector_.data(); }
   const uint8_t* Feedback() const { return feedback_.data(); }
@@ -68,6 +65,13 @@ class TCipher : public TProtection {
 
   // The end of Init: sets the initial chaining value and marks the cipher keyed.
   void FinishInit(const void* initVector);
+
+  // Mode 0 over whole blocks, carrying the feedback register in and out.
+  // In and out are the same memory or do not overlap.
+  virtual void EncryptWholeBlocks(uint8_t* feedback, const uint8_t* in, uint8_t* out,
+                                  size_t blocks) = 0;
+  virtual void DecryptWholeBlocks(uint8_t* feedback, const uint8_t* in, uint8_t* out,
+                                  size_t blocks) = 0;
 
  private:
   static constexpr uint8_t kKeyedFromString = 1;
@@ -102,7 +106,12 @@ class TCipher_Rijndael : public TCipher {
   void Wipe() override;
   void EncryptBlock(uint8_t* block) override;
   void DecryptBlock(uint8_t* block) override;
-  void DecryptBlocks(const uint8_t* in, uint8_t* out, size_t blocks) override;
+
+ protected:
+  void EncryptWholeBlocks(uint8_t* feedback, const uint8_t* in, uint8_t* out,
+                          size_t blocks) override;
+  void DecryptWholeBlocks(uint8_t* feedback, const uint8_t* in, uint8_t* out,
+                          size_t blocks) override;
 
  private:
   const AesImplementation& aes_;

@@ -66,7 +66,7 @@ TEST(AesTest, Fips197Vectors) {
       Bytes block = plain;
       aes->encryptBlock(schedule, Data(block), Data(block));
       EXPECT_EQ(Hex(block), c.cipherHex) << aes->name << " key bytes " << c.keySize;
-      aes->decryptBlocks(schedule, Data(block), Data(block), 1);
+      aes->decryptBlock(schedule, Data(block), Data(block));
       EXPECT_EQ(block, plain) << aes->name << " key bytes " << c.keySize;
     }
   }
