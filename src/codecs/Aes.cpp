@@ -189,7 +189,9 @@ const AesImplementation& PortableAes() {
 }
 
 const AesImplementation& BestAes() {
-  static const AesImplementation& best = HardwareAes() ? *HardwareAes() : PortableAes();
+  static const AesImplementation& best = WideHardwareAes() ? *WideHardwareAes()
+                                         : HardwareAes()   ? *HardwareAes()
+                                                           : PortableAes();
   return best;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The AES block cipher (FIPS-197) for 128-, 192- and 256-bit keys, in two
+// The AES block cipher (FIPS-197) for 128-, 192- and 256-bit keys, in
 // implementations that give identical bytes: a portable one on 32-bit words
-// with lookup tables, and one on the processor's AES instructions, chosen at
+// with lookup tables, and ones on the processor's AES instructions, chosen at
 // run time when the processor has them. Keys are immutable after expansion
 // and may be shared between threads.
 
@@ -42,7 +42,10 @@ struct AesImplementation {
 const AesImplementation& PortableAes();
 // The AES-instruction implementation, or null when the processor lacks them.
 const AesImplementation* HardwareAes();
-// The hardware implementation where available, else the portable one.
+// As HardwareAes, but decrypting two blocks per instruction on 256-bit
+// registers (VAES); null when the processor or the system lacks them.
+const AesImplementation* WideHardwareAes();
+// The widest hardware implementation available, else the portable one.
 const AesImplementation& BestAes();
 
 }  // namespace quillo

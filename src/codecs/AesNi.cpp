@@ -1,6 +1,8 @@
-// AES on the processor's AES instructions. Only these functions are compiled
-// for them (target attributes), so the program still runs on processors
-// without them; HardwareAes() offers them only after asking the processor.
+// AES on the processor's AES instructions, and a wide variant whose
+// decryption works on 256-bit registers (VAES). Only these functions are
+// compiled for those instructions (target attributes), so the program still
+// runs on processors without them; each variant is offered only after asking
+// the processor.
 
 #include <cpuid.h>
 #include <immintrin.h>
@@ -99,11 +101,62 @@ QUILLO_AESNI void DecryptMode0(const AesKey& key, uint8_t* feedback, const uint8
   Store(feedback, f);
 }
 
+#define QUILLO_VAES __attribute__((target("aes,sse2,avx2,vaes")))
+
+// The wide decryption: 256-bit registers hold two blocks each, so one
+// instruction does a round of two blocks. Blocks 2j and 2j + 1 of a pair chain
+// from F and F xor Q(2j).
+template <size_t... I>
+QUILLO_VAES inline void DecryptWideGroup(const __m256i* keys, int rounds, __m256i* b,
+                                         std::index_sequence<I...>) {
+  ((b[I] = _mm256_xor_si256(b[I], keys[0])), ...);
+  for (int r = 1; r < rounds; ++r) ((b[I] = _mm256_aesdec_epi128(b[I], keys[r])), ...);
+  ((b[I] = _mm256_aesdeclast_epi128(b[I], keys[rounds])), ...);
+}
+
+QUILLO_VAES void DecryptMode0Wide(const AesKey& key, uint8_t* feedback, const uint8_t* in,
+                                  uint8_t* out, size_t blocks) {
+  constexpr size_t kPairs = 8;
+  __m256i keys[kAesMaxRounds + 1] = {};
+  for (int r = 0; r <= key.rounds; ++r)
+    keys[r] = _mm256_broadcastsi128_si256(Load(key.decrypt + 16 * r));
+  __m128i f = Load(feedback);
+  for (; blocks >= 2 * kPairs; blocks -= 2 * kPairs, in += 32 * kPairs, out += 32 * kPairs) {
+    __m256i b[kPairs];
+    for (size_t i = 0; i < kPairs; ++i)
+      b[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * i));
+    DecryptWideGroup(keys, key.rounds, b, std::make_index_sequence<kPairs>());
+    for (size_t i = 0; i < kPairs; ++i) {
+      const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * i));
+      const __m128i qFirst = _mm256_castsi256_si128(q);
+      const __m128i qSecond = _mm256_extracti128_si256(q, 1);
+      const __m256i pairFeedback = _mm256_set_m128i(_mm_xor_si128(f, qFirst), f);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * i),
+                          _mm256_xor_si256(b[i], pairFeedback));
+      f = _mm_xor_si128(f, _mm_xor_si128(qFirst, qSecond));
+    }
+  }
+  Store(feedback, f);
+  DecryptMode0(key, feedback, in, out, blocks);
+}
+
+#undef QUILLO_VAES
 #undef QUILLO_AESNI
 
 bool ProcessorHasAes() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_AES) && (edx & bit_SSE2);
+}
+
+// VAES and AVX2, and an operating system that saves the 256-bit registers.
+bool ProcessorHasWideAes() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!ProcessorHasAes() || !__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+  if (!(ecx & bit_OSXSAVE) || !(ecx & bit_AVX)) return false;
+  unsigned savedLow = 0, savedHigh = 0;
+  __asm__ volatile("xgetbv" : "=a"(savedLow), "=d"(savedHigh) : "c"(0));
+  if ((savedLow & 6) != 6) return false;  // SSE and AVX register state
+  return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2) && (ecx & bit_VAES);
 }
 
 }  // namespace
@@ -113,6 +166,13 @@ const AesImplementation* HardwareAes() {
                                           DecryptMode0};
   static const bool available = ProcessorHasAes();
   return available ? &hardware : nullptr;
+}
+
+const AesImplementation* WideHardwareAes() {
+  static const AesImplementation wide{"vaes", EncryptBlock, DecryptBlock, EncryptMode0,
+                                      DecryptMode0Wide};
+  static const bool available = ProcessorHasWideAes();
+  return available ? &wide : nullptr;
 }
 
 }  // namespace quillo

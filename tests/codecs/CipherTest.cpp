@@ -26,7 +26,8 @@ uint8_t* Data(Bytes& b) {
 
 std::vector<const AesImplementation*> Implementations() {
   std::vector<const AesImplementation*> all{&PortableAes()};
-  if (HardwareAes()) all.push_back(HardwareAes());
+  for (const AesImplementation* hardware : {HardwareAes(), WideHardwareAes()})
+    if (hardware) all.push_back(hardware);
   return all;
 }
 
@@ -137,24 +138,26 @@ TEST(CipherTest, ModeZeroByHand) {
   }
 }
 
-TEST(CipherTest, BothAesPathsAgreeOnEveryLengthUpTo100) {
-  if (!HardwareAes()) GTEST_SKIP() << "no AES instructions on this processor";
+TEST(CipherTest, AllAesPathsAgreeOnEveryLengthUpTo100) {
+  const std::vector<const AesImplementation*> all = Implementations();
+  if (all.size() < 2) GTEST_SKIP() << "no AES instructions on this processor";
   std::mt19937 random(20261212);
+  const auto check = [&](const Bytes& key, const Bytes& plain) {
+    const Bytes reference = Encrypt(key, plain, PortableAes());
+    for (const AesImplementation* aes : all) {
+      EXPECT_EQ(Encrypt(key, plain, *aes), reference) << aes->name << " length " << plain.size();
+      EXPECT_EQ(Decrypt(key, reference, *aes), plain) << aes->name << " length " << plain.size();
+    }
+  };
   for (size_t length = 0; length <= 100; ++length) {
     Bytes plain(length, 0);
     for (char& c : plain) c = static_cast<char>(random());
-    const Bytes key = "key " + std::to_string(length);
-    const Bytes portable = Encrypt(key, plain, PortableAes());
-    EXPECT_EQ(Encrypt(key, plain, *HardwareAes()), portable) << "length " << length;
-    EXPECT_EQ(Decrypt(key, portable, *HardwareAes()), plain) << "length " << length;
-    EXPECT_EQ(Decrypt(key, portable, PortableAes()), plain) << "length " << length;
+    check("key " + std::to_string(length), plain);
   }
-  // Long enough for several decryption batches and groups.
+  // Long enough for every group size of the hardware paths and their remainders.
   Bytes big(16 * 1000 + 7, 0);
   for (char& c : big) c = static_cast<char>(random());
-  const Bytes cipher = Encrypt("big", big, PortableAes());
-  EXPECT_EQ(Encrypt("big", big, *HardwareAes()), cipher);
-  EXPECT_EQ(Decrypt("big", cipher, *HardwareAes()), big);
+  check("big", big);
 }
 
 TEST(CipherTest, KeyStringBytesAllCount) {
