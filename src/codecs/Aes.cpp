@@ -39,11 +39,18 @@ constexpr uint32_t Column(uint8_t row0, uint8_t row1, uint8_t row2, uint8_t row3
 
 constexpr Tables MakeTables() {
   Tables t{};
+  // Powers of the generator 3 give every non-zero element; the inverse of
+  // 3^i is 3^(255 - i), and 0 maps to 0.
+  uint8_t power[255] = {};
+  uint8_t logarithm[256] = {};
+  uint8_t p = 1;
+  for (int i = 0; i < 255; ++i) {
+    power[i] = p;
+    logarithm[p] = static_cast<uint8_t>(i);
+    p = Multiply(p, 3);
+  }
   for (int x = 0; x < 256; ++x) {
-    // The multiplicative inverse is x^254; 0 maps to 0.
-    uint8_t inverse = 1;
-    for (int i = 0; i < 254; ++i) inverse = Multiply(inverse, static_cast<uint8_t>(x));
-    if (x == 0) inverse = 0;
+    const uint8_t inverse = x == 0 ? 0 : power[(255 - logarithm[x]) % 255];
     const uint8_t s = inverse ^ RotateByte(inverse, 1) ^ RotateByte(inverse, 2) ^
                       RotateByte(inverse, 3) ^ RotateByte(inverse, 4) ^ 0x63;
     t.sbox[x] = s;

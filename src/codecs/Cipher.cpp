@@ -10,10 +10,7 @@ namespace quillo {
 namespace {
 
 constexpr int kNotInitializedError = 3;
-
-void XorInto(uint8_t* target, const uint8_t* source, size_t count) {
-  for (size_t i = 0; i < count; ++i) target[i] ^= source[i];
-}
+static_assert(sizeof(AesKey::encrypt) + sizeof(AesKey::decrypt) == TCipher_Rijndael::kScheduleSize);
 
 }  // namespace
 
@@ -45,7 +42,6 @@ void TCipher::InitKey(std::string_view key, const void* initVector) {
   // Leave no copy of the key behind, and start the chain afresh after that use.
   EncryptBuffer(material.data(), material.data(), material.size());
   ResetChain();
-  flags_ |= kKeyedFromString;
 }
 
 void TCipher::FinishInit(const void* initVector) {
@@ -54,11 +50,11 @@ void TCipher::FinishInit(const void* initVector) {
   else
     EncryptBlock(initVector_.data());
   feedback_ = initVector_;
-  flags_ |= kInitialized;
+  initialized_ = true;
 }
 
 void TCipher::CheckInitialized() const {
-  if (!(flags_ & kInitialized))
+  if (!initialized_)
     throw ECipherException(
         kNotInitializedError,
         std::string(ClassName()) + " is not initialized call Init() or InitKey() before.");
@@ -68,24 +64,24 @@ void TCipher::ProcessTail(const uint8_t* in, uint8_t* out, size_t count) {
   std::vector<uint8_t> pad = feedback_;
   EncryptBlock(pad.data());
   for (size_t i = 0; i < count; ++i) out[i] = in[i] ^ pad[i];
-  XorInto(feedback_.data(), pad.data(), pad.size());
+  for (size_t i = 0; i < pad.size(); ++i) feedback_[i] ^= pad[i];
 }
 
 void TCipher::EncryptBuffer(const void* source, void* dest, size_t count) {
-  CheckInitialized();
-  const auto* in = static_cast<const uint8_t*>(source);
-  auto* out = static_cast<uint8_t*>(dest);
-  const size_t whole = count - count % static_cast<size_t>(blockSize_);
-  EncryptWholeBlocks(feedback_.data(), in, out, whole / static_cast<size_t>(blockSize_));
-  if (count > whole) ProcessTail(in + whole, out + whole, count - whole);
+  RunMode0(&TCipher::EncryptWholeBlocks, source, dest, count);
 }
 
 void TCipher::DecryptBuffer(const void* source, void* dest, size_t count) {
+  RunMode0(&TCipher::DecryptWholeBlocks, source, dest, count);
+}
+
+void TCipher::RunMode0(WholeBlocks wholeBlocks, const void* source, void* dest, size_t count) {
   CheckInitialized();
   const auto* in = static_cast<const uint8_t*>(source);
   auto* out = static_cast<uint8_t*>(dest);
-  const size_t whole = count - count % static_cast<size_t>(blockSize_);
-  DecryptWholeBlocks(feedback_.data(), in, out, whole / static_cast<size_t>(blockSize_));
+  const size_t blockSize = static_cast<size_t>(blockSize_);
+  const size_t whole = count - count % blockSize;
+  (this->*wholeBlocks)(feedback_.data(), in, out, whole / blockSize);
   if (count > whole) ProcessTail(in + whole, out + whole, count - whole);
 }
 
@@ -97,7 +93,7 @@ void TCipher::ResetChain() {
 }
 
 void TCipher::Wipe() {
-  flags_ = 0;
+  initialized_ = false;
   std::fill(initVector_.begin(), initVector_.end(), 0xFF);
   std::fill(feedback_.begin(), feedback_.end(), 0xFF);
   std::fill(scratch_.begin(), scratch_.end(), 0x00);

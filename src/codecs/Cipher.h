@@ -36,7 +36,6 @@ class TCipher : public TProtection {
   virtual const char* ClassName() const = 0;
   int BlockSize() const { return blockSize_; }
   int KeySize() const { return keySize_; }
-  uint8_t CipherMode() const { return 0; }
   THashClass HashClass() const;
 
   // Keys the cipher from the bytes of a key string.
@@ -74,16 +73,18 @@ class TCipher : public TProtection {
                                   size_t blocks) = 0;
 
  private:
-  static constexpr uint8_t kKeyedFromString = 1;
-  static constexpr uint8_t kInitialized = 2;
+  using WholeBlocks = void (TCipher::*)(uint8_t* feedback, const uint8_t* in, uint8_t* out,
+                                        size_t blocks);
 
   void CheckInitialized() const;
+  // Whole blocks by the given direction, then a partial last block.
+  void RunMode0(WholeBlocks wholeBlocks, const void* source, void* dest, size_t count);
   // Encrypts the chaining value for a partial last block and applies it.
   void ProcessTail(const uint8_t* in, uint8_t* out, size_t count);
 
   int blockSize_;
   int keySize_;
-  uint8_t flags_ = 0;
+  bool initialized_ = false;
   std::vector<uint8_t> initVector_;
   std::vector<uint8_t> feedback_;
   std::vector<uint8_t> scratch_;

@@ -65,6 +65,7 @@ bool koDecompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, u
                         int64_t& size) {
   if (size <= 0 || !inBuf) {
     outBuf.clear();
+    size = 0;
     return false;
   }
   const size_t expectedSize = static_cast<size_t>(size);

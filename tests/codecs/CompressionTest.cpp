@@ -131,6 +131,7 @@ TEST(CompressionTest, FrontEndRules) {
     bool ok = true;
     EXPECT_EQ(Decompress(packed, size, ok, f.mode), "") << int(f.mode) << " " << f.expected;
     EXPECT_FALSE(ok);
+    EXPECT_EQ(size, 0);
   }
   // An empty stream inflates to nothing, which is a failure.
   int64_t size = 1;
