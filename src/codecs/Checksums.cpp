@@ -7,16 +7,18 @@
 namespace quillo {
 namespace {
 
-// Eight tables for the slicing-by-8 CRC-32: table k advances the register
+// Tables for CRC-32 by slices of 16 bytes: table k advances the register
 // over a byte followed by k zero bytes.
-constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrc32Tables() {
-  std::array<std::array<uint32_t, 256>, 8> tables{};
+constexpr size_t kSlice = 16;
+
+constexpr std::array<std::array<uint32_t, 256>, kSlice> MakeCrc32Tables() {
+  std::array<std::array<uint32_t, 256>, kSlice> tables{};
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t c = n;
     for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
     tables[0][n] = c;
   }
-  for (size_t k = 1; k < 8; ++k)
+  for (size_t k = 1; k < kSlice; ++k)
     for (size_t n = 0; n < 256; ++n)
       tables[k][n] = (tables[k - 1][n] >> 8) ^ tables[0][tables[k - 1][n] & 0xFF];
   return tables;
@@ -39,12 +41,12 @@ constexpr auto kCrc16 = MakeCrc16Table();
 
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t count) {
   const auto* p = static_cast<const uint8_t*>(data);
-  for (; count >= 8; p += 8, count -= 8) {
-    const uint32_t low = crc ^ LoadLE<uint32_t>(p);
-    const uint32_t high = LoadLE<uint32_t>(p + 4);
-    crc = kCrc32[7][low & 0xFF] ^ kCrc32[6][(low >> 8) & 0xFF] ^ kCrc32[5][(low >> 16) & 0xFF] ^
-          kCrc32[4][low >> 24] ^ kCrc32[3][high & 0xFF] ^ kCrc32[2][(high >> 8) & 0xFF] ^
-          kCrc32[1][(high >> 16) & 0xFF] ^ kCrc32[0][high >> 24];
+  for (; count >= kSlice; p += kSlice, count -= kSlice) {
+    const uint32_t first = crc ^ LoadLE<uint32_t>(p);
+    uint32_t next = 0;
+    for (size_t i = 0; i < 4; ++i) next ^= kCrc32[kSlice - 1 - i][(first >> (8 * i)) & 0xFF];
+    for (size_t i = 4; i < kSlice; ++i) next ^= kCrc32[kSlice - 1 - i][p[i]];
+    crc = next;
   }
   for (; count > 0; ++p, --count) crc = kCrc32[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return crc;
