@@ -1,0 +1,79 @@
+#include "codecs/Compression.h"
+
+#include "codecs/ZlibCodec.h"
+#include "platform/classes/Exception.h"
+
+namespace quillo {
+namespace {
+
+bool UnsupportedMode() {
+  return false;
+}
+
+bool Compress(const uint8_t* in, size_t inSize, std::string& out, uint8_t mode) {
+  switch (mode) {
+    case clNone:
+      if (inSize > kMaxCodecBufferSize) return false;
+      out.assign(reinterpret_cast<const char*>(in), inSize);
+      return true;
+    case clFastest:
+      return DeflateLevel1(in, inSize, out);
+    case clDefault:
+    case clMax:
+      return UnsupportedMode();
+    default:
+      return false;
+  }
+}
+
+bool Decompress(const uint8_t* in, size_t inSize, std::string& out, uint8_t mode,
+                size_t expectedSize) {
+  switch (mode) {
+    case clFastest:
+      return InflateGrowing(in, inSize, expectedSize, out);
+    case clDefault:
+    case clMax:
+      return UnsupportedMode();
+    default:  // clNone data is never decompressed
+      return false;
+  }
+}
+
+// Runs one direction; an exception is a failure, and a failure leaves no output.
+template <class Work>
+bool Guarded(std::string& out, Work work) {
+  out.clear();
+  bool ok = false;
+  try {
+    ok = work();
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) out.clear();
+  return !out.empty();
+}
+
+}  // namespace
+
+bool koCompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, uint8_t mode) {
+  if (!inBuf) throw Exception("koCompressBuffer - inBuf = nil");
+  return Guarded(
+      outBuf, [&] { return Compress(static_cast<const uint8_t*>(inBuf), inSize, outBuf, mode); });
+}
+
+bool koDecompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, uint8_t mode,
+                        int64_t& size) {
+  if (size <= 0 || !inBuf) {
+    outBuf.clear();
+    size = 0;
+    return false;
+  }
+  const size_t expectedSize = static_cast<size_t>(size);
+  const bool ok = Guarded(outBuf, [&] {
+    return Decompress(static_cast<const uint8_t*>(inBuf), inSize, outBuf, mode, expectedSize);
+  });
+  size = static_cast<int64_t>(outBuf.size());
+  return ok;
+}
+
+}  // namespace quillo

@@ -1,0 +1,32 @@
+#pragma once
+// The buffer compression front end of blob values. A one-byte mode, the
+// table's compression level, picks the method:
+//   0 clNone     the bytes as they are (compressing only; never decompressed)
+//   1 clFastest  one zlib stream, deflate level 1, window 15, memory level 8
+//   2 clDefault, 3 clMax  PPMd variant G in chunks: unsupported in this build,
+//                so both directions report failure
+// Failures are results, not exceptions; the one exception is a missing input
+// buffer when compressing. Sizes are 32-bit in stored data, so inputs and
+// outputs beyond 2^31 - 1 bytes fail.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quillo {
+
+enum TCompressionLevel : uint8_t { clNone = 0, clFastest = 1, clDefault = 2, clMax = 3 };
+
+// Compresses inSize bytes into outBuf (replaced; empty after a failure). False for a mode above 3,
+// an empty result, or any failure inside the compressor. Raises Exception
+// "koCompressBuffer - inBuf = nil" when inBuf is null.
+bool koCompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, uint8_t mode);
+
+// Decompresses into outBuf (replaced; empty after a failure). On entry size is the expected plain
+// size (0 or less fails at once); on return it is the produced length, which
+// the caller compares with the expected one. False for mode 0, a mode above
+// 3, damaged input, or a produced length below 1.
+bool koDecompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, uint8_t mode,
+                        int64_t& size);
+
+}  // namespace quillo

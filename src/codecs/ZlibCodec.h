@@ -1,0 +1,23 @@
+#pragma once
+// Whole-buffer zlib streams for compression mode 1.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quillo {
+
+// The largest plain or compressed buffer handled: sizes are 32-bit in stored data.
+constexpr size_t kMaxCodecBufferSize = 0x7FFFFFFF;
+
+// One zlib stream at deflate level 1, window 15, memory level 8, default strategy.
+bool DeflateLevel1(const uint8_t* in, size_t inSize, std::string& out);
+
+// Inflates one zlib stream into a buffer that starts at the expected size and
+// grows by the input length rounded up to 256 while inflate needs room. The
+// buffer never grows past what the input can hold (deflate packs at most
+// 1032 bytes into one) nor past kMaxCodecBufferSize. False unless the
+// stream is complete and intact; bytes after its end are ignored.
+bool InflateGrowing(const uint8_t* in, size_t inSize, size_t expectedSize, std::string& out);
+
+}  // namespace quillo

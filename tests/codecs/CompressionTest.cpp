@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "codecs/Compression.h"
+#include "platform/classes/Exception.h"
+
+namespace quillo {
+namespace {
+
+std::string Sample(size_t length) {
+  std::string s;
+  for (size_t i = 0; s.size() < length; ++i) s += "slide " + std::to_string(i % 97) + "; ";
+  s.resize(length);
+  return s;
+}
+
+std::string Compress(const std::string& plain, uint8_t mode = clFastest) {
+  std::string out;
+  EXPECT_TRUE(koCompressBuffer(plain.data(), plain.size(), out, mode));
+  return out;
+}
+
+// Decompresses and returns the output; `size` enters as the expected size.
+std::string Decompress(const std::string& packed, int64_t& size, bool& ok,
+                       uint8_t mode = clFastest) {
+  std::string out = "stale";
+  ok = koDecompressBuffer(packed.data(), packed.size(), out, mode, size);
+  return out;
+}
+
+TEST(CompressionTest, ModeOneIsAPlainLevelOneZlibStream) {
+  const std::string plain = Sample(10000);
+  const std::string packed = Compress(plain);
+  ASSERT_GE(packed.size(), 2u);
+  EXPECT_EQ(static_cast<uint8_t>(packed[0]), 0x78);  // deflate, 32 KiB window
+  EXPECT_EQ(static_cast<uint8_t>(packed[1]), 0x01);  // fastest level, header check bits
+  EXPECT_LT(packed.size(), plain.size() / 4);
+
+  std::string inflated(plain.size(), '\0');
+  uLongf inflatedSize = inflated.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedSize,
+                       reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+            Z_OK);
+  EXPECT_EQ(inflated.substr(0, inflatedSize), plain);
+}
+
+TEST(CompressionTest, ModeOneRoundTrips) {
+  for (const std::string& plain : {std::string(1, '\0'), std::string(1000, '\0'),
+                                   std::string(1 << 20, '\0'), Sample(1), Sample(300001)}) {
+    int64_t size = static_cast<int64_t>(plain.size());
+    bool ok = false;
+    EXPECT_EQ(Decompress(Compress(plain), size, ok), plain) << plain.size();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(size, static_cast<int64_t>(plain.size()));
+  }
+}
+
+// The produced length is reported whatever was expected; the caller compares.
+TEST(CompressionTest, ModeOneReportsTheProducedLength) {
+  const std::string plain = Sample(5000);
+  const std::string packed = Compress(plain);
+  for (int64_t expected : {int64_t{1}, int64_t{4999}, int64_t{5001}, int64_t{1} << 40}) {
+    int64_t size = expected;
+    bool ok = false;
+    EXPECT_EQ(Decompress(packed, size, ok), plain) << expected;
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(size, 5000);
+  }
+}
+
+TEST(CompressionTest, ModeOneReadsStreamsOfOtherCompressors) {
+  const std::string plain = Sample(7000);
+  std::string packed(compressBound(plain.size()), '\0');
+  uLongf packedSize = packed.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                      reinterpret_cast<const Bytef*>(plain.data()), plain.size(), 9),
+            Z_OK);
+  packed.resize(packedSize);
+  int64_t size = 7000;
+  bool ok = false;
+  EXPECT_EQ(Decompress(packed, size, ok), plain);
+  EXPECT_TRUE(ok);
+}
+
+TEST(CompressionTest, DamagedModeOneInputFailsCleanly) {
+  const std::string packed = Compress(Sample(5000));
+  std::string flipped = packed;
+  flipped[flipped.size() / 2] ^= 0x10;
+  std::string badChecksum = packed;
+  badChecksum.back() ^= 1;
+  std::string badHeader = packed;
+  badHeader[1] ^= 1;
+  for (const std::string& damaged :
+       {packed.substr(0, packed.size() - 1), packed.substr(0, packed.size() / 2), flipped,
+        badChecksum, badHeader, std::string("not a zlib stream"), std::string(1, '\x78')}) {
+    int64_t size = 5000;
+    bool ok = true;
+    EXPECT_EQ(Decompress(damaged, size, ok), "");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(size, 0);
+  }
+}
+
+TEST(CompressionTest, FrontEndRules) {
+  const std::string plain = Sample(100);
+  std::string out;
+  EXPECT_TRUE(koCompressBuffer(plain.data(), plain.size(), out, clNone));
+  EXPECT_EQ(out, plain);
+  EXPECT_FALSE(koCompressBuffer(plain.data(), 0, out, clNone));    // an empty result
+  EXPECT_TRUE(koCompressBuffer(plain.data(), 0, out, clFastest));  // an empty stream is 8 bytes
+  EXPECT_EQ(out.size(), 8u);
+  for (uint8_t mode : std::initializer_list<uint8_t>{clDefault, clMax, 4, 255}) {
+    EXPECT_FALSE(koCompressBuffer(plain.data(), plain.size(), out, mode)) << int(mode);
+    EXPECT_EQ(out, "");
+  }
+  try {
+    koCompressBuffer(nullptr, 10, out, clFastest);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "koCompressBuffer - inBuf = nil");
+  }
+
+  const std::string packed = Compress(plain);
+  const struct {
+    uint8_t mode;
+    int64_t expected;
+  } failures[] = {{clNone, 100},    {clFastest, 0}, {clFastest, -1},
+                  {clDefault, 100}, {clMax, 100},   {4, 100}};
+  for (const auto& f : failures) {
+    int64_t size = f.expected;
+    bool ok = true;
+    EXPECT_EQ(Decompress(packed, size, ok, f.mode), "") << int(f.mode) << " " << f.expected;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(size, 0);
+  }
+  // An empty stream inflates to nothing, which is a failure.
+  int64_t size = 1;
+  bool ok = true;
+  Decompress(Compress(""), size, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(size, 0);
+  int64_t missingSize = 10;
+  EXPECT_FALSE(koDecompressBuffer(nullptr, 10, out, clFastest, missingSize));
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codecs/ChecksumHashes.h"
+#include "codecs/Checksums.h"
+#include "codecs/MessageDigests.h"
+#include "codecs/StringFormats.h"
+
+namespace quillo {
+namespace {
+
+std::string Hex(std::string_view bytes) {
+  return BinaryToText(bytes, 1016);
+}
+
+std::string DigestHex(THashClass hashClass, std::string_view input) {
+  return HashTextToText(hashClass, input, 1016);
+}
+
+struct DigestCase {
+  THashClass hashClass;
+  std::string input;
+  std::string expectedHex;
+};
+
+const std::string kDigits80 =
+    "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+
+TEST(HashTest, PublishedVectors) {
+  const DigestCase cases[] = {
+      // RFC 1320 test suite.
+      {NewHash<THash_MD4>, "", "31d6cfe0d16ae931b73c59d7e0c089c0"},
+      {NewHash<THash_MD4>, "a", "bde52cb31de33e46245e05fbdbd6fb24"},
+      {NewHash<THash_MD4>, "abc", "a448017aaf21d8525fc10ae87aa6729d"},
+      {NewHash<THash_MD4>, "message digest", "d9130a8164549fe818874806e1c7014b"},
+      {NewHash<THash_MD4>, "abcdefghijklmnopqrstuvwxyz", "d79e1c308aa5bbcdeea8ed63df412da9"},
+      {NewHash<THash_MD4>, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+       "043f8582f241db351ce627e153e7f0e4"},
+      {NewHash<THash_MD4>, kDigits80, "e33b4ddc9c38f2199c3e7b164fcc0536"},
+      // The designers' RIPEMD-256 vectors.
+      {NewHash<THash_RipeMD256>, "",
+       "02ba4c4e5f8ecd1877fc52d64d30e37a2d9774fb1e5d026380ae0168e3c5522d"},
+      {NewHash<THash_RipeMD256>, "abc",
+       "afbd6e228b9d8cbbcef5ca2d03e6dba10ac0bc7dcbe4680e1e42d2e975459b65"},
+      {NewHash<THash_RipeMD256>, kDigits80,
+       "06fdcc7a409548aaf91368c06a6275b553e3f099bf0ea4edfd6778df89a890dd"},
+      {NewHash<THash_CRC32>, "123456789", "2639f4cb"},  // 0xCBF43926, low byte first
+      {NewHash<THash_CRC32>, "", "00000000"},
+      // XOR-32 by hand: "ab" as a word is 0x6261; "abc" folds 0x6261, then
+      // rotl(0x6261, 5) ^ 0x6362 = 0xC2F42; a single byte is folded in alone.
+      {NewHash<THash_XOR32>, "ab", "61620000"},
+      {NewHash<THash_XOR32>, "abc", "422f0c00"},
+      {NewHash<THash_XOR32>, "a", "61000000"},
+  };
+  for (const DigestCase& c : cases)
+    EXPECT_EQ(DigestHex(c.hashClass, c.input), c.expectedHex) << "input \"" << c.input << '"';
+}
+
+// The buffered block logic must give the same digest however the input is cut.
+TEST(HashTest, PiecewiseUpdatesMatchOneUpdate) {
+  std::string input;
+  for (int i = 0; i < 1000; ++i) input.push_back(static_cast<char>(i * 7));
+  for (THashClass hashClass :
+       {NewHash<THash_MD4>, NewHash<THash_RipeMD256>, NewHash<THash_CRC32>}) {
+    const std::string whole = DigestHex(hashClass, input);
+    for (size_t piece : {1, 3, 55, 56, 63, 64, 65, 200}) {
+      const InterfacePtr<THash> hash = hashClass();
+      hash->Init();
+      for (size_t i = 0; i < input.size(); i += piece)
+        hash->Update(input.data() + i, std::min(piece, input.size() - i));
+      hash->Finish();
+      EXPECT_EQ(Hex(hash->DigestBytes()), whole) << "pieces of " << piece;
+    }
+  }
+}
+
+TEST(HashTest, InitStartsAFreshDigest) {
+  THash_RipeMD256 hash;
+  hash.Init();
+  hash.Update("xyz", 3);
+  hash.Finish();
+  hash.Init();
+  hash.Update("abc", 3);
+  hash.Finish();
+  EXPECT_EQ(Hex(hash.DigestBytes()),
+            "afbd6e228b9d8cbbcef5ca2d03e6dba10ac0bc7dcbe4680e1e42d2e975459b65");
+}
+
+TEST(HashTest, CrcDigestInDefaultFormatIsBase64WithTwoFillCharacters) {
+  const std::string text = HashBufferToText(NewHash<THash_CRC32>, "123456789", 9);
+  EXPECT_EQ(text, "Jjn0yw==");
+  EXPECT_EQ(HashBufferToText(NewHash<THash_CRC32>, "123456789", 9, 4196), text);
+}
+
+TEST(ChecksumsTest, PublishedAndHandWorkedValues) {
+  EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(Crc16Arc("123456789", 9), 0xBB3D);
+  EXPECT_EQ(Crc16Arc("", 0), 0);
+  // 0x04030201 ^ 0x08070605; the ninth byte is not covered.
+  const unsigned char words[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(Xor32Words(words, 9), 0x0C040404u);
+  EXPECT_EQ(Xor32Words(words, 3), 0u);
+}
+
+TEST(ChecksumsTest, SlicedCrcMatchesBytewiseCrc) {
+  std::string input;
+  for (int i = 0; i < 300; ++i) input.push_back(static_cast<char>(i * 13 + 5));
+  for (size_t length = 0; length <= input.size(); length += 37) {
+    uint32_t bytewise = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i) bytewise = Crc32Update(bytewise, &input[i], 1);
+    EXPECT_EQ(Crc32(input.data(), length), ~bytewise) << "length " << length;
+  }
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,24 @@
+#include "StandardStreams.h"
+
+#include <cstdio>
+
+#include "platform/classes/Exception.h"
+
+namespace quillo::brisa {
+
+std::string ReadStandardInput() {
+  std::string bytes;
+  char chunk[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) bytes.append(chunk, got);
+  if (std::ferror(stdin)) throw Exception("cannot read standard input");
+  return bytes;
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+      std::fflush(stdout) != 0)
+    throw Exception("cannot write standard output");
+}
+
+}  // namespace quillo::brisa

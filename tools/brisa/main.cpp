@@ -1,0 +1,23 @@
+// brisa: inspect and work with the engine's data from the command line.
+// Results go to standard output; errors go to standard error with status 1.
+
+#include <cstdio>
+#include <exception>
+
+#include "Commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App tool("Work with Brisa databases and their codecs", "brisa");
+  tool.require_subcommand(1);
+  for (const quillo::brisa::AddCommand add : quillo::brisa::kCommands) add(tool);
+  try {
+    tool.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = tool.exit(e);
+    return status == 0 ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "brisa: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
