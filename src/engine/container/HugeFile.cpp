@@ -1,5 +1,6 @@
 #include "engine/container/HugeFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +75,7 @@ bool TBSFSHugeFile::InternalOpen(const std::string& fileName, bool create, bool 
   bool result = true;
   if (!(inMemory_ && !parts_.empty() && !create)) {
     if (!parts_.empty()) throw Exception("TBSFSHugeFile.InternalOpen - File was not closed.");
+    baseOffset_ = 0;
     if (create) {
       result = DeleteAllPartFiles() && AddPartFile();
       size_ = 0;
@@ -149,7 +151,8 @@ bool TBSFSHugeFile::OpenPartFiles(const std::string& fileName) {
 }
 
 bool TBSFSHugeFile::NameTaken(const std::string& path) const {
-  return FileExists(path) || std::any_of(parts_.begin(), parts_.end(), [&](const auto& part) {
+  struct stat entry {};  // anything at all, a dangling link included, takes the name
+  return ::lstat(path.c_str(), &entry) == 0 || std::any_of(parts_.begin(), parts_.end(), [&](const auto& part) {
            return part->FileName() == path;
          });
 }

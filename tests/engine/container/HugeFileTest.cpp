@@ -118,11 +118,13 @@ TEST_F(HugeFileTest, GrowsAcrossPartsWithLinkedHeaders) {
 
 TEST_F(HugeFileTest, NewPartsTakeTheFirstFreeNumber) {
   WriteWholeFile(c + "1", "someone else's file");
+  std::filesystem::create_symlink(dir / "elsewhere", c + "2");  // dangling, but a taken name
   CreateSplit(Pattern(250));
   EXPECT_EQ(ReadWholeFile(c + "1"), "someone else's file");
-  EXPECT_EQ(ReadWholeFile(c).substr(16, 3), std::string("c2\0", 3));
-  EXPECT_EQ(ReadWholeFile(c + "2").substr(16, 3), std::string("c3\0", 3));
-  EXPECT_EQ(Length(c + "3"), kPartHeaderSize + 50);
+  EXPECT_FALSE(Exists(dir / "elsewhere"));
+  EXPECT_EQ(ReadWholeFile(c).substr(16, 3), std::string("c3\0", 3));
+  EXPECT_EQ(ReadWholeFile(c + "3").substr(16, 3), std::string("c4\0", 3));
+  EXPECT_EQ(Length(c + "4"), kPartHeaderSize + 50);
 }
 
 TEST_F(HugeFileTest, SetSizeAddsAndDeletesParts) {
