@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,12 +79,16 @@ bool TBSFSDiskFile::Open(bool create) {
   openError_.clear();
   if (fd_ >= 0) return true;
   const int access = ReadOnly() ? O_RDONLY : O_RDWR;
-  fd_ = ::open(FileName().c_str(), access | (create ? O_CREAT : 0) | O_CLOEXEC, 0666);
+  // O_NONBLOCK keeps a FIFO from stalling the open; only regular files are accepted.
+  fd_ = ::open(FileName().c_str(), access | (create ? O_CREAT : 0) | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) {
     openError_ = std::strerror(errno);
     return false;
   }
-  if (!TakeLocks())
+  struct stat entry {};
+  if (::fstat(fd_, &entry) != 0 || !S_ISREG(entry.st_mode))
+    openError_ = "not a regular file";
+  else if (!TakeLocks())
     openError_ = errno == EWOULDBLOCK || errno == EACCES ? "the file is in use by another process"
                                                          : std::strerror(errno);
   else if (create && ::ftruncate(fd_, 0) != 0)

@@ -100,11 +100,14 @@ std::unique_ptr<TBSFSAbstractFile> TBSFSHugeFile::NewPart(const std::string& pat
 }
 
 bool TBSFSHugeFile::OpenExistingPart(TBSFSAbstractFile& part) {
-  if (!inMemory_) return part.Open(false);
+  const auto failed = [&](const TBSFSAbstractFile& file) {
+    return Fail("cannot open part file " + Quoted(file.FileName()) + ": " + file.OpenError());
+  };
+  if (!inMemory_) return part.Open(false) || failed(part);
   // In memory the part is a copy of the disk file, read without holding it.
   TBSFSDiskFile source(part.FileName(), true, false);
-  if (!source.Open(false)) return false;
-  if (!part.Open(true)) return false;
+  if (!source.Open(false)) return failed(source);
+  part.Open(true);
   part.CopyFrom(source, source.Size());
   part.SetPosition(0);
   return true;
@@ -118,8 +121,7 @@ bool TBSFSHugeFile::OpenPartFiles(const std::string& fileName) {
     const std::string path = directory + name;
     if (!seen.insert(name).second) return Fail("the part chain loops back to " + Quoted(path));
     auto part = NewPart(path);
-    if (!OpenExistingPart(*part))
-      return Fail("cannot open part file " + Quoted(path) + ": " + part->OpenError());
+    if (!OpenExistingPart(*part)) return false;
     const size_t index = parts_.size();
     if (index == 0) baseOffset_ = FindContainerStart(*part).value_or(0);
 

@@ -101,6 +101,23 @@ TEST(FileLockTest, WritersExcludeWritersButNotReaders) {
   EXPECT_TRUE(file.Open(false));
 }
 
+TEST(FileLockTest, ChangingAFlagReopensWithTheNewLocks) {
+  testing::TempDir dir;
+  const std::string path = dir / "f";
+  testing::WriteWholeFile(path, "content");
+  TBSFSDiskFile file(path, false, false);
+  ASSERT_TRUE(file.Open(false));
+  file.SetPosition(3);
+  EXPECT_FALSE(Holding(path, kWriter).Opened());
+  file.SetReadOnly(true);
+  EXPECT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.Position(), 3);
+  EXPECT_TRUE(Holding(path, kWriter).Opened());
+  file.SetExclusive(true);
+  EXPECT_EQ(file.Position(), 3);
+  EXPECT_FALSE(Holding(path, kReader).Opened());
+}
+
 class ContainerLockTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,5 +1,7 @@
 #include "engine/container/HugeFile.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -234,6 +236,13 @@ TEST_F(HugeFileTest, DamagedChainsFailToOpen) {
   testing::TempDir scratch;
   TBSFSHugeFile missing(scratch / "none", true, false, false, kSmallPart);
   EXPECT_FALSE(missing.Open(false, true));
+  // A next part that is a pipe must neither stall the open nor be read.
+  const std::string path = scratch / "c";
+  WriteWholeFile(path, HeaderBytes(kSmallPart, "c1") + magic + Pattern(92));
+  ASSERT_EQ(::mkfifo((path + "1").c_str(), 0600), 0);
+  TBSFSHugeFile piped(path, false, false, false, kSmallPart);
+  EXPECT_FALSE(piped.Open(false, false));
+  EXPECT_NE(piped.FailureReason().find("not a regular file"), std::string::npos);
 }
 
 TEST_F(HugeFileTest, ForcedOpenOfALoopingChainStops) {
@@ -339,6 +348,10 @@ TEST_F(HugeFileTest, InMemoryNeverTouchesTheDisk) {
   EXPECT_EQ(split.Parts().size(), 1u);
   EXPECT_FALSE(Exists(dir / "m"));
   EXPECT_FALSE(Exists(dir / "m1"));
+
+  TBSFSHugeFile missing(dir / "none", true, false, true, -1);
+  EXPECT_FALSE(missing.Open(false, true));
+  EXPECT_NE(missing.FailureReason().find("No such file"), std::string::npos);
 }
 
 }  // namespace
