@@ -57,7 +57,8 @@ void WriteParts(std::string_view input, const std::string& first) {
     const std::string_view bytes = input.substr(0, end);
     std::ofstream(index == 0 ? first : first + std::to_string(index), std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    input = end == std::string_view::npos ? std::string_view() : input.substr(end + kSeparator.size());
+    input =
+        end == std::string_view::npos ? std::string_view() : input.substr(end + kSeparator.size());
   }
 }
 

@@ -23,8 +23,9 @@ bool ConfirmContainerAt(TBSFSAbstractFile& file, int64_t position) {
   if (position >= 0 && file.Size() - position >= kConfirmSize &&
       file.Seek(SeekOrigin::Beginning, position) == position) {
     char bytes[kConfirmSize];
-    confirmed = file.Read(bytes, kConfirmSize) == kConfirmSize && HasPartMagic({bytes, kPartHeaderSize}) &&
-                std::memcmp(bytes + kPartHeaderSize, kContainerMagic.data(), kContainerMagic.size()) == 0;
+    confirmed =
+        file.Read(bytes, kConfirmSize) == kConfirmSize && HasPartMagic({bytes, kPartHeaderSize}) &&
+        std::memcmp(bytes + kPartHeaderSize, kContainerMagic.data(), kContainerMagic.size()) == 0;
   }
   file.SetPosition(remembered);
   return confirmed;
@@ -43,9 +44,11 @@ std::optional<int64_t> FindContainerStart(TBSFSAbstractFile& file) {
     const char* const begin = chunk.data();
     const char* const last = begin + (n - kProbeSize);  // the last candidate of this chunk
     for (const char* p = begin; !found && p <= last; ++p) {
-      p = static_cast<const char*>(std::memchr(p, kPartMagic[0], static_cast<size_t>(last - p + 1)));
+      p = static_cast<const char*>(
+          std::memchr(p, kPartMagic[0], static_cast<size_t>(last - p + 1)));
       if (p == nullptr) break;
-      if (std::memcmp(p, kPartMagic.data(), kProbeSize) == 0 && ConfirmContainerAt(file, start + (p - begin)))
+      if (std::memcmp(p, kPartMagic.data(), kProbeSize) == 0 &&
+          ConfirmContainerAt(file, start + (p - begin)))
         found = start + (p - begin);
     }
     start += n - (kProbeSize - 1);

@@ -20,16 +20,21 @@ std::string SystemErrorText(int error) {
 
 int Whence(SeekOrigin origin) {
   switch (origin) {
-    case SeekOrigin::Beginning: return SEEK_SET;
-    case SeekOrigin::Current: return SEEK_CUR;
-    case SeekOrigin::End: return SEEK_END;
+    case SeekOrigin::Beginning:
+      return SEEK_SET;
+    case SeekOrigin::Current:
+      return SEEK_CUR;
+    case SeekOrigin::End:
+      return SEEK_END;
   }
   return SEEK_SET;
 }
 
 }  // namespace
 
-TBSFSDiskFile::~TBSFSDiskFile() { Close(); }
+TBSFSDiskFile::~TBSFSDiskFile() {
+  Close();
+}
 
 void TBSFSDiskFile::SetExclusive(bool exclusive) {
   if (exclusive == Exclusive()) return;
@@ -105,7 +110,8 @@ bool TBSFSDiskFile::Open(bool create) {
 int64_t TBSFSDiskFile::Read(void* buffer, int64_t count) {
   int64_t done = 0;
   while (fd_ >= 0 && done < count) {
-    const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+    const ssize_t n =
+        ::read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += n;

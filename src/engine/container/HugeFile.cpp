@@ -23,10 +23,16 @@ namespace {
 constexpr int64_t kFallbackPartSize = 2147483647;
 
 // "dir/name" splits into "dir/" and "name"; a bare name has no directory.
-std::string DirectoryOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string DirectoryOf(const std::string& path) {
+  return path.substr(0, path.rfind('/') + 1);
+}
+std::string NameOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
 
 int64_t ChosenPartSize(const std::string& fileName, int64_t partSize) {
   if (partSize != -1) return partSize;
@@ -45,7 +51,8 @@ TBSFSHugeFile::TBSFSHugeFile(std::string fileName, bool readOnly, bool exclusive
       partSize_(ChosenPartSize(fileName_, partSize)),
       partDataSize_(partSize_ - kPartHeaderSize) {
   if (partSize_ < kMinPartSize)
-    throw Exception("File part size is too small. Minimal part size is " + std::to_string(kMinPartSize));
+    throw Exception("File part size is too small. Minimal part size is " +
+                    std::to_string(kMinPartSize));
 }
 
 TBSFSHugeFile::~TBSFSHugeFile() {
@@ -53,7 +60,9 @@ TBSFSHugeFile::~TBSFSHugeFile() {
   Close();
 }
 
-bool TBSFSHugeFile::Open(bool create, bool force) { return InternalOpen(fileName_, create, force); }
+bool TBSFSHugeFile::Open(bool create, bool force) {
+  return InternalOpen(fileName_, create, force);
+}
 
 void TBSFSHugeFile::Close() {
   if (!inMemory_) {
@@ -128,7 +137,8 @@ bool TBSFSHugeFile::OpenPartFiles(const std::string& fileName) {
     const int64_t length = part->Size();
     const int64_t headerAt = HeaderPosition(index);
     char bytes[kPartHeaderSize];
-    if (length - headerAt < kPartHeaderSize || part->Seek(SeekOrigin::Beginning, headerAt) != headerAt ||
+    if (length - headerAt < kPartHeaderSize ||
+        part->Seek(SeekOrigin::Beginning, headerAt) != headerAt ||
         part->Read(bytes, kPartHeaderSize) != kPartHeaderSize)
       return Fail("part file " + Quoted(path) + " is shorter than its part header");
     TPartHeader header;
@@ -137,9 +147,11 @@ bool TBSFSHugeFile::OpenPartFiles(const std::string& fileName) {
     // The first part's header sets the part size of the whole chain.
     const int64_t partSize = index == 0 ? header.PartSize : partSize_;
     if (index == 0 && baseOffset_ >= partSize - kPartHeaderSize)
-      return Fail("part file " + Quoted(path) + " holds more bytes in front of its part header than a part can");
+      return Fail("part file " + Quoted(path) +
+                  " holds more bytes in front of its part header than a part can");
     if (length > partSize)
-      return Fail("part file " + Quoted(path) + " is longer than its part size " + std::to_string(partSize));
+      return Fail("part file " + Quoted(path) + " is longer than its part size " +
+                  std::to_string(partSize));
     if (index == 0) {
       partSize_ = partSize;
       partDataSize_ = partSize - kPartHeaderSize;
@@ -147,16 +159,17 @@ bool TBSFSHugeFile::OpenPartFiles(const std::string& fileName) {
     parts_.push_back(std::move(part));
     if (header.NextPartName.empty()) return true;
     if (length < partSize_)
-      return Fail("part file " + Quoted(path) + " is shorter than its part size but names a next part");
+      return Fail("part file " + Quoted(path) +
+                  " is shorter than its part size but names a next part");
     name = header.NextPartName;
   }
 }
 
 bool TBSFSHugeFile::NameTaken(const std::string& path) const {
   struct stat entry {};  // anything at all, a dangling link included, takes the name
-  return ::lstat(path.c_str(), &entry) == 0 || std::any_of(parts_.begin(), parts_.end(), [&](const auto& part) {
-           return part->FileName() == path;
-         });
+  return ::lstat(path.c_str(), &entry) == 0 ||
+         std::any_of(parts_.begin(), parts_.end(),
+                     [&](const auto& part) { return part->FileName() == path; });
 }
 
 bool TBSFSHugeFile::WritePartHeader(TBSFSAbstractFile& part, size_t index,
@@ -184,7 +197,8 @@ bool TBSFSHugeFile::AddPartFile() {
   if (name.size() > kMaxPartNameLength)
     return Fail("part file name " + Quoted(name) + " is too long for a part header");
   auto part = NewPart(path);
-  if (!part->Open(true)) return Fail("cannot create part file " + Quoted(path) + ": " + part->OpenError());
+  if (!part->Open(true))
+    return Fail("cannot create part file " + Quoted(path) + ": " + part->OpenError());
   if (!WritePartHeader(*part, index, "")) {
     part.reset();
     if (!inMemory_) ::unlink(path.c_str());
@@ -214,12 +228,14 @@ bool TBSFSHugeFile::DeleteAllPartFiles() {
     const int64_t length = file.Size();
     if (first && length == 0) return true;  // an empty file is simply reused
     char bytes[kPartHeaderSize];
-    const bool isPart = length >= kPartHeaderSize && file.Read(bytes, kPartHeaderSize) == kPartHeaderSize &&
+    const bool isPart = length >= kPartHeaderSize &&
+                        file.Read(bytes, kPartHeaderSize) == kPartHeaderSize &&
                         HasPartMagic({bytes, kPartHeaderSize});
     // Only files that are parts of a container are ours to delete; a foreign
     // file named as a next part ends the walk and is kept.
     if (!isPart)
-      return first ? Fail(Quoted(path) + " is not a container part file; it is left as it is") : true;
+      return first ? Fail(Quoted(path) + " is not a container part file; it is left as it is")
+                   : true;
     if (::unlink(path.c_str()) != 0)
       return Fail("cannot delete part file " + Quoted(path) + ": " + std::strerror(errno));
     TPartHeader header;
@@ -242,7 +258,8 @@ TBSFSHugeFile::PartLocation TBSFSHugeFile::LocatePart(int64_t position) const {
   const uint64_t perPart = static_cast<uint64_t>(partDataSize_);
   const uint64_t index = q / perPart;
   const int64_t offset = static_cast<int64_t>(q - index * perPart) - (index == 0 ? baseOffset_ : 0);
-  return {static_cast<size_t>(index), offset, offset + kPartHeaderSize + (index == 0 ? baseOffset_ : 0)};
+  return {static_cast<size_t>(index), offset,
+          offset + kPartHeaderSize + (index == 0 ? baseOffset_ : 0)};
 }
 
 int64_t TBSFSHugeFile::Seek(SeekOrigin origin, int64_t offset) {

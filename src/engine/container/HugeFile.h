@@ -34,7 +34,8 @@ class TBSFSHugeFile {
   // partSize is the largest length of one part file, its header included; -1
   // asks the volume (MaxPartSizeForVolume), and an answer of 0 or less becomes
   // 2,147,483,647. Raises when it leaves fewer than 100 stream bytes per part.
-  TBSFSHugeFile(std::string fileName, bool readOnly, bool exclusive, bool inMemory, int64_t partSize);
+  TBSFSHugeFile(std::string fileName, bool readOnly, bool exclusive, bool inMemory,
+                int64_t partSize);
   ~TBSFSHugeFile();
   TBSFSHugeFile(const TBSFSHugeFile&) = delete;
   TBSFSHugeFile& operator=(const TBSFSHugeFile&) = delete;

@@ -43,6 +43,8 @@ std::string TPartHeader::Decode(const char* in) {
   return {};
 }
 
-bool HasPartMagic(std::string_view bytes) { return bytes.starts_with(kPartMagic); }
+bool HasPartMagic(std::string_view bytes) {
+  return bytes.starts_with(kPartMagic);
+}
 
 }  // namespace quillo

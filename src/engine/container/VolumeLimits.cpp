@@ -25,10 +25,14 @@ std::string DirectoryOf(const std::string& fileName) {
 
 int64_t MaxPartSizeForFileSystem(int64_t fileSystemType, int64_t freeBytes) {
   switch (fileSystemType) {
-    case kFatMagic: return kFatLargestFile;
-    case kIso9660Magic: return 0;
-    case kUdfMagic: return freeBytes;
-    default: return kLargePartSize;
+    case kFatMagic:
+      return kFatLargestFile;
+    case kIso9660Magic:
+      return 0;
+    case kUdfMagic:
+      return freeBytes;
+    default:
+      return kLargePartSize;
   }
 }
 
@@ -42,7 +46,8 @@ int64_t MaxPartSizeForVolume(const std::string& fileName) {
   const unsigned long long largest = std::numeric_limits<int64_t>::max();
   const unsigned long long freeBytes =
       blockSize != 0 && freeBlocks > largest / blockSize ? largest : freeBlocks * blockSize;
-  return MaxPartSizeForFileSystem(static_cast<int64_t>(volume.f_type), static_cast<int64_t>(freeBytes));
+  return MaxPartSizeForFileSystem(static_cast<int64_t>(volume.f_type),
+                                  static_cast<int64_t>(freeBytes));
 }
 
 }  // namespace quillo

@@ -1,8 +1,7 @@
-#include "engine/container/ContainerLocation.h"
-
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "engine/container/ContainerLocation.h"
 #include "engine/container/MemoryFile.h"
 
 namespace quillo {

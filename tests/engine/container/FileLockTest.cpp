@@ -1,10 +1,9 @@
 // Sharing between processes: each case holds a file open in a child process
 // and tries a second open in this one.
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -64,7 +63,8 @@ constexpr Access kExclusiveWriter{false, true};
 
 // Opens path in a child process: the file object lives until the child ends.
 OtherProcess Holding(const std::string& path, Access access) {
-  return OtherProcess([&] { return (new TBSFSDiskFile(path, access.readOnly, access.exclusive))->Open(false); });
+  return OtherProcess(
+      [&] { return (new TBSFSDiskFile(path, access.readOnly, access.exclusive))->Open(false); });
 }
 
 TEST(FileLockTest, WritersExcludeWritersButNotReaders) {
@@ -126,7 +126,8 @@ class ContainerLockTest : public ::testing::Test {
     file.WriteBuffer(content.data(), static_cast<int64_t>(content.size()));
   }
   OtherProcess WriterElsewhere() {
-    return OtherProcess([&] { return (new TBSFSHugeFile(path, false, false, false, -1))->Open(false, false); });
+    return OtherProcess(
+        [&] { return (new TBSFSHugeFile(path, false, false, false, -1))->Open(false, false); });
   }
 
   testing::TempDir dir;

@@ -1,13 +1,11 @@
-#include "engine/container/HugeFile.h"
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "TestFiles.h"
+#include "engine/container/HugeFile.h"
 #include "engine/container/PartHeader.h"
 #include "engine/container/VolumeLimits.h"
 #include "platform/classes/Exception.h"
@@ -40,8 +38,12 @@ std::string ReadAll(TBSFSHugeFile& file) {
   return bytes;
 }
 
-int64_t Length(const std::string& path) { return static_cast<int64_t>(std::filesystem::file_size(path)); }
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+int64_t Length(const std::string& path) {
+  return static_cast<int64_t>(std::filesystem::file_size(path));
+}
+bool Exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 class HugeFileTest : public ::testing::Test {
  protected:
@@ -217,11 +219,13 @@ TEST_F(HugeFileTest, DamagedChainsFailToOpen) {
       {"part size below the minimum", HeaderBytes(379, "") + magic, ""},
       {"more host bytes than a part holds", Pattern(100) + HeaderBytes(kSmallPart, "") + magic, ""},
       {"longer than its part size", HeaderBytes(kSmallPart, "") + magic + Pattern(100), ""},
-      {"next part outside the directory", HeaderBytes(kSmallPart, "../c1") + magic + Pattern(92), ""},
+      {"next part outside the directory", HeaderBytes(kSmallPart, "../c1") + magic + Pattern(92),
+       ""},
       {"first part names itself", HeaderBytes(kSmallPart, "c") + magic + Pattern(92), ""},
       {"chain loops", HeaderBytes(kSmallPart, "c1") + magic + Pattern(92),
        HeaderBytes(kSmallPart, "c") + Pattern(100)},
-      {"next part is not a part", HeaderBytes(kSmallPart, "c1") + magic + Pattern(92), Pattern(380)},
+      {"next part is not a part", HeaderBytes(kSmallPart, "c1") + magic + Pattern(92),
+       Pattern(380)},
   };
   for (const Case& k : cases) {
     testing::TempDir scratch;

@@ -1,8 +1,7 @@
-#include "engine/container/PartHeader.h"
-
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "engine/container/PartHeader.h"
 
 namespace quillo {
 namespace {

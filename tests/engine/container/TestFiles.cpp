@@ -9,7 +9,8 @@
 namespace quillo::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillo-container-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "quillo-container-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

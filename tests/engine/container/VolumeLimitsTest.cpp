@@ -1,8 +1,7 @@
-#include "engine/container/VolumeLimits.h"
-
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "engine/container/VolumeLimits.h"
 
 namespace quillo {
 namespace {
@@ -13,14 +12,15 @@ TEST(VolumeLimitsTest, AnswersByFileSystemType) {
     int64_t answer;
   };
   const Case cases[] = {
-      {0x4d44, 4294967295},       // FAT and vfat
-      {0x9660, 0},                // ISO 9660
-      {0x15013346, 123456789},    // UDF: the free bytes
-      {0xEF53, kLargePartSize},   // ext2/3/4
+      {0x4d44, 4294967295},          // FAT and vfat
+      {0x9660, 0},                   // ISO 9660
+      {0x15013346, 123456789},       // UDF: the free bytes
+      {0xEF53, kLargePartSize},      // ext2/3/4
       {0x58465342, kLargePartSize},  // xfs
       {0x01021994, kLargePartSize},  // tmpfs
   };
-  for (const Case& c : cases) EXPECT_EQ(MaxPartSizeForFileSystem(c.type, 123456789), c.answer) << c.type;
+  for (const Case& c : cases)
+    EXPECT_EQ(MaxPartSizeForFileSystem(c.type, 123456789), c.answer) << c.type;
 }
 
 TEST(VolumeLimitsTest, AsksTheVolumeOfAFileYetToBeMade) {
