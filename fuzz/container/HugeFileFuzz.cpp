@@ -8,7 +8,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -26,27 +25,14 @@ using quillo::TBSFSHugeFile;
 constexpr std::string_view kSeparator = "\n--next part--\n";
 constexpr size_t kMaxParts = 4;
 
-// A private directory for the part files, removed when the process ends.
-class Scratch {
- public:
-  Scratch() {
+// A private directory for the part files, made anew for each input and removed after it.
+const std::filesystem::path& ScratchDirectory() {
+  static const std::filesystem::path directory = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillo-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) abort();
-    path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-const std::filesystem::path& ScratchDirectory() {
-  static const Scratch scratch;
-  return scratch.Path();
+    return std::filesystem::path(pattern);
+  }();
+  return directory;
 }
 
 void WriteParts(std::string_view input, const std::string& first) {
@@ -112,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run([](const std::string& p) { OpenAndRead(p, true); }, path);
   Run(ChangeInMemory, path);
   Run(CreateOver, path);
+  std::filesystem::remove_all(ScratchDirectory());
   return 0;
 }
