@@ -1,0 +1,144 @@
+#include "engine/container/DiskFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/classes/Exception.h"
+
+namespace quillo {
+
+namespace {
+
+std::string SystemErrorText(int error) {
+  return "System Error. Code: " + std::to_string(error) + ". " + std::strerror(error);
+}
+
+int Whence(SeekOrigin origin) {
+  switch (origin) {
+    case SeekOrigin::Beginning:
+      return SEEK_SET;
+    case SeekOrigin::Current:
+      return SEEK_CUR;
+    case SeekOrigin::End:
+      return SEEK_END;
+  }
+  return SEEK_SET;
+}
+
+}  // namespace
+
+TBSFSDiskFile::~TBSFSDiskFile() {
+  Close();
+}
+
+void TBSFSDiskFile::SetExclusive(bool exclusive) {
+  if (exclusive == Exclusive()) return;
+  TBSFSAbstractFile::SetExclusive(exclusive);
+  Reopen();
+}
+
+void TBSFSDiskFile::SetReadOnly(bool readOnly) {
+  if (readOnly == ReadOnly()) return;
+  TBSFSAbstractFile::SetReadOnly(readOnly);
+  Reopen();
+}
+
+void TBSFSDiskFile::Reopen() {
+  if (!IsOpen()) return;
+  const int64_t position = Position();
+  Close();
+  if (Open(false)) SetPosition(position);
+}
+
+void TBSFSDiskFile::SetSize(int64_t size) {
+  if (::lseek(fd_, size, SEEK_SET) < 0 || ::ftruncate(fd_, size) != 0)
+    throw Exception(SystemErrorText(errno));
+}
+
+void TBSFSDiskFile::Close() {
+  if (fd_ < 0) return;
+  if (!ReadOnly()) Flush();
+  ::close(fd_);
+  fd_ = -1;
+}
+
+void TBSFSDiskFile::Flush() {
+  if (fd_ >= 0) ::fsync(fd_);
+}
+
+bool TBSFSDiskFile::TakeLocks() {
+  if (::flock(fd_, (Exclusive() ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) return false;
+  if (ReadOnly()) return true;
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;  // l_start 0 and l_len 0: the whole file, however long
+  return ::fcntl(fd_, F_OFD_SETLK, &whole) == 0;
+}
+
+bool TBSFSDiskFile::Open(bool create) {
+  openError_.clear();
+  if (fd_ >= 0) return true;
+  const int access = ReadOnly() ? O_RDONLY : O_RDWR;
+  // O_NONBLOCK keeps a FIFO from stalling the open; only regular files are accepted.
+  fd_ = ::open(FileName().c_str(), access | (create ? O_CREAT : 0) | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd_ < 0) {
+    openError_ = std::strerror(errno);
+    return false;
+  }
+  struct stat entry {};
+  if (::fstat(fd_, &entry) != 0 || !S_ISREG(entry.st_mode))
+    openError_ = "not a regular file";
+  else if (!TakeLocks())
+    openError_ = errno == EWOULDBLOCK || errno == EACCES ? "the file is in use by another process"
+                                                         : std::strerror(errno);
+  else if (create && ::ftruncate(fd_, 0) != 0)
+    openError_ = std::strerror(errno);
+  if (!openError_.empty()) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+  return true;
+}
+
+int64_t TBSFSDiskFile::Read(void* buffer, int64_t count) {
+  int64_t done = 0;
+  while (fd_ >= 0 && done < count) {
+    const ssize_t n =
+        ::read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t TBSFSDiskFile::Seek(SeekOrigin origin, int64_t offset) {
+  return fd_ < 0 ? -1 : ::lseek(fd_, offset, Whence(origin));
+}
+
+int64_t TBSFSDiskFile::Write(const void* buffer, int64_t count) {
+  if (fd_ < 0 || count < 0) return 0;
+  if (count == 0) {  // a zero-length write ends the file here
+    const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+    static_cast<void>(here >= 0 && ::ftruncate(fd_, here) == 0);
+    return 0;
+  }
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n =
+        ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+}  // namespace quillo
