@@ -77,11 +77,11 @@ TXMLIni::~TXMLIni() = default;
 void TXMLIni::ChangeFileName(const std::string& name) {
   if (!fileName_.empty() || overStream_) WriteOut();
   if (name != fileName_ || !document_) {
+    std::unique_ptr<TxmlNode> document = ParseXmlFile(name);  // may raise: nothing changed yet
     overStream_ = false;
     stream_.reset();
     fileName_ = name;
-    current_ = nullptr;
-    document_ = ParseXmlFile(fileName_);
+    document_ = std::move(document);
     root_ = document_.get();
   }
   current_ = root_;

@@ -4,6 +4,7 @@
 // came from. The store hands these out and accepts them to name its keys.
 
 #include "settings/XmlNode.h"
+#include "support/InterfaceCall.h"
 #include "support/InterfacedObject.h"
 
 namespace quillo {
@@ -20,7 +21,9 @@ class IXMLNode : public virtual IInterface {
 class TXMLNodeWrap : public TxInterfacedObject, public IXMLNode {
  public:
   explicit TXMLNodeWrap(TxmlNode* node) : node_(node) {}
-  TxmlNode* Node() override { return node_; }
+  TxmlNode* Node() override {
+    return SafeCall([&] { return node_; });
+  }
 
  private:
   TxmlNode* node_;
