@@ -110,7 +110,9 @@ std::string TxmlParser::ReadChunk() {
           return chunk;
         }
         chunk += '/';
-        if (!eof_) {
+        // A "<" after "/" starts the next tag: a text ending in "/" must not
+        // swallow the end tag that follows it.
+        if (!eof_ && current_ != '<') {
           chunk += current_;
           ReadChar();
         }

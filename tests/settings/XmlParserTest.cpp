@@ -91,6 +91,8 @@ TEST(XmlParserTest, TokenRules) {
       {"<a>one<b />two</a>", "a:two\n b\n"},
       // a "/" that does not close a tag is text
       {"<a>x/y</a>", "a:x/y\n"},
+      // and a text ending in "/" does not swallow the end tag after it
+      {"<a>C:/music/</a><b />", "a:C:/music/\nb\n"},
       // the empty comment ends the document there
       {"<a /><!----><b />", "a\n"},
       // so does an end tag without a name

@@ -54,14 +54,16 @@ TEST(XmlWriterTest, LineShapes) {
             "<!-- created by Corvane XML package -->\r\n");
 }
 
-TEST(XmlWriterTest, TextWithGreaterThanReadsBackUnchanged) {
+TEST(XmlWriterTest, TextsReadBackUnchanged) {
   TxmlNode root(nullptr, "Root");
   root.AddChild("A")->Text = "1 > 0 & \"q\"";
   root.AddChild("B")->Attributes.Add("v=<#0>");
+  root.AddChild("C")->Text = "C:/music/";
   TxmlParser parser;
   parser.Parse(DocumentText(root));
   EXPECT_EQ(parser.Root()->FindChild("a")->Text, "1 > 0 & \"q\"");
   EXPECT_EQ(parser.Root()->FindChild("b")->Attributes.Values("v"), "<#0>");
+  EXPECT_EQ(parser.Root()->FindChild("c")->Text, "C:/music/");
   // the header comment is read back as a comment but never written twice
   EXPECT_TRUE(parser.Root()->Child(0)->IsComment);
   EXPECT_EQ(DocumentText(*parser.Root()), DocumentText(root));
