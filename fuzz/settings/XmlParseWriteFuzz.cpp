@@ -1,7 +1,7 @@
 // Parses any bytes as an options text, writes the tree, and parses and writes
-// the written text again. The parser must take anything without crashing,
-// hanging or running out of stack, and the writer must accept every tree the
-// parser builds.
+// the written text twice more. The parser must take anything without
+// crashing, hanging or running out of stack, the writer must accept every tree
+// the parser builds, and once written and read back, a text must be stable.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = DocumentText(*parser.Root());
   TxmlParser again;
   again.Parse(written);
-  (void)DocumentText(*again.Root());
+  const std::string rewritten = DocumentText(*again.Root());
+  // A text the writer wrote itself must survive one more round unchanged.
+  TxmlParser third;
+  third.Parse(rewritten);
+  if (DocumentText(*third.Root()) != rewritten) __builtin_trap();
   return 0;
 }
