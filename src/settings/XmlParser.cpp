@@ -222,30 +222,17 @@ std::vector<std::string> TxmlParser::ReadAttributes() {
   return lines;
 }
 
-// Reads the comment's text up to "-->" and the character after it.
+// Reads the comment's text up to the first "-->" and the character after it.
+// The two characters after a "-" are only looked at, not taken, so a "-->"
+// right after another "-" still ends the comment.
 std::string TxmlParser::ReadComment() {
   std::string text;
   while (!eof_) {
-    if (current_ != '-') {
-      text += current_;
-      ReadChar();
-      continue;
-    }
-    text += '-';
-    ReadChar();
-    if (eof_) break;
-    const char first = current_;
-    ReadChar();
-    if (eof_) {
-      text += first;
-      break;
-    }
-    if (first == '-' && current_ == '>') {
-      text.pop_back();
+    if (current_ == '-' && input_.substr(next_, 2) == "->") {
+      next_ += 2;
       ReadChar();
       return text;
     }
-    text += first;
     text += current_;
     ReadChar();
   }

@@ -99,6 +99,9 @@ TEST(XmlParserTest, TokenRules) {
       {"<a></><b />", "a\n"},
       // a comment may hold dashes
       {"<!-- a - b -- c -->", "#: a - b -- c \n"},
+      // "-->" ends the comment wherever it starts, even right after a "-"
+      {"<!--a---><b />", "#:a-\nb\n"},
+      {"<!---n--><b />", "#:-n\nb\n"},
       // missing ends simply end the tree
       {"<a><b v=\"unterminated", "a\n b[v=unterminated]\n"},
       {"<a><!-- open", "a\n #: open\n"},
