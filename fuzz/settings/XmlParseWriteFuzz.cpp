@@ -2,10 +2,12 @@
 // the written text again. The parser must take anything without crashing,
 // hanging or running out of stack, and the writer must accept every tree the
 // parser builds. A text the writer wrote must also read back to the same
-// text, except for two shapes that only broken input produces: element names
-// such as " x" or "?y", which are written as they are, and the package
-// comment line below the top level, which is never written, so that its
-// parent's shape changes.
+// text, except where the text format itself cannot carry a value: element
+// names such as " x" or "?y" (only broken input makes them), the package
+// comment line below the top level (never written, so its parent changes
+// shape), line breaks inside attribute values (read back as blanks) and
+// blanks at either end of an element's text (trimmed on reading); the last
+// two come from character references such as "&#13;".
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,17 @@ bool PlainName(std::string_view name) {
   return true;
 }
 
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+bool Carried(const TxmlNode& node) {
+  if (!node.IsComment && !PlainName(node.Name)) return false;
+  if (!node.IsComment && !node.Text.empty() && (IsBlank(node.Text.front()) || IsBlank(node.Text.back())))
+    return false;
+  for (int i = 0; i < node.Attributes.Count(); ++i)
+    if (node.Attributes[i].find_first_of("\r\n") != std::string::npos) return false;
+  return true;
+}
+
 bool ReadsBackUnchanged(const TxmlNode& root) {
   std::vector<const TxmlNode*> pending = {&root};
   while (!pending.empty()) {
@@ -34,7 +47,7 @@ bool ReadsBackUnchanged(const TxmlNode& root) {
     pending.pop_back();
     for (int i = 0; i < node->ChildCount(); ++i) {
       const TxmlNode* child = node->Child(i);
-      if (!child->IsComment && !PlainName(child->Name)) return false;
+      if (!Carried(*child)) return false;
       if (node != &root && child->Text == quillo::kPackageComment) return false;
       pending.push_back(child);
     }
