@@ -16,8 +16,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillo;
-  auto stream = std::make_shared<TMemoryStream>(
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  auto stream =
+      std::make_shared<TMemoryStream>(std::string_view(reinterpret_cast<const char*>(data), size));
   InterfacePtr<IXMLIni> store(new TXMLIni(stream));
   TFontOptions font;
   TMainOptions main;

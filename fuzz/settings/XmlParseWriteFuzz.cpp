@@ -24,16 +24,20 @@ using quillo::TxmlNode;
 bool PlainName(std::string_view name) {
   if (name.empty() || name.front() == '-') return false;
   for (char c : name)
-    if (static_cast<unsigned char>(c) <= ' ' || std::string_view("<>/?!\"=").find(c) != std::string_view::npos)
+    if (static_cast<unsigned char>(c) <= ' ' ||
+        std::string_view("<>/?!\"=").find(c) != std::string_view::npos)
       return false;
   return true;
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
 
 bool Carried(const TxmlNode& node) {
   if (!node.IsComment && !PlainName(node.Name)) return false;
-  if (!node.IsComment && !node.Text.empty() && (IsBlank(node.Text.front()) || IsBlank(node.Text.back())))
+  if (!node.IsComment && !node.Text.empty() &&
+      (IsBlank(node.Text.front()) || IsBlank(node.Text.back())))
     return false;
   for (int i = 0; i < node.Attributes.Count(); ++i)
     if (node.Attributes[i].find_first_of("\r\n") != std::string::npos) return false;

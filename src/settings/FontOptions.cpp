@@ -2,7 +2,9 @@
 
 namespace quillo {
 
-TFontOptions::TFontOptions() : TPropertySaver("TFontOptions") { SetKeyName("FontOptions"); }
+TFontOptions::TFontOptions() : TPropertySaver("TFontOptions") {
+  SetKeyName("FontOptions");
+}
 
 const PropertyTable& TFontOptions::Properties() const {
   static const PropertyTable table = InheritProperties(

@@ -63,7 +63,8 @@ void TPropertySaver::LoadProperty(IXMLIni& store, const PropertyInfo& info) {
     case PropertyKind::Saver:
       std::get<std::function<TPropertySaver&(TPropertySaver&)>>(info.access)(*this).Load(store);
       return;
-    default: break;
+    default:
+      break;
   }
   if (!store.KeyExists(keyName_)) return;  // leaves the key current when it is there
   std::string text = store.ReadString(info.name, "");
@@ -101,7 +102,8 @@ void TPropertySaver::SaveProperty(IXMLIni& store, const PropertyInfo& info) {
     case PropertyKind::Saver:
       std::get<std::function<TPropertySaver&(TPropertySaver&)>>(info.access)(*this).Save(store);
       return;
-    default: break;
+    default:
+      break;
   }
   store.OpenKey(keyName_, true);
   std::string text = PropertyText(info, *this);

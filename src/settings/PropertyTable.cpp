@@ -84,14 +84,20 @@ const PropertyInfo* FindProperty(const PropertyTable& table, std::string_view na
 
 std::string PropertyText(const PropertyInfo& info, const TPropertySaver& object) {
   switch (info.kind) {
-    case PropertyKind::Integer: return std::to_string(Ordinal(info, object));
+    case PropertyKind::Integer:
+      return std::to_string(Ordinal(info, object));
     case PropertyKind::Enumeration:
-    case PropertyKind::Boolean: return IdentifierText(info, Ordinal(info, object));
-    case PropertyKind::Set: return SetText(info, Ordinal(info, object));
-    case PropertyKind::String: return std::get<PropertyAccess<std::string>>(info.access).get(object);
-    case PropertyKind::Float: return FloatText(std::get<PropertyAccess<double>>(info.access).get(object));
+    case PropertyKind::Boolean:
+      return IdentifierText(info, Ordinal(info, object));
+    case PropertyKind::Set:
+      return SetText(info, Ordinal(info, object));
+    case PropertyKind::String:
+      return std::get<PropertyAccess<std::string>>(info.access).get(object);
+    case PropertyKind::Float:
+      return FloatText(std::get<PropertyAccess<double>>(info.access).get(object));
     case PropertyKind::StringList:
-    case PropertyKind::Saver: break;
+    case PropertyKind::Saver:
+      break;
   }
   throw Exception("Property " + info.name + " has no text form");
 }
@@ -104,14 +110,17 @@ void SetPropertyText(const PropertyInfo& info, TPropertySaver& object, std::stri
       return SetOrdinal(info, object, *value);
     }
     case PropertyKind::Enumeration:
-    case PropertyKind::Boolean: return SetOrdinal(info, object, IdentifierOrdinal(info, text));
-    case PropertyKind::Set: return SetOrdinal(info, object, ParseSet(info, text));
+    case PropertyKind::Boolean:
+      return SetOrdinal(info, object, IdentifierOrdinal(info, text));
+    case PropertyKind::Set:
+      return SetOrdinal(info, object, ParseSet(info, text));
     case PropertyKind::String:
       return std::get<PropertyAccess<std::string>>(info.access).set(object, std::string(text));
     case PropertyKind::Float:
       return std::get<PropertyAccess<double>>(info.access).set(object, ParseFloat(text));
     case PropertyKind::StringList:
-    case PropertyKind::Saver: break;
+    case PropertyKind::Saver:
+      break;
   }
   throw Exception("Property " + info.name + " has no text form");
 }

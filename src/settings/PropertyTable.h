@@ -55,7 +55,9 @@ void SetPropertyText(const PropertyInfo& info, TPropertySaver& object, std::stri
 // Typed access by member, for the tables. C is the class that declares field.
 template <class C>
 PropertyInfo IntegerProperty(std::string name, int32_t C::*field) {
-  return {std::move(name), PropertyKind::Integer, {},
+  return {std::move(name),
+          PropertyKind::Integer,
+          {},
           PropertyAccess<int64_t>{
               [field](const TPropertySaver& o) { return int64_t{static_cast<const C&>(o).*field}; },
               [field](TPropertySaver& o, int64_t v) {
@@ -65,7 +67,9 @@ PropertyInfo IntegerProperty(std::string name, int32_t C::*field) {
 
 template <class C>
 PropertyInfo BooleanProperty(std::string name, bool C::*field) {
-  return {std::move(name), PropertyKind::Boolean, {"False", "True"},
+  return {std::move(name),
+          PropertyKind::Boolean,
+          {"False", "True"},
           PropertyAccess<int64_t>{
               [field](const TPropertySaver& o) { return int64_t{static_cast<const C&>(o).*field}; },
               [field](TPropertySaver& o, int64_t v) { static_cast<C&>(o).*field = v != 0; }}};
@@ -75,16 +79,18 @@ template <class C, class E>
 PropertyInfo EnumerationProperty(std::string name, E C::*field,
                                  std::vector<std::string> identifiers) {
   return {std::move(name), PropertyKind::Enumeration, std::move(identifiers),
-          PropertyAccess<int64_t>{
-              [field](const TPropertySaver& o) {
-                return static_cast<int64_t>(static_cast<const C&>(o).*field);
-              },
-              [field](TPropertySaver& o, int64_t v) { static_cast<C&>(o).*field = static_cast<E>(v); }}};
+          PropertyAccess<int64_t>{[field](const TPropertySaver& o) {
+                                    return static_cast<int64_t>(static_cast<const C&>(o).*field);
+                                  },
+                                  [field](TPropertySaver& o, int64_t v) {
+                                    static_cast<C&>(o).*field = static_cast<E>(v);
+                                  }}};
 }
 
 // A set of up to 32 elements held as a bit mask, bit n for identifiers[n].
 template <class C>
-PropertyInfo SetProperty(std::string name, uint32_t C::*field, std::vector<std::string> identifiers) {
+PropertyInfo SetProperty(std::string name, uint32_t C::*field,
+                         std::vector<std::string> identifiers) {
   return {std::move(name), PropertyKind::Set, std::move(identifiers),
           PropertyAccess<int64_t>{
               [field](const TPropertySaver& o) { return int64_t{static_cast<const C&>(o).*field}; },
@@ -95,15 +101,20 @@ PropertyInfo SetProperty(std::string name, uint32_t C::*field, std::vector<std::
 
 template <class C>
 PropertyInfo StringProperty(std::string name, std::string C::*field) {
-  return {std::move(name), PropertyKind::String, {},
-          PropertyAccess<std::string>{
-              [field](const TPropertySaver& o) { return static_cast<const C&>(o).*field; },
-              [field](TPropertySaver& o, std::string v) { static_cast<C&>(o).*field = std::move(v); }}};
+  return {
+      std::move(name),
+      PropertyKind::String,
+      {},
+      PropertyAccess<std::string>{
+          [field](const TPropertySaver& o) { return static_cast<const C&>(o).*field; },
+          [field](TPropertySaver& o, std::string v) { static_cast<C&>(o).*field = std::move(v); }}};
 }
 
 template <class C>
 PropertyInfo FloatProperty(std::string name, double C::*field) {
-  return {std::move(name), PropertyKind::Float, {},
+  return {std::move(name),
+          PropertyKind::Float,
+          {},
           PropertyAccess<double>{
               [field](const TPropertySaver& o) { return static_cast<const C&>(o).*field; },
               [field](TPropertySaver& o, double v) { static_cast<C&>(o).*field = v; }}};
@@ -111,14 +122,18 @@ PropertyInfo FloatProperty(std::string name, double C::*field) {
 
 template <class C>
 PropertyInfo StringListProperty(std::string name, TStringList C::*field) {
-  return {std::move(name), PropertyKind::StringList, {},
+  return {std::move(name),
+          PropertyKind::StringList,
+          {},
           std::function<TStringList&(TPropertySaver&)>(
               [field](TPropertySaver& o) -> TStringList& { return static_cast<C&>(o).*field; })};
 }
 
 template <class C, class S>
 PropertyInfo SaverProperty(std::string name, S C::*field) {
-  return {std::move(name), PropertyKind::Saver, {},
+  return {std::move(name),
+          PropertyKind::Saver,
+          {},
           std::function<TPropertySaver&(TPropertySaver&)>(
               [field](TPropertySaver& o) -> TPropertySaver& { return static_cast<C&>(o).*field; })};
 }

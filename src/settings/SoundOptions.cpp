@@ -5,14 +5,13 @@ namespace quillo {
 TSoundOptions::TSoundOptions() : TPropertySaver("TSoundOptions") {}
 
 const PropertyTable& TSoundOptions::Properties() const {
-  static const PropertyTable table =
-      InheritProperties(TPropertySaver::Properties(),
-                        {
-                            BooleanProperty("Use", &TSoundOptions::Use),
-                            BooleanProperty("Random", &TSoundOptions::Random),
-                            BooleanProperty("RepeatMusic", &TSoundOptions::RepeatMusic),
-                            StringListProperty("MusicList", &TSoundOptions::MusicList),
-                        });
+  static const PropertyTable table = InheritProperties(
+      TPropertySaver::Properties(), {
+                                        BooleanProperty("Use", &TSoundOptions::Use),
+                                        BooleanProperty("Random", &TSoundOptions::Random),
+                                        BooleanProperty("RepeatMusic", &TSoundOptions::RepeatMusic),
+                                        StringListProperty("MusicList", &TSoundOptions::MusicList),
+                                    });
   return table;
 }
 

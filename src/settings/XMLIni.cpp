@@ -60,10 +60,11 @@ void ReadField(std::string_view field, int32_t& side) {
 
 }  // namespace
 
-TXMLIni::TXMLIni(const std::string& fileName) { ChangeFileName(fileName); }
+TXMLIni::TXMLIni(const std::string& fileName) {
+  ChangeFileName(fileName);
+}
 
-TXMLIni::TXMLIni(const std::shared_ptr<TStream>& stream)
-    : overStream_(true), stream_(stream) {
+TXMLIni::TXMLIni(const std::shared_ptr<TStream>& stream) : overStream_(true), stream_(stream) {
   if (!stream) throw IniException("A store needs a stream to read from");
   streamStart_ = stream->Position();
   TxmlParser parser;
@@ -383,7 +384,8 @@ void TXMLIni::SortKey(const std::string& name) {
     const auto order = [&](const TxmlNode& node) {
       const int index = node.Attributes.IndexOfName(name);
       if (index < 0) return std::tuple(0, LowerCaseAscii(node.Attributes.Text()));
-      return std::tuple(ParseInt32(node.Attributes.ValueFromIndex(index)).value_or(0), std::string());
+      return std::tuple(ParseInt32(node.Attributes.ValueFromIndex(index)).value_or(0),
+                        std::string());
     };
     key.SortChildren([&](const TxmlNode& a, const TxmlNode& b) { return order(a) < order(b); });
   });

@@ -85,8 +85,8 @@ class TXMLIni : public TxInterfacedObject, public IXMLIni {
   std::string fileName_;
   bool readOnly_ = false;
   bool overStream_ = false;
-  std::weak_ptr<TStream> stream_;  // never owned: its owner may release it at any time
-  int64_t streamStart_ = 0;        // where the document was read from
+  std::weak_ptr<TStream> stream_;       // never owned: its owner may release it at any time
+  int64_t streamStart_ = 0;             // where the document was read from
   std::unique_ptr<TxmlNode> document_;  // the document the store created and frees
   TxmlNode* root_ = nullptr;
   TxmlNode* current_ = nullptr;

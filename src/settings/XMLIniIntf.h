@@ -55,8 +55,8 @@ class IXMLIni : public virtual IInterface {
   // Writes the document to its stream or file; false when read-only or when
   // writing fails. Never raises.
   virtual bool UpdateFile() = 0;
-  virtual void Flush() = 0;  // SetFileName(FileName())
-  virtual bool CheckDocument() = 0;  // always true
+  virtual void Flush() = 0;                                // SetFileName(FileName())
+  virtual bool CheckDocument() = 0;                        // always true
   virtual void AddValueLine(const std::string& line) = 0;  // a raw name=value line
   virtual void Reparse() = 0;  // parses the file again and discards the result
 

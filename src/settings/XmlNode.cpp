@@ -73,14 +73,17 @@ TxmlNode* TxmlNode::FindChildWithValues(std::string_view name, const TStringList
     bool all = true;
     for (int i = 0; i < values.Count() && all; ++i) {
       const int index = child->Attributes.IndexOfName(values.Names(i));
-      all = index >= 0 && SameValue(child->Attributes.ValueFromIndex(index), values.ValueFromIndex(i));
+      all = index >= 0 &&
+            SameValue(child->Attributes.ValueFromIndex(index), values.ValueFromIndex(i));
     }
     if (all) return child.get();
   }
   return nullptr;
 }
 
-TxmlNode* TxmlNode::AddChild(std::string name) { return new TxmlNode(this, std::move(name)); }
+TxmlNode* TxmlNode::AddChild(std::string name) {
+  return new TxmlNode(this, std::move(name));
+}
 
 TxmlNode* TxmlNode::InsertChild(int index, std::string name) {
   if (index < 0 || index > ChildCount())
@@ -97,7 +100,9 @@ std::unique_ptr<TxmlNode> TxmlNode::Detach(int index) {
   return node;
 }
 
-bool TxmlNode::RemoveChild(TxmlNode* child) { return RemoveChild(IndexOf(child)); }
+bool TxmlNode::RemoveChild(TxmlNode* child) {
+  return RemoveChild(IndexOf(child));
+}
 
 bool TxmlNode::RemoveChild(int index) {
   if (!Child(index)) return false;

@@ -11,7 +11,9 @@
 namespace quillo {
 
 namespace {
-bool IsSeparator(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool IsSeparator(char c) {
+  return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 }  // namespace
 
 void TxmlParser::Parse(TStream& stream) {
@@ -55,8 +57,11 @@ void TxmlParser::Parse(std::string_view text) {
         comment->Text = std::move(token.text);
         break;
       }
-      case TxmlToken::Kind::Text: current->Text = DecodeText(token.text); break;
-      case TxmlToken::Kind::EndOfInput: break;
+      case TxmlToken::Kind::Text:
+        current->Text = DecodeText(token.text);
+        break;
+      case TxmlToken::Kind::EndOfInput:
+        break;
     }
     if (!current) current = root_.get();
   }

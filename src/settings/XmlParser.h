@@ -21,7 +21,7 @@ namespace quillo {
 struct TxmlToken {
   enum class Kind { StartTag, EndTag, Comment, Text, EndOfInput };
   Kind kind = Kind::EndOfInput;
-  std::string text;       // tag name, "/>", comment text or trimmed text
+  std::string text;                     // tag name, "/>", comment text or trimmed text
   std::vector<std::string> attributes;  // start tags: name=value lines
 };
 

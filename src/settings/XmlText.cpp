@@ -8,7 +8,9 @@ namespace quillo {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Left to right, every "&" must begin a known reference; nullopt otherwise.
 std::optional<std::string> DecodeStrict(std::string_view text) {
@@ -55,11 +57,20 @@ std::string EncodeText(std::string_view text) {
   std::string result;
   for (char c : text) {
     switch (c) {
-      case '"': result += "&quot;"; break;
-      case '&': result += "&amp;"; break;
-      case '<': result += "&lt;"; break;
-      case '>': result += "&gt;"; break;
-      default: result += c;
+      case '"':
+        result += "&quot;";
+        break;
+      case '&':
+        result += "&amp;";
+        break;
+      case '<':
+        result += "&lt;";
+        break;
+      case '>':
+        result += "&gt;";
+        break;
+      default:
+        result += c;
     }
   }
   return result;

@@ -86,8 +86,7 @@ void WriteDocument(const TxmlNode& root, TStream& stream, const std::string& enc
   stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
 }
 
-void WriteDocument(const TxmlNode& root, const std::string& fileName,
-                   const std::string& encoding) {
+void WriteDocument(const TxmlNode& root, const std::string& fileName, const std::string& encoding) {
   const std::string text = DocumentText(root, encoding);
   TFileStream file(fileName, FileMode::Create);
   file.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));

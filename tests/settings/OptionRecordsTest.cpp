@@ -88,9 +88,9 @@ TEST(OptionRecordsTest, MissingKeyResetsOnlyTheUseFlag) {
 TEST(OptionRecordsTest, BooleanWrittenOneFailsTheLoad) {
   TSoundOptions sound;
   sound.Index = 4;
-  auto store = StoreOver(OptionsText(
-      "    <TSoundOptions Use=\"True\" Random=\"True\" RepeatMusic=\"1\" />\r\n"
-      "    <TMainOptions Use=\"True\" />\r\n"));
+  auto store = StoreOver(
+      OptionsText("    <TSoundOptions Use=\"True\" Random=\"True\" RepeatMusic=\"1\" />\r\n"
+                  "    <TMainOptions Use=\"True\" />\r\n"));
   EXPECT_FALSE(sound.Load(*store));
   EXPECT_EQ(sound.LastError(), "Invalid property element: 1");
   EXPECT_TRUE(sound.Random);  // read before the failure: kept
@@ -116,7 +116,9 @@ class FakeLabel : public ICaptionLabel {
   void SetPosition(TCommentPosition p) override {
     log += p == TCommentPosition::alTop ? "top;" : "bottom;";
   }
-  void SetAlignment(TAlignment a) override { log += "align " + std::to_string(static_cast<int>(a)) + ";"; }
+  void SetAlignment(TAlignment a) override {
+    log += "align " + std::to_string(static_cast<int>(a)) + ";";
+  }
   void SetFontName(const std::string& name) override { log += "font " + name + ";"; }
   void SetFontSize(int32_t size) override { log += "size " + std::to_string(size) + ";"; }
   void SetFontColor(TColor color) override { log += "colour " + std::to_string(color) + ";"; }

@@ -71,7 +71,9 @@ InterfacePtr<IXMLIni> StoreOver(std::string_view text) {
   return InterfacePtr<IXMLIni>(new TXMLIni(std::make_shared<TMemoryStream>(text)));
 }
 
-std::string Written(IXMLIni& store) { return DocumentText(*store.RootNode()->Node()); }
+std::string Written(IXMLIni& store) {
+  return DocumentText(*store.RootNode()->Node());
+}
 
 TEST(PropertySaverTest, TableListsBaseFirst) {
   TMoreKinds record;
@@ -108,18 +110,19 @@ TEST(PropertySaverTest, TextFormsOfEveryKind) {
   record.Lines.SetText("a\r\nb");
   auto store = StoreOver("");
   record.Save(*store);
-  EXPECT_EQ(Written(*store),
-            "<?xml version=\"1.0\"?>\r\n<!-- created by Corvane XML package -->\r\n"
-            "  <Options>\r\n"
-            "    <TAllKinds Count=\"-3\" Shade=\"shDark\" Flag=\"True\" Styles=\"fsBold,fsUnderline\" "
-            "Title=\"&lt;#0&gt;\" Ratio=\"0.1\" >\r\n"
-            "      <Lines>\r\n"
-            "        <Item>a</Item>\r\n"
-            "        <Item>b</Item>\r\n"
-            "      </Lines>\r\n"
-            "    </TAllKinds>\r\n"
-            "    <TInner Depth=\"1\" />\r\n"
-            "  </Options>\r\n");
+  EXPECT_EQ(
+      Written(*store),
+      "<?xml version=\"1.0\"?>\r\n<!-- created by Corvane XML package -->\r\n"
+      "  <Options>\r\n"
+      "    <TAllKinds Count=\"-3\" Shade=\"shDark\" Flag=\"True\" Styles=\"fsBold,fsUnderline\" "
+      "Title=\"&lt;#0&gt;\" Ratio=\"0.1\" >\r\n"
+      "      <Lines>\r\n"
+      "        <Item>a</Item>\r\n"
+      "        <Item>b</Item>\r\n"
+      "      </Lines>\r\n"
+      "    </TAllKinds>\r\n"
+      "    <TInner Depth=\"1\" />\r\n"
+      "  </Options>\r\n");
 
   record.Styles = 0;
   record.Save(*store);
@@ -127,7 +130,8 @@ TEST(PropertySaverTest, TextFormsOfEveryKind) {
   EXPECT_EQ(store->ReadString("Styles", ""), "<empty>");
 
   auto loaded = StoreOver(
-      "<options><TAllKinds Count=\"+12\" Shade=\"SHLIGHT\" Flag=\"false\" Styles=\"[ fsItalic, fsBold ]\" "
+      "<options><TAllKinds Count=\"+12\" Shade=\"SHLIGHT\" Flag=\"false\" Styles=\"[ fsItalic, "
+      "fsBold ]\" "
       "Title=\"&lt;#0&gt;\" Ratio=\"2.5e3\"><Lines><Item>x</Item></Lines></TAllKinds>"
       "<TInner Depth=\"7\" /></options>");
   TAllKinds target;
@@ -176,17 +180,18 @@ TEST(PropertySaverTest, ConversionErrorsTakeTheFailurePath) {
       {"Count=\"7\" Shade=\"shMedium\"", "Invalid property element: shMedium"},
       {"Count=\"7\" Styles=\"fsBold,fsStrike\"", "Invalid property element: fsStrike"},
       {"Count=\"7\" Ratio=\"1,5\"", "'1,5' is not a valid floating point value"},
-      {"Count=\"7\" Inner=\"1\" Title=\"t\" Ratio=\"x\"", "'x' is not a valid floating point value"},
+      {"Count=\"7\" Inner=\"1\" Title=\"t\" Ratio=\"x\"",
+       "'x' is not a valid floating point value"},
   };
   for (const Case& c : cases) {
-    auto stream = std::make_shared<TMemoryStream>(
-        std::string("<Options><TAllKinds ") + c.attributes + " /><Keep /></Options>");
+    auto stream = std::make_shared<TMemoryStream>(std::string("<Options><TAllKinds ") +
+                                                  c.attributes + " /><Keep /></Options>");
     InterfacePtr<IXMLIni> store(new TXMLIni(stream));
     TAllKinds record;
     EXPECT_FALSE(record.Load(*store)) << c.attributes;
     EXPECT_EQ(record.LastError(), c.error);
     EXPECT_EQ(record.resets, 1);
-    EXPECT_EQ(record.Count, 7);  // set before the failing value
+    EXPECT_EQ(record.Count, 7);    // set before the failing value
     EXPECT_EQ(record.Ratio, 0.1);  // not reached
     // the record's key is deleted and the store written out
     EXPECT_FALSE(store->KeyExists("Options\\TAllKinds"));

@@ -21,7 +21,9 @@ InterfacePtr<IXMLIni> StoreOver(std::string_view text) {
   return InterfacePtr<IXMLIni>(new TXMLIni(stream));
 }
 
-std::string Written(IXMLIni& store) { return DocumentText(*store.RootNode()->Node()); }
+std::string Written(IXMLIni& store) {
+  return DocumentText(*store.RootNode()->Node());
+}
 
 // The message of the exception that call raises; fails the test when it raises none.
 template <class Call>
@@ -54,11 +56,16 @@ TEST(XMLIniTest, ValueOperationsNeedAnOpenKey) {
   EXPECT_EQ(store->CurrentKey(), nullptr);
   EXPECT_EQ(store->ValueCount(), 0);
   const std::function<void()> calls[] = {
-      [&] { store->ReadString("a", ""); },   [&] { store->WriteString("a", "1"); },
-      [&] { store->ReadBool("a", false); },  [&] { store->ReadStrings("a"); },
-      [&] { store->WriteStrings("a", "x"); }, [&] { store->ClearKey(); },
-      [&] { store->DeleteKey(); },           [&] { store->ReadRect("a", {}); },
-      [&] { store->WritePoint("a", {}); },   [&] { store->SortKey(""); },
+      [&] { store->ReadString("a", ""); },
+      [&] { store->WriteString("a", "1"); },
+      [&] { store->ReadBool("a", false); },
+      [&] { store->ReadStrings("a"); },
+      [&] { store->WriteStrings("a", "x"); },
+      [&] { store->ClearKey(); },
+      [&] { store->DeleteKey(); },
+      [&] { store->ReadRect("a", {}); },
+      [&] { store->WritePoint("a", {}); },
+      [&] { store->SortKey(""); },
   };
   for (const auto& call : calls) EXPECT_EQ(ErrorOf(call), "Open key before writing");
   ASSERT_TRUE(store->OpenKey("", false));  // the root itself is no key
@@ -99,9 +106,9 @@ TEST(XMLIniTest, StringsIntegersAndFlags) {
     int32_t number;
   };
   const Case cases[] = {
-      {"TRUE", true, 7},   {"true", true, 7},      {"1", true, 1},
-      {"yes", false, 7},   {"-12", false, -12},    {" 5", false, 7},
-      {nullptr, true, 7},  {"2147483648", false, 7}, {"+3", false, 3},
+      {"TRUE", true, 7},  {"true", true, 7},        {"1", true, 1},
+      {"yes", false, 7},  {"-12", false, -12},      {" 5", false, 7},
+      {nullptr, true, 7}, {"2147483648", false, 7}, {"+3", false, 3},
   };
   for (const Case& c : cases) {
     store->WriteString("V", c.text ? c.text : "");
@@ -191,8 +198,8 @@ TEST(XMLIniTest, Choices) {
 }
 
 TEST(XMLIniTest, ClearDeleteAndSortKeys) {
-  auto store = StoreOver(
-      "<K a=\"1\"><c n=\"3\" /><B n=\"x\" /><a n=\"12\" /><d /><e z=\"1\" /></K><L />");
+  auto store =
+      StoreOver("<K a=\"1\"><c n=\"3\" /><B n=\"x\" /><a n=\"12\" /><d /><e z=\"1\" /></K><L />");
   ASSERT_TRUE(store->OpenKey("K", false));
   const auto order = [&] {
     std::string names;
@@ -214,7 +221,8 @@ TEST(XMLIniTest, ClearDeleteAndSortKeys) {
 }
 
 TEST(XMLIniTest, OpenKeyWhereMatchesValues) {
-  auto store = StoreOver("<Items><Item Name=\"&amp;Open\" Id=\"1\" /><Item Name=\"Save\" Id=\"2\" /></Items>");
+  auto store = StoreOver(
+      "<Items><Item Name=\"&amp;Open\" Id=\"1\" /><Item Name=\"Save\" Id=\"2\" /></Items>");
   ASSERT_TRUE(store->OpenKeyWhere("Items\\Item", "name=save\r\nId=2", false));
   EXPECT_EQ(store->ReadString("Id", ""), "2");
   ASSERT_TRUE(store->OpenKeyWhere("Items\\Item", "Name=open", false));  // "&" marks ignored
@@ -283,8 +291,8 @@ TEST(XMLIniTest, FileStore) {
   ASSERT_TRUE(store->UpdateFile());  // creates the directories
   TMemoryStream written;
   written.LoadFromFile(file);
-  EXPECT_EQ(written.Bytes(), std::string(kHeader) +
-                                 "  <Options>\r\n    <K v=\"1\" />\r\n  </Options>\r\n");
+  EXPECT_EQ(written.Bytes(),
+            std::string(kHeader) + "  <Options>\r\n    <K v=\"1\" />\r\n  </Options>\r\n");
 
   store->WriteString("v", "2");
   store->Flush();  // writes, keeps the document, current key back at the root

@@ -37,7 +37,8 @@ std::string Outline(const TxmlNode& root) {
     }
     if (!node.Text.empty()) out += ":" + node.Text;
     out += "\n";
-    for (int i = node.ChildCount() - 1; i >= 0; --i) steps.push_back({node.Child(i), step.level + 1});
+    for (int i = node.ChildCount() - 1; i >= 0; --i)
+      steps.push_back({node.Child(i), step.level + 1});
   }
   return out;
 }

@@ -20,7 +20,7 @@ TEST(XmlTextTest, DecodeStrictOrFallBackToPlainReplacement) {
       {"&lt;#0&gt;", "<#0>"},
       {"&quot;q&quot;", "\"q\""},
       {"&#65;", "A"},
-      {"&#321;", "A"},  // only the low 8 bits of the code count
+      {"&#321;", "A"},   // only the low 8 bits of the code count
       {"x&gty", "x>y"},  // "&gt" without ";" is accepted
       {"&gt &#66;", "> B"},
       {"&amp;lt;", "&lt;"},  // decoded once, left to right

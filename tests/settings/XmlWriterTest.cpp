@@ -36,19 +36,18 @@ TEST(XmlWriterTest, LineShapes) {
   texted->Text = "t&t";
   texted->AddChild("Inner");
 
-  EXPECT_EQ(DocumentText(root),
-            std::string(kHeader) +
-                "  <Options>\r\n"
-                "    <Font Name=\"a &quot;b&quot; &amp; &lt;c&gt;\" />\r\n"
-                "    <List n=\"1\" >\r\n"
-                "      <Item>x &gt; y</Item>\r\n"
-                "      <Empty />\r\n"
-                "    </List>\r\n"
-                "<!-- <raw> -->\r\n"
-                "    <Texted>t&amp;t\r\n"
-                "      <Inner />\r\n"
-                "    </Texted>\r\n"
-                "  </Options>\r\n");
+  EXPECT_EQ(DocumentText(root), std::string(kHeader) +
+                                    "  <Options>\r\n"
+                                    "    <Font Name=\"a &quot;b&quot; &amp; &lt;c&gt;\" />\r\n"
+                                    "    <List n=\"1\" >\r\n"
+                                    "      <Item>x &gt; y</Item>\r\n"
+                                    "      <Empty />\r\n"
+                                    "    </List>\r\n"
+                                    "<!-- <raw> -->\r\n"
+                                    "    <Texted>t&amp;t\r\n"
+                                    "      <Inner />\r\n"
+                                    "    </Texted>\r\n"
+                                    "  </Options>\r\n");
   EXPECT_EQ(DocumentText(TxmlNode(nullptr, "Root"), "windows-1252"),
             "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
             "<!-- created by Corvane XML package -->\r\n");

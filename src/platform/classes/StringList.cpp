@@ -55,7 +55,8 @@ int TStringList::IndexOfName(std::string_view name) const {
   for (int i = 0; i < Count(); ++i) {
     const std::string& line = items_[static_cast<size_t>(i)].text;
     const size_t equals = line.find('=');
-    if (equals != std::string::npos && SameTextAscii(std::string_view(line).substr(0, equals), name))
+    if (equals != std::string::npos &&
+        SameTextAscii(std::string_view(line).substr(0, equals), name))
       return i;
   }
   return -1;
