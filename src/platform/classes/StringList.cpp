@@ -39,6 +39,47 @@ int TStringList::IndexOf(std::string_view text) const {
   return -1;
 }
 
+std::string TStringList::Names(int index) const {
+  const std::string& line = At(index).text;
+  const size_t equals = line.find('=');
+  return equals == std::string::npos ? std::string() : line.substr(0, equals);
+}
+
+std::string TStringList::ValueFromIndex(int index) const {
+  const std::string& line = At(index).text;
+  const size_t equals = line.find('=');
+  return equals == std::string::npos ? std::string() : line.substr(equals + 1);
+}
+
+int TStringList::IndexOfName(std::string_view name) const {
+  for (int i = 0; i < Count(); ++i) {
+    const std::string& line = items_[static_cast<size_t>(i)].text;
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos &&
+        SameTextAscii(std::string_view(line).substr(0, equals), name))
+      return i;
+  }
+  return -1;
+}
+
+std::string TStringList::Values(std::string_view name) const {
+  const int index = IndexOfName(name);
+  return index < 0 ? std::string() : ValueFromIndex(index);
+}
+
+void TStringList::SetValue(std::string_view name, std::string_view value) {
+  const int index = IndexOfName(name);
+  if (value.empty()) {
+    if (index >= 0) Delete(index);
+    return;
+  }
+  std::string line = std::string(name) + "=" + std::string(value);
+  if (index >= 0)
+    Put(index, std::move(line));
+  else
+    Add(std::move(line));
+}
+
 std::string TStringList::Text() const {
   std::string text;
   for (const Item& item : items_) {

@@ -86,5 +86,32 @@ TEST(StringListTest, IndexOfIgnoresCaseAndBadIndexesRaise) {
   EXPECT_EQ(list[2], "end");
 }
 
+TEST(StringListTest, NameValueLines) {
+  TStringList list;
+  list.Add("plain");  // no "=": no name, never found by name
+  list.Add("Use=True");
+  list.Add("Expr=a=b");
+  list.Add("=unnamed");
+  EXPECT_EQ(list.Names(0), "");
+  EXPECT_EQ(list.ValueFromIndex(0), "");
+  EXPECT_EQ(list.Names(2), "Expr");
+  EXPECT_EQ(list.ValueFromIndex(2), "a=b");
+  EXPECT_EQ(list.IndexOfName("use"), 1);
+  EXPECT_EQ(list.IndexOfName("plain"), -1);
+  EXPECT_EQ(list.IndexOfName(""), 3);
+  EXPECT_EQ(list.Values("EXPR"), "a=b");
+  EXPECT_EQ(list.Values("missing"), "");
+
+  list.SetValue("use", "False");  // replaced in place, under the new spelling
+  EXPECT_EQ(list[1], "use=False");
+  list.SetValue("Size", "12");  // added at the end
+  EXPECT_EQ(list[4], "Size=12");
+  list.SetValue("USE", "");  // an empty value deletes the line
+  EXPECT_EQ(list.IndexOfName("Use"), -1);
+  EXPECT_EQ(list.Count(), 4);
+  list.SetValue("absent", "");
+  EXPECT_EQ(list.Count(), 4);
+}
+
 }  // namespace
 }  // namespace quillo
