@@ -46,8 +46,7 @@ std::string ContainerFile(const uint8_t* data, size_t size) {
   std::string stream(reinterpret_cast<const char*>(data + 1), size - 1);
   if ((mode & 1) == 0) return stream;
   if ((mode & 2) != 0 && stream.size() >= static_cast<size_t>(kContainerHeaderSize))
-    StoreLE<uint32_t>(stream.data() + 8,
-                      Xor32Words(stream.data() + 12, kContainerHeaderSize - 12));
+    StoreLE<uint32_t>(stream.data() + 8, Xor32Words(stream.data() + 12, kContainerHeaderSize - 12));
   std::string file(kPartHeaderSize, '\0');
   TPartHeader{INT64_MAX - 1, ""}.Encode(file.data());
   return file + stream;
