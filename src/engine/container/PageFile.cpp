@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/container/MapGeometry.h"
 #include "engine/container/PasswordRecord.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/Files.h"
@@ -21,16 +20,21 @@ std::string NameWithoutDirectory(const std::string& path) {
 }
 
 // Raises when pageSize or extentPageCount cannot make a usable container.
+// Each page size has its one extent size: containers are only ever made with
+// these pairs, and a stored extent size beyond them would size allocations
+// and stream growth (one extent at a time) by a damaged value.
 void CheckPageGeometry(int32_t pageSize, int32_t extentPageCount) {
   if (pageSize < kMinPageSize)
     throw Exception("TPageFileManager.Create - page size should be >= " +
                     std::to_string(kMinPageSize) + "bytes .");
-  if (std::find(std::begin(TPageFileManager::kPageSizes), std::end(TPageFileManager::kPageSizes),
-                pageSize) == std::end(TPageFileManager::kPageSizes))
+  const auto* pair = std::find_if(std::begin(TPageFileManager::kPageGeometries),
+                                  std::end(TPageFileManager::kPageGeometries),
+                                  [&](const auto& g) { return g.PageSize == pageSize; });
+  if (pair == std::end(TPageFileManager::kPageGeometries))
     throw Exception("TPageFileManager.Create - page size should be 600, 4096 or 8192 bytes.");
   if (extentPageCount < 1)
     throw Exception("TPageFileManager.Create - extent page count should be >= 1 Page.");
-  if (!TMapGeometry::For(pageSize - kPageHeaderSize, extentPageCount))
+  if (extentPageCount != pair->ExtentPageCount)
     throw Exception("TPageFileManager.Create - extent page count " +
                     std::to_string(extentPageCount) + " does not suit pages of " +
                     std::to_string(pageSize) + " bytes.");

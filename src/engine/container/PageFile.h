@@ -38,8 +38,12 @@ class TPageFileManager {
   // 2 read and write), 0x10 asks for exclusive sharing; kCreateMode creates.
   static constexpr uint32_t kCreateMode = 0xFFFF;
   static constexpr uint32_t kExclusiveMode = 0x10;
-  // The page sizes a container may have.
-  static constexpr int32_t kPageSizes[] = {600, 4096, 8192};
+  // The page sizes a container may have, each with its extent size.
+  struct PageGeometry {
+    int32_t PageSize;
+    int32_t ExtentPageCount;
+  };
+  static constexpr PageGeometry kPageGeometries[] = {{600, 2}, {4096, 8}, {8192, 16}};
 
   // Creates (kCreateMode) or opens the container. pageSize, extentPageCount and
   // partSize matter only when creating; opening uses the stored values.

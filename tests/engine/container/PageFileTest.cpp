@@ -111,6 +111,8 @@ TEST(PageFileTest, DamagedHeadersFailToOpenCleanly) {
        "TPageFileManager.Create - extent page count should be >= 1 Page."},
       {"extent count unfit", 20, 3, "extent page count 3 does not suit pages of 4096 bytes."},
       {"extent count huge", 20, 1 << 30, "does not suit"},
+      {"extent count of other pages", 20, 16, "extent page count 16 does not suit"},
+      {"extent count large", 20, 25352, "does not suit"},
       {"first extent page", 24, 2, corrupted + " FirstExtentPage is 2, not 1."},
       {"page count zero", 48, 0, corrupted + " PageCount 0 does not fit a stream of 256 bytes."},
       {"page count beyond stream", 48, 2, "PageCount 2 does not fit"},
