@@ -19,10 +19,13 @@ class TGrowthStep {
   explicit TGrowthStep(size_t maxStep) : step_(1), maxStep_(maxStep < 1 ? 1 : maxStep) {}
   template <class Vector>
   void MakeRoom(Vector& items, size_t needed) {
-    while (items.capacity() < needed) {
-      items.reserve(items.capacity() + step_);
-      if (step_ < maxStep_) step_ = step_ * 2 > maxStep_ ? maxStep_ : step_ * 2;
+    size_t capacity = items.capacity();
+    if (capacity >= needed) return;
+    while (capacity < needed) {
+      capacity += step_;
+      step_ = step_ * 2 > maxStep_ ? maxStep_ : step_ * 2;
     }
+    items.reserve(capacity);
   }
 
  private:
