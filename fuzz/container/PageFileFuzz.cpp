@@ -11,7 +11,6 @@
 // so nothing the target changes reaches the disk.
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -31,13 +30,14 @@ namespace {
 
 using namespace quillo;
 
-const std::string& ScratchFile() {
-  static const std::string path = [] {
+// A private directory for the container file, made anew for each input and removed after it.
+const std::filesystem::path& ScratchDirectory() {
+  static const std::filesystem::path directory = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillo-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) abort();
-    return pattern + "/c.bsfs";
+    return std::filesystem::path(pattern);
   }();
-  return path;
+  return directory;
 }
 
 std::string ContainerFile(const uint8_t* data, size_t size) {
@@ -80,14 +80,17 @@ void UseMaps(TPageFileManager& pageFile) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = ContainerFile(data, size);
-  std::ofstream(ScratchFile(), std::ios::binary | std::ios::trunc)
+  std::filesystem::create_directory(ScratchDirectory());
+  const std::string path = (ScratchDirectory() / "c.bsfs").string();
+  std::ofstream(path, std::ios::binary)
       .write(file.data(), static_cast<std::streamsize>(file.size()));
   try {
-    TPageFileManager pageFile(ScratchFile(), 2, "", "", "", true, 4096, 8, -1);
+    TPageFileManager pageFile(path, 2, "", "", "", true, 4096, 8, -1);
     ReadEverything(pageFile);
     UseMaps(pageFile);
   } catch (const Exception&) {
     // A raised error is a clean answer; only crashes, hangs and leaks are findings.
   }
+  std::filesystem::remove_all(ScratchDirectory());
   return 0;
 }
