@@ -41,6 +41,15 @@ grep -q '"page_count": 97,' "$work/out" || fail "host page count"
 # The password is not needed for a plain container.
 expect_status "info plain with password" 0 info "$data/a_plain.bsfs" --password whatever
 
+# encrypted.bsfs was made by our own code (600-byte pages, two pages added)
+# with password "secret", question "Name of the cat?" and answer "Tom".
+expect_status "encrypted, right password" 0 info "$data/encrypted.bsfs" --password secret
+grep -q '"encrypted": true,' "$work/out" || fail "encrypted flag"
+grep -q '"password_question": "Name of the cat?",' "$work/out" || fail "question: $(grep question "$work/out")"
+expect_status "encrypted, wrong password" 1 info "$data/encrypted.bsfs" --password wrong
+grep -q "the password does not open" "$work/err" || fail "wrong password message: $(cat "$work/err")"
+[[ ! -s $work/out ]] || fail "wrong password still printed"
+
 expect_status "missing file" 1 info "$work/none.bsfs"
 grep -q "File '$work/none.bsfs' not found" "$work/err" || fail "missing file message: $(cat "$work/err")"
 head -c 1000 /dev/zero >"$work/zeros"
