@@ -51,7 +51,9 @@ nlohmann::json Question(const TPasswordRecord& record) {
 void ShowInfo(const InfoOptions& options) {
   TPageFileManager pageFile(options.database, 0, options.password, "", "", false, 4096, 8, -1);
   if (!pageFile.PasswordAccepted())
-    throw Exception("the password does not open " + options.database);
+    throw Exception(options.password.empty()
+                        ? options.database + " is encrypted: give its --password"
+                        : "the password does not open " + options.database);
   const TBSFSHugeFile& file = pageFile.File();
   const TContainerHeader& h = pageFile.Header();
   const TMapGeometry geometry = *TMapGeometry::For(pageFile.PageDataSize(), h.ExtentPageCount);

@@ -49,6 +49,8 @@ grep -q '"password_question": "Name of the cat?",' "$work/out" || fail "question
 expect_status "encrypted, wrong password" 1 info "$data/encrypted.bsfs" --password wrong
 grep -q "the password does not open" "$work/err" || fail "wrong password message: $(cat "$work/err")"
 [[ ! -s $work/out ]] || fail "wrong password still printed"
+expect_status "encrypted, no password" 1 info "$data/encrypted.bsfs"
+grep -q "is encrypted: give its --password" "$work/err" || fail "no password message: $(cat "$work/err")"
 
 expect_status "missing file" 1 info "$work/none.bsfs"
 grep -q "File '$work/none.bsfs' not found" "$work/err" || fail "missing file message: $(cat "$work/err")"
