@@ -13,7 +13,8 @@ namespace quillo::brisa {
 using AddCommand = void (*)(CLI::App& tool);
 
 void AddCodecCommand(CLI::App& tool);
+void AddInfoCommand(CLI::App& tool);
 
-inline constexpr AddCommand kCommands[] = {AddCodecCommand};
+inline constexpr AddCommand kCommands[] = {AddCodecCommand, AddInfoCommand};
 
 }  // namespace quillo::brisa
