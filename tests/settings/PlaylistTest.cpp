@@ -30,12 +30,13 @@ struct Player {
     music.SetPosition(music.Size());  // the whole blob is read, wherever its position
     sound.LoadMusic(music);
   }
-  // Plays, then lets each track end until the music stops by itself (at most `limit` tracks).
+  // Plays, then lets each track end until the music stops by itself or `limit` tracks were heard.
   std::vector<std::string> Run(int limit) {
     std::vector<std::string> heard;
     sound.Play();
-    while (static_cast<int>(heard.size()) < limit && !audio.playing.empty()) {
+    while (!audio.playing.empty()) {
       heard.push_back(audio.playing);
+      if (static_cast<int>(heard.size()) == limit) break;  // the last one still plays
       audio.EndTrack();
     }
     return heard;
