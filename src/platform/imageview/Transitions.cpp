@@ -62,9 +62,10 @@ void Push(const Frame& f, Side side, double t) {
   int dx, dy;
   Entering(side, Ease(t), f.w, f.h, dx, dy);
   f.Whole(f.to, dx, dy);
-  const int ox = dx == 0 ? 0 : dx > 0 ? dx - f.w : dx + f.w;
-  const int oy = dy == 0 ? 0 : dy > 0 ? dy - f.h : dy + f.h;
-  f.Whole(f.from, ox, oy);
+  // The old picture moves the same way, one picture ahead.
+  const int ox = side == Side::Left ? f.w : side == Side::Right ? -f.w : 0;
+  const int oy = side == Side::Top ? f.h : side == Side::Bottom ? -f.h : 0;
+  f.Whole(f.from, dx + ox, dy + oy);
 }
 
 void Cover(const Frame& f, Side side, double t) {
@@ -159,8 +160,8 @@ void CrossFade(const Frame& f, double t) {
 
 void SplitOpen(const Frame& f, double t) {
   f.Whole(f.from);
-  const int open = static_cast<int>(f.w * t / 2);
-  f.Copy(f.to, {f.w / 2 - open, 0, 2 * open, f.h});
+  const int closed = static_cast<int>(f.w * (1 - t) / 2);  // on each side
+  f.Copy(f.to, {closed, 0, f.w - 2 * closed, f.h});
 }
 
 void DiagonalWipe(const Frame& f, double t) {
