@@ -75,6 +75,7 @@ void TPreviewForm::ShowFirstRecords() {
   ShowSlide();
   ShowSound->Play();
   Table->Next();
+  PrefetchNextPicture();
 }
 
 void TPreviewForm::ShowSlide() {
@@ -111,6 +112,18 @@ void TPreviewForm::NextSlide() {
   parts_.ImageView.RunTransition(effect, kTransitionMilliseconds);
   parts_.lbComment.SetText(CurrentComment());
   Table->Next();
+  PrefetchNextPicture();
+}
+
+void TPreviewForm::PrefetchNextPicture() {
+  if (Table->Eof()) return;
+  try {
+    const std::unique_ptr<TStream> picture = Table->FieldByName("Image").CreateBlobStream();
+    parts_.ImageView.Prefetch(*picture);
+  } catch (const std::exception&) {
+    // Reading ahead is only a head start: ShowSlide reads the record again in
+    // its turn and reports what fails then.
+  }
 }
 
 std::string TPreviewForm::CurrentComment() { return Table->FieldByName("Comment").AsString(); }

@@ -67,6 +67,8 @@ class TPreviewForm {
 
  private:
   std::string CurrentComment();
+  // Hands the next slide's picture to the view to read ahead.
+  void PrefetchNextPicture();
 
   PreviewParts parts_;
   bool closed_ = false;

@@ -64,6 +64,11 @@ class FakeImageView : public IImageView {
     if (bytes.starts_with("bad")) throw Exception("Not a picture");
     log_.push_back("picture " + bytes);
   }
+  void Prefetch(TStream& stream) override {
+    TMemoryStream picture;
+    picture.LoadFromStream(stream);
+    log_.push_back("prefetch " + std::string(picture.Bytes()));
+  }
   void PrepareTransition() override { log_.push_back("prepare"); }
   void RunTransition(uint8_t effect, int milliseconds) override {
     log_.push_back("transition " + std::to_string(effect) + " " + std::to_string(milliseconds));

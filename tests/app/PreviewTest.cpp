@@ -123,7 +123,7 @@ TEST(PreviewTest, ManySlidesWithOptionsOfTheirOwnAndRandomEffects) {
   Show s({Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "one", "P1"),
           Record(kSlideMain, "two", "P2"), Record(kSlideFont, "three", "P3"), Record("", "four", "P4")});
   s.Start();
-  s.Take();
+  EXPECT_EQ(s.Take().back(), "prefetch P2");  // the next picture is read ahead
   SetRandSeed(99);
   std::vector<uint32_t> effects;
   for (int i = 0; i < 3; ++i) effects.push_back(Random(29) + 1);
@@ -132,12 +132,13 @@ TEST(PreviewTest, ManySlidesWithOptionsOfTheirOwnAndRandomEffects) {
   auto transition = [&](int i) { return "transition " + std::to_string(effects[i]) + " 800"; };
   s.form.TimerTimer();  // slide 2: its own main options
   EXPECT_EQ(s.Take(), Concat({{"prepare"}, kShowFontApplied,
-                              {"background 2", "interval 7000", "picture P2", transition(0), "text two", "Next"}}));
+                              {"background 2", "interval 7000", "picture P2", transition(0), "text two", "Next",
+                               "prefetch P3"}}));
   s.form.ImageViewClick();  // slide 3: its own font over the show's; main back to the show's
   EXPECT_EQ(s.Take(), Concat({{"prepare"}, kShowFontApplied,
                               {"label top", "label align 0", "label font Slide Font", "label size 9",
                                "label color 0", "background 1", "interval 3000", "picture P3",
-                               transition(1), "text three", "Next"}}));
+                               transition(1), "text three", "Next", "prefetch P4"}}));
   s.form.miNextImageClick();  // slide 4: no options of its own
   EXPECT_EQ(s.Take(), Concat({{"prepare"}, kShowFontApplied,
                               {"background 1", "interval 3000", "picture P4", transition(2), "text four", "Next"}}));
@@ -167,11 +168,14 @@ TEST(PreviewTest, IntervalZeroStopsTheTicks) {
   Show s({Record(OptionsText("    <TMainOptions Use=\"False\" TimerInterval=\"0\" />\r\n"), std::nullopt,
                  std::nullopt),
           Record(std::nullopt, "a", "P1"), Record(kStopTicks, "b", "P2")});
+  auto setsIntervalZero = [](const CallLog& log) {
+    return std::find(log.begin(), log.end(), "interval 0") != log.end();
+  };
   s.Start();
-  EXPECT_EQ(s.log[s.log.size() - 3], "interval 0");  // the show-wide record applies whatever its Use
-  s.form.TimerTimer();
-  EXPECT_NE(std::find(s.log.begin(), s.log.end(), "interval 0"), s.log.end());
-  EXPECT_FALSE(s.form.Closed());  // clicks and Space still advance
+  EXPECT_TRUE(setsIntervalZero(s.Take()));  // the show-wide record applies whatever its Use
+  s.form.TimerTimer();                      // (a click or Space advances all the same)
+  EXPECT_TRUE(setsIntervalZero(s.Take()));  // the slide's own
+  EXPECT_FALSE(s.form.Closed());
 }
 
 TEST(PreviewTest, EscapeClosesAndStopsTheMusic) {

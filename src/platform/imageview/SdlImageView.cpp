@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "platform/classes/Exception.h"
-#include "platform/classes/MemoryStream.h"
 #include "platform/imageview/Transitions.h"
 #include "platform/ui/SystemColors.h"
 
@@ -12,6 +11,16 @@ namespace quillo {
 namespace {
 
 constexpr int64_t kMaxPictureFileSize = 512LL << 20;
+
+// The picture file from the stream's position to its end.
+std::string ReadPictureFile(TStream& stream) {
+  const int64_t size = stream.Size() - stream.Position();
+  if (size > kMaxPictureFileSize) throw Exception("The picture file is too large");
+  if (size <= 0) throw Exception("The picture is not a JPEG file");
+  std::string file(static_cast<size_t>(size), '\0');
+  stream.ReadBuffer(file.data(), size);
+  return file;
+}
 
 void Destroy(SDL_Texture*& texture) {
   if (texture) SDL_DestroyTexture(std::exchange(texture, nullptr));
@@ -41,14 +50,30 @@ void TSdlImageView::SetBackgroundColor(TColor color) {
 }
 
 void TSdlImageView::LoadJpeg(TStream& stream) {
-  const int64_t size = stream.Size() - stream.Position();
-  if (size > kMaxPictureFileSize) throw Exception("The picture file is too large");
-  if (size <= 0) throw Exception("The picture is not a JPEG file");
-  TMemoryStream file;
-  file.CopyFrom(stream, size);
+  const std::string file = ReadPictureFile(stream);
+  std::optional<Prefetched> ahead = std::exchange(prefetched_, std::nullopt);
+  if (ahead && *ahead->file == file) {
+    SetPicture(ahead->picture.get());  // its errors come out here, as if decoded now
+    return;
+  }
   int width = 0, height = 0;
   Size(width, height);
-  SetPicture(DecodeJpeg(file.Bytes(), width, height));
+  SetPicture(DecodeJpeg(file, width, height));
+}
+
+void TSdlImageView::Prefetch(TStream& stream) {
+  prefetched_.reset();
+  std::shared_ptr<const std::string> file;
+  try {
+    file = std::make_shared<const std::string>(ReadPictureFile(stream));
+  } catch (const Exception&) {
+    return;  // LoadJpeg reads it again and reports
+  }
+  int width = 0, height = 0;
+  Size(width, height);
+  prefetched_ = Prefetched{file, std::async(std::launch::async, [file, width, height] {
+                             return DecodeJpeg(*file, width, height);
+                           })};
 }
 
 void TSdlImageView::SetPicture(const DecodedPicture& picture) {
