@@ -24,7 +24,7 @@ std::string OptionsText(const std::string& elements) {
 const std::string kShowOptions = OptionsText(
     "    <FontOptions Use=\"True\" FontName=\"DejaVu Sans\" FontColor=\"16777215\" FontSize=\"28\" "
     "Position=\"alBottom\" Alignment=\"taCenter\" />\r\n"
-    "    <TMainOptions Use=\"True\" BackgroundColor=\"0\" TimerInterval=\"3\" />\r\n"
+    "    <TMainOptions Use=\"True\" BackgroundColor=\"0\" TimerInterval=\"5\" />\r\n"
     "    <TSoundOptions Use=\"True\" Random=\"False\" RepeatMusic=\"True\" >\r\n"
     "      <MusicList />\r\n"
     "    </TSoundOptions>\r\n");
@@ -34,7 +34,7 @@ const std::string kYellowCaptionOnTop = OptionsText(
     "Position=\"alTop\" Alignment=\"taLeftJustify\" />\r\n");
 
 const std::string kBlueBackgroundSlow =
-    OptionsText("    <TMainOptions Use=\"True\" BackgroundColor=\"4194304\" TimerInterval=\"5\" />\r\n");
+    OptionsText("    <TMainOptions Use=\"True\" BackgroundColor=\"4194304\" TimerInterval=\"8\" />\r\n");
 
 // The playlist blob: a 2-byte header, then per track its name and its file.
 std::string MusicBlob(const std::string& name, const std::string& data) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real executable's start-up: which file it opens and how it fails.
 # The show runs on SDL's dummy video and audio drivers (no display needed) and
-# closes by itself after its last slide; "No data!" must end the process at
+# closes by itself after its last slide (about 18 s); "No data!" must end the process at
 # once with status 1 and no window.
 # Usage: viewer_cli_test.sh path/to/quilloviewer
 set -u
@@ -25,7 +25,7 @@ check() {
   fi
 }
 
-# run NAME ARGS...: in the background; a show plays to its end (about 11 s), so they run side by side.
+# run NAME ARGS...: in the background; a show plays to its end, so they run side by side.
 run() {
   local name=$1
   shift

@@ -30,21 +30,22 @@ done
 [[ -n $window ]] || fail "no window appeared; stderr: $(cat "$work/err")"
 sleep 0.4
 
+# Space right after the first look (the slide's timer runs on): the next
+# slide, whose caption is yellow and on top.
+import -window root "$work/first.png"
+xdotool key --window "$window" space
+sleep 1.0
+import -window root "$work/second.png"
+
 # Full screen, the picture and the caption.
 geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }')
 [[ $geometry == "${width}x${height}" ]] || fail "window is $geometry, screen is ${width}x${height}"
-import -window root "$work/first.png"
 spread=$(convert "$work/first.png" -colorspace gray -format "%[fx:standard_deviation]" info:)
 above "$spread" 0.05 || fail "the screen is blank (spread $spread)"
 centre=$(convert "$work/first.png" -format "%[fx:p{$((width / 2)),$((height / 2))}.intensity]" info:)
 above "$centre" 0.2 || fail "no picture in the middle of the screen"
 white=$(share "$work/first.png" "${width}x80+0+$((height - 80))" white)
 above "$white" 0.01 || fail "no white caption at the bottom (share $white)"
-
-# Space: the next slide, whose caption is yellow and on top.
-xdotool key --window "$window" space
-sleep 1.0
-import -window root "$work/second.png"
 yellow=$(share "$work/second.png" "${width}x60+0+0" yellow)
 above "$yellow" 0.01 || fail "Space did not bring the slide with the yellow caption (share $yellow)"
 
