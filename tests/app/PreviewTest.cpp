@@ -205,6 +205,37 @@ TEST(PreviewTest, FailedSlideLeavesTheTableWhereItWas) {
   EXPECT_EQ(s.table.FieldByName("Comment").AsString(), "b");
 }
 
+TEST(PreviewTest, DamagedMusicAndOptionsDoNoHarm) {
+  // A playlist cut short: the start of the show fails with a read error; the
+  // window is still there and the next advance shows a slide.
+  std::string music = OneTrack();
+  music.resize(music.size() - 2);
+  const std::string badMain =
+      OptionsText("    <TMainOptions Use=\"True\" BackgroundColor=\"2\" TimerInterval=\"x\" />\r\n");
+  Show s({Record(kShowOptions, std::nullopt, std::nullopt, music), Record("<Options><FontOpt", "a", "P1"),
+          Record(badMain, "b", "P2")});
+  try {
+    s.Start();
+    FAIL() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Stream read error");
+  }
+  EXPECT_EQ(s.form.ShowSound->MusicList.Count(), 0);
+  s.Take();
+  s.form.TimerTimer();  // record 1 is still current: it is shown as a slide
+  EXPECT_EQ(s.table.FieldByName("Comment").AsString(), "a");
+  // Options cut short or with a value that does not convert: the show-wide ones govern.
+  for (const char* picture : {"picture P1", "picture P2"}) {
+    s.Take();
+    s.form.TimerTimer();
+    const CallLog log = s.Take();
+    EXPECT_NE(std::find(log.begin(), log.end(), picture), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "interval 3000"), log.end()) << picture;
+  }
+  s.form.TimerTimer();
+  EXPECT_TRUE(s.form.Closed());
+}
+
 TEST(PreviewTest, OptionsStoreReadsTheCurrentRecord) {
   CallLog log;
   LoggingRecordSource table({"Data", {"Options"}, {{kSlideMain}}}, log);
