@@ -49,8 +49,8 @@ void TransitionFrame(benchmark::State& state) {
     TSdlImageView view(screen.renderer, [] { return uint64_t{0}; });
     TMemoryStream stream(jpeg);
     view.LoadJpeg(stream);
-    SDL_Texture* t = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                       kWidth, kHeight);
+    SDL_Texture* t = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
     SDL_SetRenderTarget(screen.renderer, t);
     view.Paint();
     SDL_SetRenderTarget(screen.renderer, nullptr);

@@ -8,9 +8,13 @@
 
 namespace quillo {
 
-TPreviewForm::TPreviewForm(PreviewParts parts) : parts_(parts) { FormCreate(); }
+TPreviewForm::TPreviewForm(PreviewParts parts) : parts_(parts) {
+  FormCreate();
+}
 
-TPreviewForm::~TPreviewForm() { FormDestroy(); }
+TPreviewForm::~TPreviewForm() {
+  FormDestroy();
+}
 
 void TPreviewForm::FormCreate() {
   ShowFont = std::make_unique<TFontOptions>();
@@ -126,6 +130,8 @@ void TPreviewForm::PrefetchNextPicture() {
   }
 }
 
-std::string TPreviewForm::CurrentComment() { return Table->FieldByName("Comment").AsString(); }
+std::string TPreviewForm::CurrentComment() {
+  return Table->FieldByName("Comment").AsString();
+}
 
 }  // namespace quillo

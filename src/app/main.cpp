@@ -31,7 +31,9 @@ std::unique_ptr<quillo::IRecordSource> CreateShowTable(const std::string& execut
   return std::make_unique<quillo::MemoryRecordSource>(executable, quillo::BuildDemoShow());
 }
 
-void Report(const std::string& message) { quillo::ShowMessage(kApplicationTitle, message); }
+void Report(const std::string& message) {
+  quillo::ShowMessage(kApplicationTitle, message);
+}
 
 }  // namespace
 

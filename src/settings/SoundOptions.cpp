@@ -63,7 +63,9 @@ void TSoundOptions::LoadMusic(TStream& music) {
   }
 }
 
-void TSoundOptions::ClearMusic() { MusicList.Clear(); }
+void TSoundOptions::ClearMusic() {
+  MusicList.Clear();
+}
 
 void TSoundOptions::Play() {
   if (!Audio) return;
@@ -73,8 +75,10 @@ void TSoundOptions::Play() {
 }
 
 bool TSoundOptions::StartTrack() {
-  if (Random) Index = static_cast<int32_t>(quillo::Random(static_cast<uint32_t>(MusicList.Count())));
-  const std::string_view track = static_cast<const TMemoryStream*>(MusicList.Objects(Index))->Bytes();
+  if (Random)
+    Index = static_cast<int32_t>(quillo::Random(static_cast<uint32_t>(MusicList.Count())));
+  const std::string_view track =
+      static_cast<const TMemoryStream*>(MusicList.Objects(Index))->Bytes();
   Stream = Audio->StreamCreateFile(true, track.data(), 0, track.size(), 0);
   if (Stream != 0) {
     Audio->ChannelSetSync(Stream, BASS_SYNC_END, 0, &TSoundOptions::EndSync, this);

@@ -52,8 +52,8 @@ class TSoundOptions : public TPropertySaver {
   void Stop();        // stops playback for good
 
  private:
-  bool StartTrack();     // false when the track's stream could not be created
-  bool ChooseNext();     // true when another track should play (Index set for it)
+  bool StartTrack();  // false when the track's stream could not be created
+  bool ChooseNext();  // true when another track should play (Index set for it)
   void ReleaseStream();
   static void EndSync(uint32_t handle, uint32_t channel, uint32_t data, void* user);
 };

@@ -1,7 +1,6 @@
-#include "app/DemoShow.h"
-
 #include <gtest/gtest.h>
 
+#include "app/DemoShow.h"
 #include "support/LittleEndian.h"
 
 namespace quillo {
@@ -35,7 +34,7 @@ TEST(DemoShowTest, ToneIsAPcmWaveFile) {
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(LoadLE<uint32_t>(wav.data() + 4), wav.size() - 8);
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
-  EXPECT_EQ(LoadLE<uint16_t>(wav.data() + 20), 1);      // PCM
+  EXPECT_EQ(LoadLE<uint16_t>(wav.data() + 20), 1);       // PCM
   EXPECT_EQ(LoadLE<uint32_t>(wav.data() + 24), 22050u);  // sample rate
   EXPECT_EQ(LoadLE<uint16_t>(wav.data() + 34), 16);      // bits per sample
   EXPECT_EQ(LoadLE<uint32_t>(wav.data() + 40), 2u * 2205);

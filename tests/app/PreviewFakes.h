@@ -56,7 +56,9 @@ class FakeImageView : public IImageView {
  public:
   explicit FakeImageView(CallLog& log) : log_(log) {}
   void SetFocus() override { log_.push_back("view focus"); }
-  void SetBackgroundColor(TColor color) override { log_.push_back("background " + std::to_string(color)); }
+  void SetBackgroundColor(TColor color) override {
+    log_.push_back("background " + std::to_string(color));
+  }
   void LoadJpeg(TStream& stream) override {
     TMemoryStream picture;
     picture.LoadFromStream(stream);
@@ -84,10 +86,14 @@ class FakeLabel : public ILabel {
   void SetPosition(TCommentPosition p) override {
     log_.push_back(p == TCommentPosition::alTop ? "label top" : "label bottom");
   }
-  void SetAlignment(TAlignment a) override { log_.push_back("label align " + std::to_string(int(a))); }
+  void SetAlignment(TAlignment a) override {
+    log_.push_back("label align " + std::to_string(int(a)));
+  }
   void SetFontName(const std::string& name) override { log_.push_back("label font " + name); }
   void SetFontSize(int32_t size) override { log_.push_back("label size " + std::to_string(size)); }
-  void SetFontColor(TColor color) override { log_.push_back("label color " + std::to_string(color)); }
+  void SetFontColor(TColor color) override {
+    log_.push_back("label color " + std::to_string(color));
+  }
   void SetText(const std::string& text) override { log_.push_back("text " + text); }
 
  private:

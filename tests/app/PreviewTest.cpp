@@ -1,11 +1,10 @@
-#include "app/Preview.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
 #include "PreviewFakes.h"
+#include "app/Preview.h"
 #include "settings/FakeAudio.h"
 #include "support/LittleEndian.h"
 #include "support/Random.h"
@@ -86,12 +85,14 @@ TEST(PreviewTest, ShowOfTwoRecords) {
   SetRandSeed(7);
   const uint32_t effect = Random(29) + 1;
   SetRandSeed(7);
-  Show s({Record(kShowOptions, std::nullopt, std::nullopt, OneTrack()), Record(std::nullopt, "Hello", "P1")});
+  Show s({Record(kShowOptions, std::nullopt, std::nullopt, OneTrack()),
+          Record(std::nullopt, "Hello", "P1")});
   s.Start();
-  EXPECT_EQ(s.Take(), Concat({{"window full screen", "view focus", "cursor hidden", "First", "Next",
-                               "text Hello"},
-                              kShowFontApplied,
-                              {"background 1", "interval 3000", "picture P1", "Next"}}));
+  EXPECT_EQ(
+      s.Take(),
+      Concat({{"window full screen", "view focus", "cursor hidden", "First", "Next", "text Hello"},
+              kShowFontApplied,
+              {"background 1", "interval 3000", "picture P1", "Next"}}));
   EXPECT_EQ(s.audio.playing, "TUNE");  // music from the first slide on
   EXPECT_TRUE(s.table.Eof());
 
@@ -110,18 +111,20 @@ TEST(PreviewTest, ShowOfTwoRecords) {
 TEST(PreviewTest, ShowOfOneRecordShowsItAsTheSlide) {
   Show s({Record(kShowOptions, "Only", "P0", OneTrack())});
   s.Start();
-  EXPECT_EQ(s.Take(), Concat({{"window full screen", "view focus", "cursor hidden", "First", "Next",
-                               "text Only"},
-                              kShowFontApplied,  // record 1's options serve as the slide's too
-                              kShowFontApplied,
-                              {"background 1", "interval 3000", "picture P0", "Next"}}));
+  EXPECT_EQ(
+      s.Take(),
+      Concat({{"window full screen", "view focus", "cursor hidden", "First", "Next", "text Only"},
+              kShowFontApplied,  // record 1's options serve as the slide's too
+              kShowFontApplied,
+              {"background 1", "interval 3000", "picture P0", "Next"}}));
   s.form.miNextImageClick();
   EXPECT_EQ(s.Take().back(), "window closed");
 }
 
 TEST(PreviewTest, ManySlidesWithOptionsOfTheirOwnAndRandomEffects) {
   Show s({Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "one", "P1"),
-          Record(kSlideMain, "two", "P2"), Record(kSlideFont, "three", "P3"), Record("", "four", "P4")});
+          Record(kSlideMain, "two", "P2"), Record(kSlideFont, "three", "P3"),
+          Record("", "four", "P4")});
   s.Start();
   EXPECT_EQ(s.Take().back(), "prefetch P2");  // the next picture is read ahead
   SetRandSeed(99);
@@ -131,17 +134,21 @@ TEST(PreviewTest, ManySlidesWithOptionsOfTheirOwnAndRandomEffects) {
 
   auto transition = [&](int i) { return "transition " + std::to_string(effects[i]) + " 800"; };
   s.form.TimerTimer();  // slide 2: its own main options
-  EXPECT_EQ(s.Take(), Concat({{"prepare"}, kShowFontApplied,
-                              {"background 2", "interval 7000", "picture P2", transition(0), "text two", "Next",
-                               "prefetch P3"}}));
+  EXPECT_EQ(s.Take(), Concat({{"prepare"},
+                              kShowFontApplied,
+                              {"background 2", "interval 7000", "picture P2", transition(0),
+                               "text two", "Next", "prefetch P3"}}));
   s.form.ImageViewClick();  // slide 3: its own font over the show's; main back to the show's
-  EXPECT_EQ(s.Take(), Concat({{"prepare"}, kShowFontApplied,
-                              {"label top", "label align 0", "label font Slide Font", "label size 9",
-                               "label color 0", "background 1", "interval 3000", "picture P3",
-                               transition(1), "text three", "Next", "prefetch P4"}}));
+  EXPECT_EQ(s.Take(), Concat({{"prepare"},
+                              kShowFontApplied,
+                              {"label top", "label align 0", "label font Slide Font",
+                               "label size 9", "label color 0", "background 1", "interval 3000",
+                               "picture P3", transition(1), "text three", "Next", "prefetch P4"}}));
   s.form.miNextImageClick();  // slide 4: no options of its own
-  EXPECT_EQ(s.Take(), Concat({{"prepare"}, kShowFontApplied,
-                              {"background 1", "interval 3000", "picture P4", transition(2), "text four", "Next"}}));
+  EXPECT_EQ(s.Take(), Concat({{"prepare"},
+                              kShowFontApplied,
+                              {"background 1", "interval 3000", "picture P4", transition(2),
+                               "text four", "Next"}}));
   s.form.TimerTimer();
   EXPECT_EQ(s.Take().back(), "window closed");
 }
@@ -165,8 +172,8 @@ TEST(PreviewTest, EffectsCoverOneToTwentyNine) {
 }
 
 TEST(PreviewTest, IntervalZeroStopsTheTicks) {
-  Show s({Record(OptionsText("    <TMainOptions Use=\"False\" TimerInterval=\"0\" />\r\n"), std::nullopt,
-                 std::nullopt),
+  Show s({Record(OptionsText("    <TMainOptions Use=\"False\" TimerInterval=\"0\" />\r\n"),
+                 std::nullopt, std::nullopt),
           Record(std::nullopt, "a", "P1"), Record(kStopTicks, "b", "P2")});
   auto setsIntervalZero = [](const CallLog& log) {
     return std::find(log.begin(), log.end(), "interval 0") != log.end();
@@ -179,8 +186,8 @@ TEST(PreviewTest, IntervalZeroStopsTheTicks) {
 }
 
 TEST(PreviewTest, EscapeClosesAndStopsTheMusic) {
-  Show s({Record(kShowOptions, std::nullopt, std::nullopt, OneTrack()), Record(std::nullopt, "a", "P1"),
-          Record(std::nullopt, "b", "P2")});
+  Show s({Record(kShowOptions, std::nullopt, std::nullopt, OneTrack()),
+          Record(std::nullopt, "a", "P1"), Record(std::nullopt, "b", "P2")});
   s.Start();
   ASSERT_EQ(s.audio.playing, "TUNE");
   s.Take();
@@ -210,10 +217,10 @@ TEST(PreviewTest, DamagedMusicAndOptionsDoNoHarm) {
   // window is still there and the next advance shows a slide.
   std::string music = OneTrack();
   music.resize(music.size() - 2);
-  const std::string badMain =
-      OptionsText("    <TMainOptions Use=\"True\" BackgroundColor=\"2\" TimerInterval=\"x\" />\r\n");
-  Show s({Record(kShowOptions, std::nullopt, std::nullopt, music), Record("<Options><FontOpt", "a", "P1"),
-          Record(badMain, "b", "P2")});
+  const std::string badMain = OptionsText(
+      "    <TMainOptions Use=\"True\" BackgroundColor=\"2\" TimerInterval=\"x\" />\r\n");
+  Show s({Record(kShowOptions, std::nullopt, std::nullopt, music),
+          Record("<Options><FontOpt", "a", "P1"), Record(badMain, "b", "P2")});
   try {
     s.Start();
     FAIL() << "no error";

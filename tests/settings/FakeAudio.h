@@ -15,7 +15,8 @@ class FakeAudio : public IAudioLibrary {
   HSTREAM StreamCreateFile(bool mem, const void* file, uint64_t offset, uint64_t length,
                            uint32_t flags) override {
     const std::string data(static_cast<const char*>(file), length);
-    calls.push_back("create " + data + (mem && offset == 0 && flags == 0 ? "" : " (odd arguments)"));
+    calls.push_back("create " + data +
+                    (mem && offset == 0 && flags == 0 ? "" : " (odd arguments)"));
     if (data.starts_with("bad")) return 0;
     streams.push_back(data);
     return static_cast<HSTREAM>(streams.size());
@@ -30,7 +31,8 @@ class FakeAudio : public IAudioLibrary {
     return 1;
   }
   bool StreamPlay(HSTREAM handle, bool flush, uint32_t flags) override {
-    calls.push_back("play " + std::to_string(handle) + (flush && flags == 0 ? "" : " (odd arguments)"));
+    calls.push_back("play " + std::to_string(handle) +
+                    (flush && flags == 0 ? "" : " (odd arguments)"));
     playing = streams.at(handle - 1);
     return true;
   }

@@ -15,11 +15,13 @@ std::string Le32(uint32_t v) {
 }
 
 std::string Track(const std::string& name, const std::string& data) {
-  return Le32(static_cast<uint32_t>(name.size())) + name + Le32(static_cast<uint32_t>(data.size())) + data;
+  return Le32(static_cast<uint32_t>(name.size())) + name +
+         Le32(static_cast<uint32_t>(data.size())) + data;
 }
 
 const std::string kHeader("\x01\x00", 2);
-const std::string kThreeTracks = kHeader + Track("a.mp3", "AAA") + Track("b.wav", "BB") + Track("c.mp3", "C");
+const std::string kThreeTracks =
+    kHeader + Track("a.mp3", "AAA") + Track("b.wav", "BB") + Track("c.mp3", "C");
 
 struct Player {
   explicit Player(const std::string& blob, bool random = false, bool repeat = false) {
@@ -68,8 +70,17 @@ TEST(PlaylistTest, OrderAndRepeat) {
   };
   const Case cases[] = {
       {"in order, once", false, false, false, kThreeTracks, {"AAA", "BB", "C"}},
-      {"in order, repeat", false, true, true, kThreeTracks, {"AAA", "BB", "C", "AAA", "BB", "C", "AAA"}},
-      {"random, one track, no repeat: over and over", true, false, true, kHeader + Track("x", "X"),
+      {"in order, repeat",
+       false,
+       true,
+       true,
+       kThreeTracks,
+       {"AAA", "BB", "C", "AAA", "BB", "C", "AAA"}},
+      {"random, one track, no repeat: over and over",
+       true,
+       false,
+       true,
+       kHeader + Track("x", "X"),
        {"X", "X", "X", "X"}},
       {"empty blob", false, true, false, "", {}},
       {"header only", false, true, false, kHeader, {}},
@@ -98,7 +109,7 @@ TEST(PlaylistTest, CallsTheLibraryWithTheBufferAndFreesFinishedStreams) {
   Player p(kHeader + Track("a", "AAA") + Track("b", "BB"));
   p.Run(5);
   EXPECT_EQ(p.audio.calls, (std::vector<std::string>{"create AAA", "sync 1", "play 1", "free 1",
-                                                      "create BB", "sync 2", "play 2", "free 2"}));
+                                                     "create BB", "sync 2", "play 2", "free 2"}));
   EXPECT_EQ(p.sound.Index, 2);
   EXPECT_EQ(p.sound.Stream, 0u);
 }

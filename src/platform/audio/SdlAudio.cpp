@@ -39,10 +39,13 @@ TSdlAudio::~TSdlAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-HSTREAM TSdlAudio::StreamCreateFile(bool mem, const void* file, uint64_t offset, uint64_t length, uint32_t) {
-  if (!open_ || !mem || !file || length == 0 || length > uint64_t{std::numeric_limits<int>::max()} - offset)
+HSTREAM TSdlAudio::StreamCreateFile(bool mem, const void* file, uint64_t offset, uint64_t length,
+                                    uint32_t) {
+  if (!open_ || !mem || !file || length == 0 ||
+      length > uint64_t{std::numeric_limits<int>::max()} - offset)
     return 0;
-  SDL_RWops* source = SDL_RWFromConstMem(static_cast<const char*>(file) + offset, static_cast<int>(length));
+  SDL_RWops* source =
+      SDL_RWFromConstMem(static_cast<const char*>(file) + offset, static_cast<int>(length));
   Mix_Music* music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
   if (!music) return 0;
   const HSTREAM handle = nextHandle_++;
@@ -50,7 +53,8 @@ HSTREAM TSdlAudio::StreamCreateFile(bool mem, const void* file, uint64_t offset,
   return handle;
 }
 
-uint32_t TSdlAudio::ChannelSetSync(HSTREAM handle, uint32_t type, uint64_t, SYNCPROC proc, void* user) {
+uint32_t TSdlAudio::ChannelSetSync(HSTREAM handle, uint32_t type, uint64_t, SYNCPROC proc,
+                                   void* user) {
   const auto it = streams_.find(handle);
   if (it == streams_.end() || type != BASS_SYNC_END) return 0;
   it->second.sync = proc;

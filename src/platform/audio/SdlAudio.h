@@ -27,8 +27,10 @@ class TSdlAudio : public IAudioLibrary {
 
   bool Ready() const { return open_; }
 
-  HSTREAM StreamCreateFile(bool mem, const void* file, uint64_t offset, uint64_t length, uint32_t flags) override;
-  uint32_t ChannelSetSync(HSTREAM handle, uint32_t type, uint64_t param, SYNCPROC proc, void* user) override;
+  HSTREAM StreamCreateFile(bool mem, const void* file, uint64_t offset, uint64_t length,
+                           uint32_t flags) override;
+  uint32_t ChannelSetSync(HSTREAM handle, uint32_t type, uint64_t param, SYNCPROC proc,
+                          void* user) override;
   bool StreamPlay(HSTREAM handle, bool flush, uint32_t flags) override;
   bool StreamFree(HSTREAM handle) override;
 

@@ -59,10 +59,12 @@ int ExifOrientation(std::string_view jpeg) {
   while (at + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[at]) == 0xFF) {
     const auto marker = static_cast<uint8_t>(jpeg[at + 1]);
     if (marker == 0xDA || marker == 0xD9) break;  // start of scan, end of image
-    const size_t length = size_t{static_cast<uint8_t>(jpeg[at + 2])} << 8 | static_cast<uint8_t>(jpeg[at + 3]);
+    const size_t length =
+        size_t{static_cast<uint8_t>(jpeg[at + 2])} << 8 | static_cast<uint8_t>(jpeg[at + 3]);
     if (length < 2 || at + 2 + length > jpeg.size()) break;
     const std::string_view body = jpeg.substr(at + 4, length - 2);
-    if (marker == 0xE1 && body.substr(0, 6) == "Exif\0\0"sv) return OrientationInTiff(body.substr(6));
+    if (marker == 0xE1 && body.substr(0, 6) == "Exif\0\0"sv)
+      return OrientationInTiff(body.substr(6));
     at += 2 + length;
   }
   return 1;
@@ -80,13 +82,32 @@ void ApplyOrientation(int orientation, std::vector<uint8_t>& pixels, int& width,
     for (int dx = 0; dx < outWidth; ++dx) {
       int sx = dx, sy = dy;
       switch (orientation) {
-        case 2: sx = w - 1 - dx; break;                       // mirrored
-        case 3: sx = w - 1 - dx; sy = h - 1 - dy; break;      // upside down
-        case 4: sy = h - 1 - dy; break;                       // mirrored upside down
-        case 5: sx = dy; sy = dx; break;                      // transposed
-        case 6: sx = dy; sy = h - 1 - dx; break;              // turned a quarter right
-        case 7: sx = w - 1 - dy; sy = h - 1 - dx; break;      // transversed
-        case 8: sx = w - 1 - dy; sy = dx; break;              // turned a quarter left
+        case 2:
+          sx = w - 1 - dx;
+          break;  // mirrored
+        case 3:
+          sx = w - 1 - dx;
+          sy = h - 1 - dy;
+          break;  // upside down
+        case 4:
+          sy = h - 1 - dy;
+          break;  // mirrored upside down
+        case 5:
+          sx = dy;
+          sy = dx;
+          break;  // transposed
+        case 6:
+          sx = dy;
+          sy = h - 1 - dx;
+          break;  // turned a quarter right
+        case 7:
+          sx = w - 1 - dy;
+          sy = h - 1 - dx;
+          break;  // transversed
+        case 8:
+          sx = w - 1 - dy;
+          sy = dx;
+          break;  // turned a quarter left
       }
       target[size_t(dy) * outWidth + dx] = source[size_t(sy) * w + sx];
     }

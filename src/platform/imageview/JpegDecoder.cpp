@@ -26,7 +26,9 @@ tjscalingfactor ChooseScale(int width, int height, const FitRect& fit) {
   std::sort(down.begin(), down.end(), [](tjscalingfactor a, tjscalingfactor b) {
     return int64_t{a.num} * b.denom < int64_t{b.num} * a.denom;
   });
-  auto pixels = [&](tjscalingfactor f) { return int64_t{TJSCALED(width, f)} * TJSCALED(height, f); };
+  auto pixels = [&](tjscalingfactor f) {
+    return int64_t{TJSCALED(width, f)} * TJSCALED(height, f);
+  };
   tjscalingfactor choice = down.front();
   for (const tjscalingfactor f : down) {
     if (pixels(f) > kMaxDecodedPixels) break;  // less reduction only grows
@@ -64,7 +66,8 @@ DecodedPicture DecodeJpeg(std::string_view file, int boxWidth, int boxHeight) {
   Handle decoder(tjInitDecompress(), tjDestroy);
   if (!decoder) throw Exception("Cannot start the JPEG decoder");
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (tjDecompressHeader3(decoder.get(), bytes, size, &width, &height, &subsampling, &colorspace) != 0)
+  if (tjDecompressHeader3(decoder.get(), bytes, size, &width, &height, &subsampling, &colorspace) !=
+      0)
     throw Exception(std::string("Damaged JPEG picture: ") + tjGetErrorStr2(decoder.get()));
 
   const int orientation = ExifOrientation(jpeg);
@@ -76,12 +79,13 @@ DecodedPicture DecodeJpeg(std::string_view file, int boxWidth, int boxHeight) {
   picture.width = TJSCALED(width, scale);
   picture.height = TJSCALED(height, scale);
   if (int64_t{picture.width} * picture.height > kMaxDecodedPixels)
-    throw Exception("The picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+    throw Exception("The picture is too large (" + std::to_string(width) + " x " +
+                    std::to_string(height) + ")");
   picture.pixels.resize(size_t(picture.width) * picture.height * 4);
   // A picture that decodes with warnings only (a cut-short file, stray bytes)
   // is shown as far as it decoded; a fatal error is a damaged picture.
-  if (tjDecompress2(decoder.get(), bytes, size, picture.pixels.data(), picture.width, 0, picture.height,
-                    TJPF_BGRA, 0) != 0 &&
+  if (tjDecompress2(decoder.get(), bytes, size, picture.pixels.data(), picture.width, 0,
+                    picture.height, TJPF_BGRA, 0) != 0 &&
       tjGetErrorCode(decoder.get()) == TJERR_FATAL)
     throw Exception(std::string("Damaged JPEG picture: ") + tjGetErrorStr2(decoder.get()));
   ApplyOrientation(orientation, picture.pixels, picture.width, picture.height);

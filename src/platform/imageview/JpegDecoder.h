@@ -16,8 +16,8 @@ inline constexpr int64_t kMaxDecodedPixels = 40'000'000;
 inline constexpr size_t kJpegSignatureWindow = 100;
 
 struct DecodedPicture {
-  int width = 0, height = 0;      // upright
-  std::vector<uint8_t> pixels;    // BGRA (SDL's ARGB8888), rows without padding
+  int width = 0, height = 0;    // upright
+  std::vector<uint8_t> pixels;  // BGRA (SDL's ARGB8888), rows without padding
 };
 
 // Raises Exception naming what is wrong with a picture it cannot decode.

@@ -28,7 +28,8 @@ void Destroy(SDL_Texture*& texture) {
 
 }  // namespace
 
-TSdlImageView::TSdlImageView(SDL_Renderer* renderer, Clock clock) : renderer_(renderer), clock_(std::move(clock)) {}
+TSdlImageView::TSdlImageView(SDL_Renderer* renderer, Clock clock)
+    : renderer_(renderer), clock_(std::move(clock)) {}
 
 TSdlImageView::~TSdlImageView() {
   Destroy(picture_);
@@ -77,8 +78,8 @@ void TSdlImageView::Prefetch(TStream& stream) {
 }
 
 void TSdlImageView::SetPicture(const DecodedPicture& picture) {
-  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                           picture.width, picture.height);
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
   if (!texture) throw Exception(std::string("Cannot show the picture: ") + SDL_GetError());
   SDL_UpdateTexture(texture, nullptr, picture.pixels.data(), picture.width * 4);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -92,7 +93,8 @@ void TSdlImageView::SetPicture(const DecodedPicture& picture) {
 SDL_Texture* TSdlImageView::NewFrameTexture() const {
   int width = 0, height = 0;
   Size(width, height);
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     width, height);
   if (!t) throw Exception(std::string("Cannot draw the view: ") + SDL_GetError());
   return t;
 }

@@ -22,7 +22,9 @@ struct Frame {
     const SDL_Rect target{r.x + dx, r.y + dy, r.w, r.h};
     SDL_RenderCopy(renderer, picture, &r, &target);
   }
-  void Whole(SDL_Texture* picture, int dx = 0, int dy = 0) const { Copy(picture, {0, 0, w, h}, dx, dy); }
+  void Whole(SDL_Texture* picture, int dx = 0, int dy = 0) const {
+    Copy(picture, {0, 0, w, h}, dx, dy);
+  }
   // A picture scaled by s about the centre.
   void Scaled(SDL_Texture* picture, double s) const {
     const int sw = static_cast<int>(w * s), sh = static_cast<int>(h * s);
@@ -32,16 +34,22 @@ struct Frame {
   }
 };
 
-double Ease(double t) { return t * t * (3 - 2 * t); }
+double Ease(double t) {
+  return t * t * (3 - 2 * t);
+}
 
 // The strip of the picture revealed from one side when a fraction t is uncovered.
 SDL_Rect Revealed(Side side, double t, int w, int h) {
   const int dw = static_cast<int>(w * t), dh = static_cast<int>(h * t);
   switch (side) {
-    case Side::Left: return {0, 0, dw, h};
-    case Side::Right: return {w - dw, 0, dw, h};
-    case Side::Top: return {0, 0, w, dh};
-    case Side::Bottom: return {0, h - dh, w, dh};
+    case Side::Left:
+      return {0, 0, dw, h};
+    case Side::Right:
+      return {w - dw, 0, dw, h};
+    case Side::Top:
+      return {0, 0, w, dh};
+    case Side::Bottom:
+      return {0, h - dh, w, dh};
   }
   return {};
 }
@@ -135,7 +143,8 @@ void Dissolve(const Frame& f, double t) {
       k ^= k >> 13;
       k *= 0x5bd1e995u;
       k ^= k >> 15;
-      if ((k & 0xFFFF) / 65536.0 < t) f.Copy(f.to, {x, y, std::min(kBlock, f.w - x), std::min(kBlock, f.h - y)});
+      if ((k & 0xFFFF) / 65536.0 < t)
+        f.Copy(f.to, {x, y, std::min(kBlock, f.w - x), std::min(kBlock, f.h - y)});
     }
   }
 }
@@ -178,34 +187,56 @@ constexpr Side kSides[] = {Side::Left, Side::Right, Side::Top, Side::Bottom};
 
 }  // namespace
 
-void DrawTransition(SDL_Renderer* renderer, int effect, double t, SDL_Texture* from, SDL_Texture* to, int width,
-                    int height) {
+void DrawTransition(SDL_Renderer* renderer, int effect, double t, SDL_Texture* from,
+                    SDL_Texture* to, int width, int height) {
   const Frame f{renderer, from, to, width, height};
   t = std::clamp(t, 0.0, 1.0);
   if (effect >= 2 && effect <= 17) {
     const Side side = kSides[(effect - 2) % 4];
     switch ((effect - 2) / 4) {
-      case 0: return Wipe(f, side, t);
-      case 1: return Push(f, side, t);
-      case 2: return Cover(f, side, t);
-      default: return Uncover(f, side, t);
+      case 0:
+        return Wipe(f, side, t);
+      case 1:
+        return Push(f, side, t);
+      case 2:
+        return Cover(f, side, t);
+      default:
+        return Uncover(f, side, t);
     }
   }
   switch (effect) {
-    case 1: return CrossFade(f, t);
-    case 18: return Blinds(f, true, t);
-    case 19: return Blinds(f, false, t);
-    case 20: return Checkerboard(f, t);
-    case 21: f.Whole(from); return f.Copy(to, CentreBox(t, width, height));
-    case 22: f.Whole(to); return f.Copy(from, CentreBox(1 - t, width, height));
-    case 23: return CircleOut(f, t);
-    case 24: f.Whole(from); return f.Scaled(to, Ease(t));
-    case 25: f.Whole(to); return f.Scaled(from, 1 - Ease(t));
-    case 26: return Dissolve(f, t);
-    case 27: return FadeThroughBlack(f, t);
-    case 28: return SplitOpen(f, t);
-    case 29: return DiagonalWipe(f, t);
-    default: return f.Whole(to);  // no effect
+    case 1:
+      return CrossFade(f, t);
+    case 18:
+      return Blinds(f, true, t);
+    case 19:
+      return Blinds(f, false, t);
+    case 20:
+      return Checkerboard(f, t);
+    case 21:
+      f.Whole(from);
+      return f.Copy(to, CentreBox(t, width, height));
+    case 22:
+      f.Whole(to);
+      return f.Copy(from, CentreBox(1 - t, width, height));
+    case 23:
+      return CircleOut(f, t);
+    case 24:
+      f.Whole(from);
+      return f.Scaled(to, Ease(t));
+    case 25:
+      f.Whole(to);
+      return f.Scaled(from, 1 - Ease(t));
+    case 26:
+      return Dissolve(f, t);
+    case 27:
+      return FadeThroughBlack(f, t);
+    case 28:
+      return SplitOpen(f, t);
+    case 29:
+      return DiagonalWipe(f, t);
+    default:
+      return f.Whole(to);  // no effect
   }
 }
 

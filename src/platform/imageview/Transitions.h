@@ -11,7 +11,7 @@
 
 namespace quillo {
 
-void DrawTransition(SDL_Renderer* renderer, int effect, double t, SDL_Texture* from, SDL_Texture* to, int width,
-                    int height);
+void DrawTransition(SDL_Renderer* renderer, int effect, double t, SDL_Texture* from,
+                    SDL_Texture* to, int width, int height);
 
 }  // namespace quillo

@@ -12,7 +12,9 @@ namespace {
 
 using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 
-const FcChar8* Text(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
+const FcChar8* Text(const std::string& s) {
+  return reinterpret_cast<const FcChar8*>(s.c_str());
+}
 
 Pattern Match(const std::string& family) {
   Pattern pattern(FcPatternCreate(), FcPatternDestroy);

@@ -12,8 +12,9 @@ namespace {
 constexpr int kDefaultRefreshRate = 60;
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
-  if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                          SDL_RENDERER_TARGETTEXTURE))
+  if (SDL_Renderer* r = SDL_CreateRenderer(
+          window, -1,
+          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE))
     return r;
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
 }
@@ -23,8 +24,8 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 TFormWindow::TFormWindow(const std::string& title) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Exception(std::string("Cannot open the display: ") + SDL_GetError());
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 600,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800,
+                             600, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_) renderer_ = CreateRenderer(window_);
   postedEvent_ = SDL_RegisterEvents(1);
   if (!window_ || !renderer_ || postedEvent_ == static_cast<uint32_t>(-1)) {
@@ -59,11 +60,14 @@ void TFormWindow::ShowFullScreen() {
   dirty_ = true;
 }
 
-void TFormWindow::SetCursorHidden(bool hidden) { SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE); }
+void TFormWindow::SetCursorHidden(bool hidden) {
+  SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+}
 
 int TFormWindow::RefreshRate() const {
   SDL_DisplayMode mode;
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
   return kDefaultRefreshRate;
 }
 
@@ -127,7 +131,8 @@ void TFormWindow::Run() {
 
 void TFormWindow::Handle(const SDL_Event& event) {
   if (event.type == postedEvent_) {
-    std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(event.user.data1));
+    std::unique_ptr<std::function<void()>> work(
+        static_cast<std::function<void()>*>(event.user.data1));
     Guarded(*work);
     return;
   }
@@ -136,7 +141,8 @@ void TFormWindow::Handle(const SDL_Event& event) {
       if (OnCloseQuery) Guarded(OnCloseQuery);
       break;
     case SDL_KEYDOWN:
-      if (PopupMenu && !event.key.repeat) Guarded([&] { PopupMenu->KeyDown(event.key.keysym.sym); });
+      if (PopupMenu && !event.key.repeat)
+        Guarded([&] { PopupMenu->KeyDown(event.key.keysym.sym); });
       break;
     case SDL_MOUSEMOTION:
       if (PopupMenu && PopupMenu->MouseMove(event.motion.x, event.motion.y)) dirty_ = true;

@@ -38,8 +38,8 @@ class TFormWindow : public IFormWindow {
   int RefreshRate() const;  // frames per second of the window's display
 
   std::function<void(SDL_Renderer*, int width, int height)> OnPaint;
-  std::function<bool()> Animating;  // true: repaint every frame
-  std::function<void()> OnClick;    // a left click in the window
+  std::function<bool()> Animating;     // true: repaint every frame
+  std::function<void()> OnClick;       // a left click in the window
   std::function<void()> OnCloseQuery;  // the desktop asks the window to close
   std::function<void(const std::exception&)> OnError;
   TPopupMenu* PopupMenu = nullptr;

@@ -18,18 +18,25 @@ constexpr int kMinPoints = 1, kMaxPoints = 400;  // beyond this a caption cannot
 }  // namespace
 
 TLabel::TLabel(int left, int top) : left_(left), top_(top) {
-  if (!TTF_WasInit() && TTF_Init() != 0) throw Exception(std::string("Cannot start fonts: ") + TTF_GetError());
+  if (!TTF_WasInit() && TTF_Init() != 0)
+    throw Exception(std::string("Cannot start fonts: ") + TTF_GetError());
 }
 
-TLabel::~TLabel() { CloseFont(); }
+TLabel::~TLabel() {
+  CloseFont();
+}
 
 void TLabel::CloseFont() {
   Invalidate();
   if (font_) TTF_CloseFont(std::exchange(font_, nullptr));
 }
 
-void TLabel::SetPosition(TCommentPosition position) { dock_ = position; }
-void TLabel::SetAlignment(TAlignment alignment) { alignment_ = alignment; }
+void TLabel::SetPosition(TCommentPosition position) {
+  dock_ = position;
+}
+void TLabel::SetAlignment(TAlignment alignment) {
+  alignment_ = alignment;
+}
 
 void TLabel::SetFontName(const std::string& name) {
   if (name == fontName_) return;
@@ -63,7 +70,8 @@ void TLabel::Invalidate() {
 TTF_Font* TLabel::Font() {
   if (!font_) {
     const FontFile file = FindFont(fontName_);
-    font_ = TTF_OpenFontIndexDPI(file.path.c_str(), fontSize_, file.index, kDotsPerInch, kDotsPerInch);
+    font_ =
+        TTF_OpenFontIndexDPI(file.path.c_str(), fontSize_, file.index, kDotsPerInch, kDotsPerInch);
     if (!font_) throw Exception("Cannot open font \"" + file.path + "\": " + TTF_GetError());
   }
   return font_;
@@ -74,8 +82,8 @@ void TLabel::Paint(SDL_Renderer* renderer, int width, int height) {
   if (texture_ && textureOwner_ != renderer) Invalidate();
   if (!texture_) {
     const RgbColor rgb = ResolveColor(color_);
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended(Font(), Windows1252ToUtf8(text_).c_str(), SDL_Color{rgb.r, rgb.g, rgb.b, 255});
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(Font(), Windows1252ToUtf8(text_).c_str(),
+                                                  SDL_Color{rgb.r, rgb.g, rgb.b, 255});
     if (!surface) return;  // nothing drawable (a text of only control characters)
     texture_ = SDL_CreateTextureFromSurface(renderer, surface);
     textWidth_ = surface->w;

@@ -24,7 +24,8 @@ int TextWidth(TTF_Font* font, const std::string& text) {
   return w;
 }
 
-void DrawText(SDL_Renderer* renderer, TTF_Font* font, const std::string& text, int x, int y, SDL_Color color) {
+void DrawText(SDL_Renderer* renderer, TTF_Font* font, const std::string& text, int x, int y,
+              SDL_Color color) {
   if (text.empty()) return;
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), color);
   if (!surface) return;
@@ -46,7 +47,8 @@ TPopupMenu::~TPopupMenu() {
 
 TTF_Font* TPopupMenu::Font() {
   if (!font_) {
-    if (!TTF_WasInit() && TTF_Init() != 0) throw Exception(std::string("Cannot start fonts: ") + TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0)
+      throw Exception(std::string("Cannot start fonts: ") + TTF_GetError());
     const FontFile file = FindFont("");
     font_ = TTF_OpenFontIndexDPI(file.path.c_str(), kFontPoints, file.index, 96, 96);
     if (!font_) throw Exception("Cannot open font \"" + file.path + "\": " + TTF_GetError());
@@ -57,7 +59,8 @@ TTF_Font* TPopupMenu::Font() {
 void TPopupMenu::Popup(int x, int y) {
   width_ = 0;
   for (const Item& item : items_)
-    width_ = std::max(width_, TextWidth(Font(), item.caption) + kShortcutGap + TextWidth(Font(), ShortcutText(item.shortcut)));
+    width_ = std::max(width_, TextWidth(Font(), item.caption) + kShortcutGap +
+                                  TextWidth(Font(), ShortcutText(item.shortcut)));
   width_ += 2 * kPadding;
   left_ = x;
   top_ = y;
@@ -78,7 +81,8 @@ int TPopupMenu::ItemTop(size_t index) const {
 int TPopupMenu::ItemAt(int x, int y) const {
   if (x < left_ || x >= left_ + width_) return -1;
   for (size_t i = 0; i < items_.size(); ++i)
-    if (!items_[i].caption.empty() && y >= ItemTop(i) && y < ItemTop(i) + ItemHeight(i)) return static_cast<int>(i);
+    if (!items_[i].caption.empty() && y >= ItemTop(i) && y < ItemTop(i) + ItemHeight(i))
+      return static_cast<int>(i);
   return -1;
 }
 
@@ -130,7 +134,8 @@ void TPopupMenu::Paint(SDL_Renderer* renderer) {
     const int y = ItemTop(i);
     if (items_[i].caption.empty()) {
       SDL_SetRenderDrawColor(renderer, 0xC8, 0xC8, 0xC8, 255);
-      SDL_RenderDrawLine(renderer, left_ + 4, y + kSeparatorHeight / 2, left_ + width_ - 5, y + kSeparatorHeight / 2);
+      SDL_RenderDrawLine(renderer, left_ + 4, y + kSeparatorHeight / 2, left_ + width_ - 5,
+                         y + kSeparatorHeight / 2);
       continue;
     }
     if (static_cast<int>(i) == hot_) {
@@ -141,7 +146,8 @@ void TPopupMenu::Paint(SDL_Renderer* renderer) {
     const SDL_Color text{0, 0, 0, 255};
     DrawText(renderer, Font(), items_[i].caption, left_ + kPadding, y, text);
     const std::string shortcut = ShortcutText(items_[i].shortcut);
-    DrawText(renderer, Font(), shortcut, left_ + width_ - kPadding - TextWidth(Font(), shortcut), y, text);
+    DrawText(renderer, Font(), shortcut, left_ + width_ - kPadding - TextWidth(Font(), shortcut), y,
+             text);
   }
 }
 

@@ -1,5 +1,3 @@
-#include "platform/audio/SdlAudio.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/SdlAudio.h"
 #include "support/LittleEndian.h"
 
 namespace quillo {
@@ -93,7 +92,8 @@ TEST_F(AudioTest, FreedStreamIsNotNotified) {
 
 TEST_F(AudioTest, UndecodableDataGivesNoStream) {
   const std::string cases[] = {std::string(100, '\x5A'), "RIFF", Wav(100).substr(0, 30)};
-  for (const auto& data : cases) EXPECT_EQ(audio_->StreamCreateFile(true, data.data(), 0, data.size(), 0), 0u);
+  for (const auto& data : cases)
+    EXPECT_EQ(audio_->StreamCreateFile(true, data.data(), 0, data.size(), 0), 0u);
   EXPECT_EQ(audio_->StreamCreateFile(true, nullptr, 0, 10, 0), 0u);
   EXPECT_FALSE(audio_->StreamPlay(12345, true, 0));
 }

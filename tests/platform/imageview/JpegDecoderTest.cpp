@@ -1,10 +1,9 @@
-#include "platform/imageview/JpegDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include "TestJpeg.h"
 #include "platform/classes/Exception.h"
 #include "platform/imageview/ExifOrientation.h"
+#include "platform/imageview/JpegDecoder.h"
 
 namespace quillo {
 namespace {
@@ -14,8 +13,12 @@ uint32_t Pixel(const DecodedPicture& p, int x, int y) {
   const uint8_t* q = &p.pixels[(size_t(y) * p.width + x) * 4];
   return uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
 }
-bool Reddish(uint32_t c) { return (c >> 16) > 200 && (c & 0xFF) < 60; }
-bool Bluish(uint32_t c) { return (c & 0xFF) > 200 && (c >> 16) < 60; }
+bool Reddish(uint32_t c) {
+  return (c >> 16) > 200 && (c & 0xFF) < 60;
+}
+bool Bluish(uint32_t c) {
+  return (c & 0xFF) > 200 && (c >> 16) < 60;
+}
 
 std::string DecodeError(const std::string& file, int box = 100) {
   try {
@@ -89,21 +92,24 @@ TEST(JpegDecoderTest, FitKeepsTheAspectAndCentres) {
 
 // An APP1 "Exif" segment holding one IFD entry: orientation.
 std::string ExifSegment(int orientation, bool bigEndian) {
-  std::string tiff = bigEndian ? std::string("MM\0*\0\0\0\x08", 8) : std::string("II*\0\x08\0\0\0", 8);
+  std::string tiff =
+      bigEndian ? std::string("MM\0*\0\0\0\x08", 8) : std::string("II*\0\x08\0\0\0", 8);
   auto u16 = [&](int v) {
     tiff += bigEndian ? std::string{char(v >> 8), char(v)} : std::string{char(v), char(v >> 8)};
   };
-  u16(1);                      // one entry
-  u16(0x0112), u16(3);         // orientation, SHORT
+  u16(1);                                          // one entry
+  u16(0x0112), u16(3);                             // orientation, SHORT
   u16(bigEndian ? 0 : 1), u16(bigEndian ? 1 : 0);  // count 1
-  u16(orientation), u16(0);    // value
-  tiff += std::string(4, '\0');  // no next IFD
+  u16(orientation), u16(0);                        // value
+  tiff += std::string(4, '\0');                    // no next IFD
   const std::string body = std::string("Exif\0\0", 6) + tiff;
   const size_t length = body.size() + 2;
   return std::string("\xFF\xE1") + char(length >> 8) + char(length) + body;
 }
 
-std::string WithExif(const std::string& jpeg, const std::string& segment) { return jpeg.substr(0, 2) + segment + jpeg.substr(2); }
+std::string WithExif(const std::string& jpeg, const std::string& segment) {
+  return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
 
 TEST(JpegDecoderTest, ExifOrientationTurnsThePicture) {
   const std::string jpeg = MakeJpeg(40, 20);  // red left, blue right

@@ -1,10 +1,9 @@
-#include "platform/imageview/SdlImageView.h"
-
 #include <gtest/gtest.h>
 
 #include "TestJpeg.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/MemoryStream.h"
+#include "platform/imageview/SdlImageView.h"
 
 namespace quillo {
 namespace {
@@ -26,7 +25,8 @@ class SdlImageViewTest : public ::testing::Test {
   uint32_t PixelAfterPaint(int x, int y) {
     view_->Paint();
     SDL_RenderPresent(renderer_);
-    return static_cast<const uint32_t*>(surface_->pixels)[size_t(y) * surface_->pitch / 4 + x] & 0xFFFFFF;
+    return static_cast<const uint32_t*>(surface_->pixels)[size_t(y) * surface_->pitch / 4 + x] &
+           0xFFFFFF;
   }
   static bool Near(uint32_t a, uint32_t b) {
     for (int shift = 0; shift < 24; shift += 8)
@@ -49,7 +49,7 @@ class SdlImageViewTest : public ::testing::Test {
 };
 
 TEST_F(SdlImageViewTest, FitsAndCentresOnTheBackground) {
-  view_->SetBackgroundColor(0x0000FF);  // $00BBGGRR red
+  view_->SetBackgroundColor(0x0000FF);         // $00BBGGRR red
   Load(MakeJpeg(40, 40, 0x00FF00, 0x00FF00));  // green square: 100 x 100 in the middle
   EXPECT_TRUE(Near(PixelAfterPaint(100, 50), 0x00FF00));
   EXPECT_EQ(PixelAfterPaint(20, 50), 0xFF0000u);  // background left and right

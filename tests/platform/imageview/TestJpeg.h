@@ -11,7 +11,8 @@
 
 namespace quillo {
 
-inline std::string MakeJpeg(int width, int height, uint32_t left = 0xFF0000, uint32_t right = 0x0000FF) {
+inline std::string MakeJpeg(int width, int height, uint32_t left = 0xFF0000,
+                            uint32_t right = 0x0000FF) {
   std::vector<unsigned char> rgb(size_t(width) * height * 3);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {

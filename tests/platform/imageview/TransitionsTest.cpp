@@ -1,11 +1,10 @@
-#include "platform/imageview/Transitions.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "platform/imageview/ImageView.h"
+#include "platform/imageview/Transitions.h"
 
 namespace quillo {
 namespace {
@@ -19,8 +18,10 @@ class TransitionsTest : public ::testing::Test {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     ASSERT_NE(renderer_, nullptr) << SDL_GetError();
-    from_ = Picture([](int x, int y) { return 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 3); });
-    to_ = Picture([](int x, int y) { return 0xFF000000u | uint32_t(y * 3) << 8 | uint32_t(255 - x * 2); });
+    from_ =
+        Picture([](int x, int y) { return 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 3); });
+    to_ = Picture(
+        [](int x, int y) { return 0xFF000000u | uint32_t(y * 3) << 8 | uint32_t(255 - x * 2); });
   }
   void TearDown() override {
     SDL_DestroyTexture(from_);
@@ -33,7 +34,8 @@ class TransitionsTest : public ::testing::Test {
     std::vector<uint32_t> pixels(kW * kH);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) pixels[size_t(y) * kW + x] = colour(x, y);
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kW, kH);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kW, kH);
     SDL_UpdateTexture(t, nullptr, pixels.data(), kW * 4);
     return t;
   }
@@ -60,7 +62,8 @@ TEST_F(TransitionsTest, TwentyNineDistinctEffectsEndingOnTheNewPicture) {
     const std::string middle = Frame(effect, 0.4);
     EXPECT_TRUE(middle != target) << "effect " << effect << " is already over at 0.4";
     middles.insert(middle);
-    EXPECT_TRUE(Frame(effect, 1.0) == target) << "effect " << effect << " does not end on the new picture";
+    EXPECT_TRUE(Frame(effect, 1.0) == target)
+        << "effect " << effect << " does not end on the new picture";
     EXPECT_TRUE(Frame(effect, 1.7) == target) << "effect " << effect << " past its end";
   }
   EXPECT_EQ(middles.size(), size_t{kTransitionCount});

@@ -100,9 +100,11 @@ class LabelTest : public ::testing::Test {
     SDL_Rect box{kW, kH, 0, 0};
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
-        const uint32_t p = static_cast<const uint32_t*>(surface_->pixels)[size_t(y) * surface_->pitch / 4 + x];
+        const uint32_t p =
+            static_cast<const uint32_t*>(surface_->pixels)[size_t(y) * surface_->pitch / 4 + x];
         if ((p & 0xFFFFFF) == 0) continue;
-        box = {std::min(box.x, x), std::min(box.y, y), std::max(box.w, x + 1), std::max(box.h, y + 1)};
+        box = {std::min(box.x, x), std::min(box.y, y), std::max(box.w, x + 1),
+               std::max(box.h, y + 1)};
       }
     return box;
   }
