@@ -1,5 +1,6 @@
 #include "platform/imageview/ExifOrientation.h"
 
+#include <cstring>
 #include <utility>
 
 namespace quillo {
@@ -72,46 +73,34 @@ int ExifOrientation(std::string_view jpeg) {
 
 void ApplyOrientation(int orientation, std::vector<uint8_t>& pixels, int& width, int& height) {
   if (orientation < 2 || orientation > 8) return;
-  const bool swap = orientation >= 5;
   const int w = width, h = height;
+  const bool swap = orientation >= 5;
   const int outWidth = swap ? h : w, outHeight = swap ? w : h;
-  std::vector<uint8_t> out(pixels.size());
-  const auto* source = reinterpret_cast<const uint32_t*>(pixels.data());
-  auto* target = reinterpret_cast<uint32_t*>(out.data());
-  for (int dy = 0; dy < outHeight; ++dy) {
-    for (int dx = 0; dx < outWidth; ++dx) {
-      int sx = dx, sy = dy;
-      switch (orientation) {
-        case 2:
-          sx = w - 1 - dx;
-          break;  // mirrored
-        case 3:
-          sx = w - 1 - dx;
-          sy = h - 1 - dy;
-          break;  // upside down
-        case 4:
-          sy = h - 1 - dy;
-          break;  // mirrored upside down
-        case 5:
-          sx = dy;
-          sy = dx;
-          break;  // transposed
-        case 6:
-          sx = dy;
-          sy = h - 1 - dx;
-          break;  // turned a quarter right
-        case 7:
-          sx = w - 1 - dy;
-          sy = h - 1 - dx;
-          break;  // transversed
-        case 8:
-          sx = w - 1 - dy;
-          sy = dx;
-          break;  // turned a quarter left
-      }
-      target[size_t(dy) * outWidth + dx] = source[size_t(sy) * w + sx];
+  // Where the upright pixel (dx, dy) comes from.
+  auto source = [&](int dx, int dy) -> std::pair<int, int> {
+    switch (orientation) {
+      case 2:
+        return {w - 1 - dx, dy};  // mirrored
+      case 3:
+        return {w - 1 - dx, h - 1 - dy};  // upside down
+      case 4:
+        return {dx, h - 1 - dy};  // mirrored upside down
+      case 5:
+        return {dy, dx};  // transposed
+      case 6:
+        return {dy, h - 1 - dx};  // turned a quarter right
+      case 7:
+        return {w - 1 - dy, h - 1 - dx};  // transversed
+      default:
+        return {w - 1 - dy, dx};  // 8: turned a quarter left
     }
-  }
+  };
+  std::vector<uint8_t> out(pixels.size());
+  for (int dy = 0; dy < outHeight; ++dy)
+    for (int dx = 0; dx < outWidth; ++dx) {
+      const auto [sx, sy] = source(dx, dy);
+      std::memcpy(&out[(size_t(dy) * outWidth + dx) * 4], &pixels[(size_t(sy) * w + sx) * 4], 4);
+    }
   pixels = std::move(out);
   width = outWidth;
   height = outHeight;

@@ -133,6 +133,24 @@ TEST(JpegDecoderTest, ExifOrientationTurnsThePicture) {
   EXPECT_TRUE(Bluish(Pixel(mirrored, 5, 10)));
 }
 
+TEST(JpegDecoderTest, EveryOrientationOnASmallGrid) {
+  // 3 x 2 pixels numbered 0 1 2 / 3 4 5; the upright grids worked out by hand.
+  const std::vector<uint8_t> expected[9] = {
+      {}, {0, 1, 2, 3, 4, 5}, {2, 1, 0, 5, 4, 3}, {5, 4, 3, 2, 1, 0}, {3, 4, 5, 0, 1, 2},
+      {0, 3, 1, 4, 2, 5}, {3, 0, 4, 1, 5, 2}, {5, 2, 4, 1, 3, 0}, {2, 5, 1, 4, 0, 3},
+  };
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    std::vector<uint8_t> pixels;
+    for (uint8_t i = 0; i < 6; ++i) pixels.insert(pixels.end(), {i, i, i, 255});
+    int width = 3, height = 2;
+    ApplyOrientation(orientation, pixels, width, height);
+    EXPECT_EQ(width, orientation >= 5 ? 2 : 3) << orientation;
+    std::vector<uint8_t> order;
+    for (size_t i = 0; i < pixels.size(); i += 4) order.push_back(pixels[i]);
+    EXPECT_EQ(order, expected[orientation]) << "orientation " << orientation;
+  }
+}
+
 TEST(JpegDecoderTest, DamagedExifIsIgnored) {
   const std::string jpeg = MakeJpeg(16, 16);
   std::string segment = ExifSegment(6, false);
