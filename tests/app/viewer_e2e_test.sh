@@ -8,6 +8,10 @@ set -u
 viewer=$1
 work=$(mktemp -d)
 export SDL_AUDIODRIVER=dummy
+# Sanitizer builds: libdbus, which SDL's X11 video loads, keeps allocations to
+# the end of the process; leaks of our own code are checked by the tests that
+# run without a display.
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 pid=
 trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 

@@ -25,11 +25,24 @@ Pattern Match(const std::string& family) {
   return Pattern(FcFontMatch(nullptr, pattern.get(), &result), FcPatternDestroy);
 }
 
+// fontconfig's process-wide data, loaded on first use and freed when the process ends.
+class Fontconfig {
+ public:
+  Fontconfig() : ready_(FcInit()) {}
+  ~Fontconfig() {
+    if (ready_) FcFini();
+  }
+  bool Ready() const { return ready_; }
+
+ private:
+  bool ready_;
+};
+
 }  // namespace
 
 FontFile FindFont(const std::string& family) {
-  static const bool ready = FcInit();
-  if (!ready) throw Exception("Fonts are not available");
+  static const Fontconfig fontconfig;
+  if (!fontconfig.Ready()) throw Exception("Fonts are not available");
   // fontconfig always answers with something; a name it does not know gets the
   // default sans-serif face, like an empty name.
   Pattern match = Match(family.empty() ? "sans-serif" : family);
