@@ -135,7 +135,7 @@ void CircleOut(const Frame& f, double t) {
 
 // Blocks of the new picture appear in a fixed scattered order.
 void Dissolve(const Frame& f, double t) {
-  constexpr int kBlock = 24;
+  constexpr int kBlock = 32;
   f.Whole(f.from);
   for (int y = 0, row = 0; y < f.h; y += kBlock, ++row) {
     for (int x = 0, col = 0; x < f.w; x += kBlock, ++col) {
