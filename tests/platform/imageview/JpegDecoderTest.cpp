@@ -136,8 +136,15 @@ TEST(JpegDecoderTest, ExifOrientationTurnsThePicture) {
 TEST(JpegDecoderTest, EveryOrientationOnASmallGrid) {
   // 3 x 2 pixels numbered 0 1 2 / 3 4 5; the upright grids worked out by hand.
   const std::vector<uint8_t> expected[9] = {
-      {}, {0, 1, 2, 3, 4, 5}, {2, 1, 0, 5, 4, 3}, {5, 4, 3, 2, 1, 0}, {3, 4, 5, 0, 1, 2},
-      {0, 3, 1, 4, 2, 5}, {3, 0, 4, 1, 5, 2}, {5, 2, 4, 1, 3, 0}, {2, 5, 1, 4, 0, 3},
+      {},
+      {0, 1, 2, 3, 4, 5},
+      {2, 1, 0, 5, 4, 3},
+      {5, 4, 3, 2, 1, 0},
+      {3, 4, 5, 0, 1, 2},
+      {0, 3, 1, 4, 2, 5},
+      {3, 0, 4, 1, 5, 2},
+      {5, 2, 4, 1, 3, 0},
+      {2, 5, 1, 4, 0, 3},
   };
   for (int orientation = 1; orientation <= 8; ++orientation) {
     std::vector<uint8_t> pixels;
