@@ -15,7 +15,8 @@ namespace quillo {
 
 namespace {
 
-constexpr const char* kHeader = "<?xml version=\"1.0\"?>\r\n<!-- created by Corvane XML package -->\r\n";
+constexpr const char* kHeader =
+    "<?xml version=\"1.0\"?>\r\n<!-- created by Corvane XML package -->\r\n";
 
 std::string OptionsText(const std::string& elements) {
   return std::string(kHeader) + "  <Options>\r\n" + elements + "  </Options>\r\n";
@@ -24,7 +25,7 @@ std::string OptionsText(const std::string& elements) {
 const std::string kShowOptions = OptionsText(
     "    <FontOptions Use=\"True\" FontName=\"DejaVu Sans\" FontColor=\"16777215\" FontSize=\"28\" "
     "Position=\"alBottom\" Alignment=\"taCenter\" />\r\n"
-    "    <TMainOptions Use=\"True\" BackgroundColor=\"0\" TimerInterval=\"3\" />\r\n"
+    "    <TMainOptions Use=\"True\" BackgroundColor=\"0\" TimerInterval=\"5\" />\r\n"
     "    <TSoundOptions Use=\"True\" Random=\"False\" RepeatMusic=\"True\" >\r\n"
     "      <MusicList />\r\n"
     "    </TSoundOptions>\r\n");
@@ -33,8 +34,8 @@ const std::string kYellowCaptionOnTop = OptionsText(
     "    <FontOptions Use=\"True\" FontName=\"DejaVu Serif\" FontColor=\"65535\" FontSize=\"32\" "
     "Position=\"alTop\" Alignment=\"taLeftJustify\" />\r\n");
 
-const std::string kBlueBackgroundSlow =
-    OptionsText("    <TMainOptions Use=\"True\" BackgroundColor=\"4194304\" TimerInterval=\"5\" />\r\n");
+const std::string kBlueBackgroundSlow = OptionsText(
+    "    <TMainOptions Use=\"True\" BackgroundColor=\"4194304\" TimerInterval=\"8\" />\r\n");
 
 // The playlist blob: a 2-byte header, then per track its name and its file.
 std::string MusicBlob(const std::string& name, const std::string& data) {
@@ -100,10 +101,10 @@ MemoryTable BuildDemoShow() {
   MemoryTable table;
   table.name = "Data";
   table.fieldNames = {"Options", "Music", "Comment", "Image"};
-  table.records.push_back({kShowOptions, MusicBlob("tone.wav", MakeToneWav(440, 1500)),
-                           std::nullopt, std::nullopt});
-  table.records.push_back({std::nullopt, std::nullopt, "Welcome to QuilloViewer",
-                           MakeDemoPicture(1280, 720, 0)});
+  table.records.push_back(
+      {kShowOptions, MusicBlob("tone.wav", MakeToneWav(440, 1500)), std::nullopt, std::nullopt});
+  table.records.push_back(
+      {std::nullopt, std::nullopt, "Welcome to QuilloViewer", MakeDemoPicture(1280, 720, 0)});
   table.records.push_back({kYellowCaptionOnTop, std::nullopt,
                            "A caption of its own, on top (Caf\xe9 cr\xe8me)",
                            MakeDemoPicture(1024, 768, 1)});

@@ -1,15 +1,16 @@
 // QuilloViewer: plays the show held in its own executable, or in the database
-// file named by its one argument.
+// file named by its one argument, full screen.
 
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/ConsoleSlideShow.h"
 #include "app/DemoShow.h"
 #include "app/QuilloViewerData.h"
+#include "app/SlideShow.h"
 #include "platform/classes/Files.h"
 #include "platform/ui/MessageBox.h"
 
@@ -17,23 +18,36 @@ namespace {
 
 constexpr const char* kApplicationTitle = "QuilloViewer";
 
+constexpr const char* kUsage =
+    "Usage: quilloviewer [SHOW-FILE]\n"
+    "Plays a slide show full screen: the one in SHOW-FILE when that names an\n"
+    "existing file, else the one appended to this program.\n"
+    "Space or a click: next picture. Escape: close. Right click: menu.\n"
+    "Exit status: 0 after the show, 1 when it cannot be opened (\"No data!\").\n";
+
 // The show table. Until the engine opens show files, the built-in demo show
 // stands for a show appended to this executable.
 std::unique_ptr<quillo::IRecordSource> CreateShowTable(const std::string& executable) {
   return std::make_unique<quillo::MemoryRecordSource>(executable, quillo::BuildDemoShow());
 }
 
-void Report(const std::string& message) { quillo::ShowMessage(kApplicationTitle, message); }
+void Report(const std::string& message) {
+  quillo::ShowMessage(kApplicationTitle, message);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quillo;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
   try {
     const std::string executable = ExecutablePath();
     TDM dm(CreateShowTable(executable), Report,
-           [](IRecordSource& table) { PrintSlideShow(table, std::cout); });
+           [](IRecordSource& table) { StartSlideShow(table, kApplicationTitle, Report); });
     return dm.DataModuleCreate(arguments, executable) ? 0 : 1;
   } catch (const std::exception& e) {
     Report(e.what());

@@ -1,10 +1,6 @@
-#include "app/DemoShow.h"
-
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "app/ConsoleSlideShow.h"
+#include "app/DemoShow.h"
 #include "support/LittleEndian.h"
 
 namespace quillo {
@@ -38,26 +34,10 @@ TEST(DemoShowTest, ToneIsAPcmWaveFile) {
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(LoadLE<uint32_t>(wav.data() + 4), wav.size() - 8);
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
-  EXPECT_EQ(LoadLE<uint16_t>(wav.data() + 20), 1);      // PCM
+  EXPECT_EQ(LoadLE<uint16_t>(wav.data() + 20), 1);       // PCM
   EXPECT_EQ(LoadLE<uint32_t>(wav.data() + 24), 22050u);  // sample rate
   EXPECT_EQ(LoadLE<uint16_t>(wav.data() + 34), 16);      // bits per sample
   EXPECT_EQ(LoadLE<uint32_t>(wav.data() + 40), 2u * 2205);
-}
-
-TEST(ConsoleSlideShowTest, PrintsTheShowRecordThenEachSlide) {
-  MemoryRecordSource source("show.db", {"Data",
-                                        {"Options", "Music", "Comment", "Image"},
-                                        {{"opts", "mm", std::nullopt, std::nullopt},
-                                         {std::nullopt, std::nullopt, "Caf\xe9", "jpeg"}}});
-  source.SetDatabaseFileName("show.db");
-  source.SetTableName("Data");
-  source.Open();
-  std::ostringstream out;
-  PrintSlideShow(source, out);
-  EXPECT_EQ(out.str(),
-            "Show options: 4 bytes, music: 2 bytes\n"
-            "Slide 1: \"Caf\xc3\xa9\", picture 4 bytes, options 0 bytes\n"
-            "End of show: 1 slide\n");
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+#include "platform/imageview/SdlImageView.h"
+
+#include <utility>
+
+#include "platform/classes/Exception.h"
+#include "platform/imageview/Transitions.h"
+#include "platform/ui/SystemColors.h"
+
+namespace quillo {
+
+namespace {
+
+constexpr int64_t kMaxPictureFileSize = 512LL << 20;
+
+// The picture file from the stream's position to its end.
+std::string ReadPictureFile(TStream& stream) {
+  const int64_t size = stream.Size() - stream.Position();
+  if (size > kMaxPictureFileSize) throw Exception("The picture file is too large");
+  if (size <= 0) throw Exception("The picture is not a JPEG file");
+  std::string file(static_cast<size_t>(size), '\0');
+  stream.ReadBuffer(file.data(), size);
+  return file;
+}
+
+void Destroy(SDL_Texture*& texture) {
+  if (texture) SDL_DestroyTexture(std::exchange(texture, nullptr));
+}
+
+}  // namespace
+
+TSdlImageView::TSdlImageView(SDL_Renderer* renderer, Clock clock)
+    : renderer_(renderer), clock_(std::move(clock)) {}
+
+TSdlImageView::~TSdlImageView() {
+  Destroy(picture_);
+  Destroy(frame_);
+  Destroy(start_);
+}
+
+void TSdlImageView::Size(int& width, int& height) const {
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  SDL_SetRenderTarget(renderer_, target);
+}
+
+void TSdlImageView::SetBackgroundColor(TColor color) {
+  if (color == background_) return;
+  background_ = color;
+  frameStale_ = true;
+}
+
+void TSdlImageView::LoadJpeg(TStream& stream) {
+  const std::string file = ReadPictureFile(stream);
+  std::optional<Prefetched> ahead = std::exchange(prefetched_, std::nullopt);
+  if (ahead && *ahead->file == file) {
+    SetPicture(ahead->picture.get());  // its errors come out here, as if decoded now
+    return;
+  }
+  int width = 0, height = 0;
+  Size(width, height);
+  SetPicture(DecodeJpeg(file, width, height));
+}
+
+void TSdlImageView::Prefetch(TStream& stream) {
+  prefetched_.reset();
+  std::shared_ptr<const std::string> file;
+  try {
+    file = std::make_shared<const std::string>(ReadPictureFile(stream));
+  } catch (const Exception&) {
+    return;  // LoadJpeg reads it again and reports
+  }
+  int width = 0, height = 0;
+  Size(width, height);
+  prefetched_ = Prefetched{file, std::async(std::launch::async, [file, width, height] {
+                             return DecodeJpeg(*file, width, height);
+                           })};
+}
+
+void TSdlImageView::SetPicture(const DecodedPicture& picture) {
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
+  if (!texture) throw Exception(std::string("Cannot show the picture: ") + SDL_GetError());
+  SDL_UpdateTexture(texture, nullptr, picture.pixels.data(), picture.width * 4);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  Destroy(picture_);
+  picture_ = texture;
+  pictureWidth_ = picture.width;
+  pictureHeight_ = picture.height;
+  frameStale_ = true;
+}
+
+SDL_Texture* TSdlImageView::NewFrameTexture() const {
+  int width = 0, height = 0;
+  Size(width, height);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     width, height);
+  if (!t) throw Exception(std::string("Cannot draw the view: ") + SDL_GetError());
+  return t;
+}
+
+SDL_Texture* TSdlImageView::ComposedFrame() {
+  int width = 0, height = 0;
+  Size(width, height);
+  int frameWidth = 0, frameHeight = 0;
+  if (frame_ && SDL_QueryTexture(frame_, nullptr, nullptr, &frameWidth, &frameHeight) == 0 &&
+      (frameWidth != width || frameHeight != height))
+    Destroy(frame_);  // the view changed size
+  if (!frame_) {
+    frame_ = NewFrameTexture();
+    frameStale_ = true;
+  }
+  if (frameStale_) {
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, frame_);
+    const RgbColor bg = ResolveColor(background_);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+    if (picture_) {
+      const FitRect fit = FitInto(pictureWidth_, pictureHeight_, width, height);
+      const SDL_Rect place{fit.x, fit.y, fit.width, fit.height};
+      SDL_RenderCopy(renderer_, picture_, nullptr, &place);
+    }
+    SDL_SetRenderTarget(renderer_, target);
+    frameStale_ = false;
+  }
+  return frame_;
+}
+
+void TSdlImageView::PrepareTransition() {
+  effect_ = 0;  // a transition still running ends here
+  ComposedFrame();
+  // The captured frame keeps what is shown now; the next composition draws into a new texture.
+  Destroy(start_);
+  start_ = std::exchange(frame_, nullptr);
+}
+
+void TSdlImageView::RunTransition(uint8_t effect, int milliseconds) {
+  if (!start_ || effect == 0 || milliseconds <= 0) return;
+  effect_ = effect;
+  duration_ = milliseconds;
+  startedAt_ = clock_();
+}
+
+void TSdlImageView::Paint() {
+  SDL_Texture* frame = ComposedFrame();
+  int width = 0, height = 0;
+  Size(width, height);
+  if (effect_ != 0) {
+    const double t = double(clock_() - startedAt_) / duration_;
+    if (t >= 1) {
+      effect_ = 0;
+      Destroy(start_);
+    } else {
+      DrawTransition(renderer_, effect_, t, start_, frame, width, height);
+      return;
+    }
+  }
+  SDL_RenderCopy(renderer_, frame, nullptr, nullptr);
+}
+
+}  // namespace quillo

@@ -1,0 +1,17 @@
+#pragma once
+// Font files by family name through fontconfig. An empty or unknown name
+// gives the system's default sans-serif font.
+
+#include <string>
+
+namespace quillo {
+
+struct FontFile {
+  std::string path;
+  int index = 0;  // the face inside a collection file
+};
+
+// Raises Exception when fontconfig knows no font at all.
+FontFile FindFont(const std::string& family);
+
+}  // namespace quillo

@@ -1,0 +1,112 @@
+#pragma once
+// Fakes of the window's parts that write every call into one shared log, and
+// a record source that logs its cursor moves.
+
+#include <string>
+#include <vector>
+
+#include "app/MemoryRecordSource.h"
+#include "platform/classes/Exception.h"
+#include "platform/classes/MemoryStream.h"
+#include "platform/imageview/ImageView.h"
+#include "platform/ui/Controls.h"
+
+namespace quillo {
+
+using CallLog = std::vector<std::string>;
+
+class LoggingRecordSource : public MemoryRecordSource {
+ public:
+  LoggingRecordSource(MemoryTable table, CallLog& log)
+      : MemoryRecordSource("show.db", std::move(table)), log_(log) {
+    SetDatabaseFileName("show.db");
+    SetTableName("Data");
+    Open();
+  }
+  void First() override {
+    log_.push_back("First");
+    MemoryRecordSource::First();
+  }
+  void Next() override {
+    log_.push_back("Next");
+    MemoryRecordSource::Next();
+  }
+
+ private:
+  CallLog& log_;
+};
+
+class FakeWindow : public IFormWindow {
+ public:
+  explicit FakeWindow(CallLog& log) : log_(log) {}
+  void ShowFullScreen() override { log_.push_back("window full screen"); }
+  void SetCursorHidden(bool hidden) override {
+    cursorHidden = hidden;
+    log_.push_back(hidden ? "cursor hidden" : "cursor shown");
+  }
+  void Close() override { log_.push_back("window closed"); }
+  bool cursorHidden = false;
+
+ private:
+  CallLog& log_;
+};
+
+// Pictures are their bytes; one that starts with "bad" cannot be read.
+class FakeImageView : public IImageView {
+ public:
+  explicit FakeImageView(CallLog& log) : log_(log) {}
+  void SetFocus() override { log_.push_back("view focus"); }
+  void SetBackgroundColor(TColor color) override {
+    log_.push_back("background " + std::to_string(color));
+  }
+  void LoadJpeg(TStream& stream) override {
+    TMemoryStream picture;
+    picture.LoadFromStream(stream);
+    const std::string bytes(picture.Bytes());
+    if (bytes.starts_with("bad")) throw Exception("Not a picture");
+    log_.push_back("picture " + bytes);
+  }
+  void Prefetch(TStream& stream) override {
+    TMemoryStream picture;
+    picture.LoadFromStream(stream);
+    log_.push_back("prefetch " + std::string(picture.Bytes()));
+  }
+  void PrepareTransition() override { log_.push_back("prepare"); }
+  void RunTransition(uint8_t effect, int milliseconds) override {
+    log_.push_back("transition " + std::to_string(effect) + " " + std::to_string(milliseconds));
+  }
+
+ private:
+  CallLog& log_;
+};
+
+class FakeLabel : public ILabel {
+ public:
+  explicit FakeLabel(CallLog& log) : log_(log) {}
+  void SetPosition(TCommentPosition p) override {
+    log_.push_back(p == TCommentPosition::alTop ? "label top" : "label bottom");
+  }
+  void SetAlignment(TAlignment a) override {
+    log_.push_back("label align " + std::to_string(int(a)));
+  }
+  void SetFontName(const std::string& name) override { log_.push_back("label font " + name); }
+  void SetFontSize(int32_t size) override { log_.push_back("label size " + std::to_string(size)); }
+  void SetFontColor(TColor color) override {
+    log_.push_back("label color " + std::to_string(color));
+  }
+  void SetText(const std::string& text) override { log_.push_back("text " + text); }
+
+ private:
+  CallLog& log_;
+};
+
+class FakeTimer : public ITimer {
+ public:
+  explicit FakeTimer(CallLog& log) : log_(log) {}
+  void SetInterval(uint32_t ms) override { log_.push_back("interval " + std::to_string(ms)); }
+
+ private:
+  CallLog& log_;
+};
+
+}  // namespace quillo
