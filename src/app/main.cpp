@@ -40,7 +40,9 @@ void Report(const std::string& message) {
 int main(int argc, char** argv) {
   using namespace quillo;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+  // A file that happens to be named like the option is still a show file.
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h") &&
+      !FileExists(arguments[0])) {
     std::cout << kUsage;
     return 0;
   }
