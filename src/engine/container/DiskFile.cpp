@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/classes/Exception.h"
+#include "platform/classes/PosixIo.h"
 
 namespace quillo {
 
@@ -108,15 +109,7 @@ bool TBSFSDiskFile::Open(bool create) {
 }
 
 int64_t TBSFSDiskFile::Read(void* buffer, int64_t count) {
-  int64_t done = 0;
-  while (fd_ >= 0 && done < count) {
-    const ssize_t n =
-        ::read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
+  return fd_ < 0 ? 0 : ReadFully(fd_, buffer, count);
 }
 
 int64_t TBSFSDiskFile::Seek(SeekOrigin origin, int64_t offset) {
@@ -130,15 +123,7 @@ int64_t TBSFSDiskFile::Write(const void* buffer, int64_t count) {
     static_cast<void>(here >= 0 && ::ftruncate(fd_, here) == 0);
     return 0;
   }
-  int64_t done = 0;
-  while (done < count) {
-    const ssize_t n =
-        ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
+  return WriteFully(fd_, buffer, count);
 }
 
 }  // namespace quillo

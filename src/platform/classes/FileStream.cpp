@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/classes/Exception.h"
+#include "platform/classes/PosixIo.h"
 
 namespace quillo {
 
@@ -37,27 +38,10 @@ TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_
 
 TFileStream::~TFileStream() { ::close(fd_); }
 
-int64_t TFileStream::Read(void* buffer, int64_t count) {
-  int64_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
+int64_t TFileStream::Read(void* buffer, int64_t count) { return ReadFully(fd_, buffer, count); }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
-  int64_t done = 0;
-  while (done < count) {
-    const ssize_t n =
-        ::write(fd_, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
+  return WriteFully(fd_, buffer, count);
 }
 
 int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
