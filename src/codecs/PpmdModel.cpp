@@ -296,72 +296,71 @@ bool Model::DecodeSymbol1(RangeDecoder& coder) {
   return true;
 }
 
+// Codes in a context some of whose symbols are masked by the contexts
+// escaped from: the unmasked symbols share the interval with the SEE
+// estimate of the escape.
 void Model::EncodeSymbol2(int symbol) {
-  int i = minContext_->numStats - numMasked_;
-  See* see = EscapeEstimate(i);
-  State* p = StatesAt(minContext_->Stats()) - 1;
-  uint32_t high = 0;
-  do {
-    do ++p;
-    while (charMask_[p->symbol] == escCount_);
-    high += p->freq;
+  See* see = EscapeEstimate(minContext_->numStats - numMasked_);
+  State* const first = StatesAt(minContext_->Stats());
+  State* const end = first + minContext_->numStats;
+  State* found = nullptr;
+  uint32_t total = 0, low = 0;
+  for (State* p = first; p != end; ++p) {
+    if (charMask_[p->symbol] == escCount_) continue;
     if (p->symbol == symbol) {
-      subRange_.low = high - p->freq;
-      subRange_.high = high;
-      State* q = p;
-      while (--i) {
-        do ++q;
-        while (charMask_[q->symbol] == escCount_);
-        high += q->freq;
-      }
-      subRange_.scale += high;
-      see->Update();
-      return HitMasked(p);
+      found = p;
+      low = total;
     }
-    charMask_[p->symbol] = escCount_;
-  } while (--i);
-  subRange_.low = high;
-  subRange_.scale += high;
-  subRange_.high = subRange_.scale;
-  see->summ = static_cast<uint16_t>(see->summ + subRange_.scale);
-  numMasked_ = minContext_->numStats;
-  foundState_ = nullptr;
+    total += p->freq;
+  }
+  subRange_.scale += total;
+  if (found) {
+    subRange_.low = low;
+    subRange_.high = low + found->freq;
+    see->Update();
+    return HitMasked(found);
+  }
+  EscapeMasked(see, total);
 }
 
 bool Model::DecodeSymbol2(RangeDecoder& coder) {
-  int i = minContext_->numStats - numMasked_;
-  See* see = EscapeEstimate(i);
-  State* candidates[256];
-  int n = 0;
-  State* p = StatesAt(minContext_->Stats()) - 1;
-  uint32_t high = 0;
-  do {
-    do ++p;
-    while (charMask_[p->symbol] == escCount_);
-    high += p->freq;
-    candidates[n++] = p;
-  } while (--i);
-  subRange_.scale += high;
+  See* see = EscapeEstimate(minContext_->numStats - numMasked_);
+  State* const first = StatesAt(minContext_->Stats());
+  State* const end = first + minContext_->numStats;
+  uint32_t total = 0;
+  for (State* p = first; p != end; ++p)
+    if (charMask_[p->symbol] != escCount_) total += p->freq;
+  subRange_.scale += total;
   const uint32_t count = coder.Count(subRange_.scale);
   if (count >= subRange_.scale) return false;
-  if (count < high) {
-    high = 0;
-    int k = 0;
-    while ((high += candidates[k]->freq) <= count) ++k;
-    p = candidates[k];
-    subRange_.low = high - p->freq;
-    subRange_.high = high;
-    see->Update();
-    HitMasked(p);
-  } else {
-    subRange_.low = high;
-    subRange_.high = subRange_.scale;
-    for (int k = 0; k < n; ++k) charMask_[candidates[k]->symbol] = escCount_;
-    see->summ = static_cast<uint16_t>(see->summ + subRange_.scale);
-    numMasked_ = minContext_->numStats;
-    foundState_ = nullptr;
+  if (count >= total) {
+    EscapeMasked(see, total);
+    return true;
   }
+  uint32_t high = 0;
+  State* p = first;
+  for (;; ++p) {
+    if (charMask_[p->symbol] == escCount_) continue;
+    high += p->freq;
+    if (count < high) break;
+  }
+  subRange_.low = high - p->freq;
+  subRange_.high = high;
+  see->Update();
+  HitMasked(p);
   return true;
+}
+
+// An escape from a context with masked symbols: all of its symbols are
+// masked now.
+void Model::EscapeMasked(See* see, uint32_t unmaskedTotal) {
+  subRange_.low = unmaskedTotal;
+  subRange_.high = subRange_.scale;
+  see->summ = static_cast<uint16_t>(see->summ + subRange_.scale);
+  State* const first = StatesAt(minContext_->Stats());
+  for (int i = 0; i < minContext_->numStats; ++i) charMask_[first[i].symbol] = escCount_;
+  numMasked_ = minContext_->numStats;
+  foundState_ = nullptr;
 }
 
 // Halves the frequencies of the current context, drops the symbols that

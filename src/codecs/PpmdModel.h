@@ -66,6 +66,7 @@ class Model {
   void HitLater(State* p);      // any later symbol of it
   void HitMasked(State* p);     // a symbol found after an escape
   void EscapeAll(State* last);  // every symbol of the context masked
+  void EscapeMasked(See* see, uint32_t unmaskedTotal);
   void Rescale();
   Context* CreateSuccessors(bool skip, State* p1);
   void UpdateModel();
