@@ -43,6 +43,9 @@ namespace {
 
 constexpr int kPeriodBits = 7, kTotBits = 14;
 constexpr uint32_t kInterval = 1u << 7, kBinScale = 1u << kTotBits, kMaxFreq = 124;
+// The frequency the first coded symbol gets in the empty deepest context of a
+// fresh model (the value the reference streams agree with).
+constexpr uint8_t kFirstFillFreq = 3;
 
 constexpr uint16_t kInitBinEsc[16] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3, 0x5FFB, 0x5545,
                                       0x63D1, 0x5D9D, 0x64A1, 0x5ABC, 0x6632, 0x6051,
@@ -127,8 +130,8 @@ Context* Model::CreateChild(Context* parent, State* parentState, const State& fi
 }
 
 // A fresh model: the root with all 256 symbols at frequency 1 and a chain of
-// contexts of symbol 0 down to one order below the model's, where coding
-// starts.
+// contexts of symbol 0 down to the model's order. The deepest is left empty
+// for the first coded symbol; coding starts one order above it.
 void Model::Restart() {
   std::memset(charMask_, 0, sizeof charMask_);
   heap_.Reset();
@@ -145,7 +148,12 @@ void Model::Restart() {
     context = CreateChild(context, zero, State{0, 1, 0, 0});
     zero = context->OneState();
   }
-  minContext_ = maxContext_ = context;
+  Context* deepest = ContextAt(heap_.AllocContext());
+  deepest->numStats = 0;
+  deepest->SetSuffix(Offset(context));
+  zero->SetSuccessor(Offset(deepest));
+  maxContext_ = deepest;
+  minContext_ = context;
   foundState_ = zero;
   orderFall_ = 1;
   prevSuccess_ = 0;
@@ -516,6 +524,14 @@ void Model::UpdateModel() {
   const uint32_t s0 = minContext_->summFreq - ns - (fs.freq - 1u);
   for (pc = maxContext_; pc != minContext_; pc = ContextAt(pc->Suffix())) {
     uint32_t ns1 = pc->numStats;
+    if (ns1 == 0) {  // the empty deepest context of a fresh model
+      State* only = pc->OneState();
+      only->symbol = fs.symbol;
+      only->freq = kFirstFillFreq;
+      only->SetSuccessor(successor);
+      pc->numStats = 1;
+      continue;
+    }
     if (ns1 != 1) {
       if ((ns1 & 1) == 0) {
         const uint32_t stats = heap_.ExpandUnits(pc->Stats(), ns1 >> 1);

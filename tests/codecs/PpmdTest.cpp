@@ -87,15 +87,18 @@ struct KnownAnswer {
   uint8_t mode;
 };
 
-// The streams of the published coder that this model reproduces. The longer
-// ones (text-20k, binary-8k, chunk-plus-one, restart) are kept beside them
-// but not yet matched.
+// The streams of the published coder that this model reproduces. binary-8k
+// runs zeros past the model order into the empty deepest context of a fresh
+// model. The text ones (text-20k, chunk-plus-one, restart) are kept beside
+// them but not yet matched.
 TEST(PpmdTest, KnownAnswerStreamsBothWays) {
   const KnownAnswer cases[] = {
       {"one-byte.in", "one-byte.m2", clDefault},
       {"one-byte.in", "one-byte.m3", clMax},
       {"hello.in", "hello.m2", clDefault},
       {"hello.in", "hello.m3", clMax},
+      {"binary-8k.in", "binary-8k.m2", clDefault},
+      {"binary-8k.in", "binary-8k.m3", clMax},
   };
   for (const KnownAnswer& c : cases) {
     SCOPED_TRACE(c.packed);
