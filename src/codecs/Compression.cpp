@@ -1,14 +1,11 @@
 #include "codecs/Compression.h"
 
+#include "codecs/PpmdChunks.h"
 #include "codecs/ZlibCodec.h"
 #include "platform/classes/Exception.h"
 
 namespace quillo {
 namespace {
-
-bool UnsupportedMode() {
-  return false;
-}
 
 bool Compress(const uint8_t* in, size_t inSize, std::string& out, uint8_t mode) {
   switch (mode) {
@@ -20,7 +17,7 @@ bool Compress(const uint8_t* in, size_t inSize, std::string& out, uint8_t mode) 
       return DeflateLevel1(in, inSize, out);
     case clDefault:
     case clMax:
-      return UnsupportedMode();
+      return inSize <= kMaxCodecBufferSize && PpmdCompress(in, inSize, out, PpmdModeOf(mode));
     default:
       return false;
   }
@@ -33,7 +30,7 @@ bool Decompress(const uint8_t* in, size_t inSize, std::string& out, uint8_t mode
       return InflateGrowing(in, inSize, expectedSize, out);
     case clDefault:
     case clMax:
-      return UnsupportedMode();
+      return PpmdDecompress(in, inSize, expectedSize, out);
     default:  // clNone data is never decompressed
       return false;
   }

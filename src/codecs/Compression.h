@@ -3,8 +3,8 @@
 // table's compression level, picks the method:
 //   0 clNone     the bytes as they are (compressing only; never decompressed)
 //   1 clFastest  one zlib stream, deflate level 1, window 15, memory level 8
-//   2 clDefault, 3 clMax  PPMd variant G in chunks: unsupported in this build,
-//                so both directions report failure
+//   2 clDefault  PPMd variant G in chunks of 819200 bytes, order 5, 20 MiB
+//   3 clMax      the same in chunks of 1638400 bytes, order 16, 50 MiB
 // Failures are results, not exceptions; the one exception is a missing input
 // buffer when compressing. Sizes are 32-bit in stored data, so inputs and
 // outputs beyond 2^31 - 1 bytes fail.

@@ -109,7 +109,11 @@ TEST(CompressionTest, FrontEndRules) {
   EXPECT_FALSE(koCompressBuffer(plain.data(), 0, out, clNone));    // an empty result
   EXPECT_TRUE(koCompressBuffer(plain.data(), 0, out, clFastest));  // an empty stream is 8 bytes
   EXPECT_EQ(out.size(), 8u);
-  for (uint8_t mode : std::initializer_list<uint8_t>{clDefault, clMax, 4, 255}) {
+  for (uint8_t mode : std::initializer_list<uint8_t>{clDefault, clMax}) {  // no chunks: nothing out
+    EXPECT_FALSE(koCompressBuffer(plain.data(), 0, out, mode)) << int(mode);
+    EXPECT_EQ(out, "");
+  }
+  for (uint8_t mode : std::initializer_list<uint8_t>{4, 255}) {
     EXPECT_FALSE(koCompressBuffer(plain.data(), plain.size(), out, mode)) << int(mode);
     EXPECT_EQ(out, "");
   }

@@ -58,6 +58,22 @@ expect_status "size zero" 1 "$work/packed" codec decompress --mode 1 --size 0
 expect_status "no command" 1 /dev/null
 expect_status "unknown command" 1 /dev/null frobnicate
 
+# Modes 2 and 3: length-prefixed PPMd chunks whose Info words name order and memory.
+for mode_info in "2 34610000" "3 1f630000"; do
+  read -r mode info <<<"$mode_info"
+  expect_status "compress mode $mode" 0 "$work/plain" codec compress --mode "$mode"
+  cp "$work/out" "$work/ppm"
+  packed_size=$(stat -c %s "$work/ppm")
+  [[ $(od -An -tx1 -j4 -N4 "$work/ppm" | tr -d ' ') == "$info" ]] || fail "mode $mode Info word"
+  [[ $(od -An -tu4 -N4 "$work/ppm" | tr -d ' ') == $((packed_size - 4)) ]] || fail "mode $mode length prefix"
+  ((packed_size < $(stat -c %s "$work/packed"))) || fail "mode $mode output is not smaller than mode 1"
+  expect_status "decompress mode $mode" 0 "$work/ppm" codec decompress --mode "$mode" --size "$plain_size"
+  cmp -s "$work/out" "$work/plain" || fail "mode $mode round trip changed the bytes"
+  expect_status "mode $mode with too small a size" 1 "$work/ppm" codec decompress --mode "$mode" --size 100
+  [[ ! -s $work/out ]] || fail "mode $mode too small a size still wrote output"
+done
+expect_status "mode 2 damaged record length" 1 "$work/plain" codec decompress --mode 2 --size 10
+
 if ((failures > 0)); then
   echo "$failures failed"
   exit 1

@@ -1,0 +1,58 @@
+#pragma once
+// The PPM model's memory: one heap addressed by 32-bit offsets (0 is null),
+// handed out in 12-byte units through 38 size classes. The bottom eighth of
+// the heap holds the coded text, which the model uses as provisional
+// successors; units grow upwards above it and contexts downwards from the top.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace quillo::ppmd {
+
+constexpr uint32_t kUnitSize = 12;
+constexpr int kSizeClasses = 38;
+
+class Heap {
+ public:
+  // (Re)allocates for `bytes` of model memory; keeps the block when the size
+  // is unchanged. False when the memory cannot be had.
+  bool Reserve(uint32_t bytes);
+  // Empties the heap: no text, no units.
+  void Reset();
+
+  uint8_t* Base() const { return base_.get(); }
+  template <class T>
+  T* At(uint32_t offset) const {
+    return reinterpret_cast<T*>(base_.get() + offset);
+  }
+  uint32_t OffsetOf(const void* p) const {
+    return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - base_.get());
+  }
+
+  // Appends one text byte; false when the text area is full.
+  bool PutText(uint8_t symbol);
+  void UnputText() { --text_; }
+  uint32_t TextEnd() const { return text_; }
+  uint32_t UnitsStart() const { return unitsStart_; }
+
+  // Each returns 0 when the heap is exhausted.
+  uint32_t AllocContext();
+  uint32_t AllocUnits(uint32_t units);
+  uint32_t ExpandUnits(uint32_t old, uint32_t oldUnits);  // to oldUnits + 1
+  uint32_t ShrinkUnits(uint32_t old, uint32_t oldUnits, uint32_t newUnits);
+  void FreeUnits(uint32_t block, uint32_t units);
+
+ private:
+  uint32_t AllocUnitsRare(int index);
+  uint32_t RemoveNode(int index);
+  void InsertNode(uint32_t block, int index);
+  void SplitBlock(uint32_t block, int oldIndex, int newIndex);
+
+  std::unique_ptr<uint8_t[]> base_;
+  uint32_t size_ = 0;  // model bytes, without the leading null unit
+  uint32_t text_ = 0, unitsStart_ = 0, loUnit_ = 0, hiUnit_ = 0;
+  uint32_t freeList_[kSizeClasses] = {};
+};
+
+}  // namespace quillo::ppmd

@@ -1,0 +1,630 @@
+#include "codecs/PpmdModel.h"
+
+#include <cstring>
+#include <utility>
+
+namespace quillo::ppmd {
+
+// A symbol state: 6 bytes, the successor as a heap offset in two halves so
+// that states pack on 2-byte boundaries inside 12-byte units. A successor at
+// or below the end of the text is a provisional one: the position in the
+// text after the symbol.
+struct State {
+  uint8_t symbol, freq;
+  uint16_t successorLow, successorHigh;
+  uint32_t Successor() const { return successorLow | (uint32_t{successorHigh} << 16); }
+  void SetSuccessor(uint32_t v) {
+    successorLow = static_cast<uint16_t>(v);
+    successorHigh = static_cast<uint16_t>(v >> 16);
+  }
+};
+
+// A context: one unit. A one-symbol context holds its state in place of the
+// total frequency and the states' offset.
+struct Context {
+  uint16_t numStats, summFreq;
+  uint16_t statsLow, statsHigh;
+  uint16_t suffixLow, suffixHigh;
+  State* OneState() { return reinterpret_cast<State*>(&summFreq); }
+  uint32_t Stats() const { return statsLow | (uint32_t{statsHigh} << 16); }
+  void SetStats(uint32_t v) {
+    statsLow = static_cast<uint16_t>(v);
+    statsHigh = static_cast<uint16_t>(v >> 16);
+  }
+  uint32_t Suffix() const { return suffixLow | (uint32_t{suffixHigh} << 16); }
+  void SetSuffix(uint32_t v) {
+    suffixLow = static_cast<uint16_t>(v);
+    suffixHigh = static_cast<uint16_t>(v >> 16);
+  }
+};
+static_assert(sizeof(State) == 6 && sizeof(Context) == kUnitSize);
+
+namespace {
+
+constexpr int kPeriodBits = 7, kTotBits = 14;
+constexpr uint32_t kInterval = 1u << 7, kBinScale = 1u << kTotBits, kMaxFreq = 124;
+// The frequency the first coded symbol gets in the empty deepest context of a
+// fresh model (the value the reference streams agree with).
+constexpr uint8_t kFirstFillFreq = 3;
+
+constexpr uint16_t kInitBinEsc[16] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3, 0x5FFB, 0x5545,
+                                      0x63D1, 0x5D9D, 0x64A1, 0x5ABC, 0x6632, 0x6051,
+                                      0x68F6, 0x549B, 0x6BCA, 0x3AB0};
+constexpr uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
+
+struct Tables {
+  uint8_t ns2Indx[256];    // SEE row by unmasked symbols - 1
+  uint8_t ns2BSIndx[256];  // binary column by suffix symbols - 1
+  constexpr Tables() : ns2Indx(), ns2BSIndx() {
+    for (int i = 0; i < 256; ++i) {
+      ns2Indx[i] = static_cast<uint8_t>(i < 4    ? i
+                                        : i < 12 ? (i >> 1) + 2
+                                        : i < 44 ? (i >> 2) + 5
+                                                 : ((i - 44) >> 3) + 16);
+      ns2BSIndx[i] = static_cast<uint8_t>(i < 6 ? 2 * i : i < 50 ? 12 : 14);
+    }
+  }
+};
+constexpr Tables kTables;
+static_assert(kTables.ns2Indx[255] == 42);
+
+uint32_t Mean(uint32_t summ) { return (summ + (1u << (kPeriodBits - 2))) >> kPeriodBits; }
+
+}  // namespace
+
+void See::Init(int value) {
+  shift = kPeriodBits - 4;
+  summ = static_cast<uint16_t>(value << shift);
+  count = 3;
+}
+
+uint32_t See::Mean() {
+  uint32_t value = summ >> shift;
+  summ = static_cast<uint16_t>(summ - value);
+  value &= 0x3FF;
+  return value + (value == 0);
+}
+
+void See::Update() {
+  if (shift < kPeriodBits && --count == 0) {
+    summ = static_cast<uint16_t>(summ + summ);
+    count = static_cast<uint8_t>(3 << shift++);
+  }
+}
+
+Context* Model::ContextAt(uint32_t offset) const {
+  return offset ? heap_.At<Context>(offset) : nullptr;
+}
+State* Model::StatesAt(uint32_t offset) const { return heap_.At<State>(offset); }
+
+bool Model::Start(int order, uint32_t memoryBytes) {
+  if (order < 1 || order > kMaxModelOrder || !heap_.Reserve(memoryBytes)) return false;
+  maxOrder_ = order;
+  exhaustedRestarts_ = 0;
+  Restart();
+  return true;
+}
+
+// Out of memory: a fresh model, and the character mask cleared after this
+// symbol.
+void Model::RestartExhausted() {
+  ++exhaustedRestarts_;
+  Restart();
+  escCount_ = 0;
+}
+
+void Model::ClearMask() {
+  escCount_ = 1;
+  std::memset(charMask_, 0, sizeof charMask_);
+}
+
+Context* Model::CreateChild(Context* parent, State* parentState, const State& first) {
+  Context* child = ContextAt(heap_.AllocContext());
+  if (child) {
+    child->numStats = 1;
+    *child->OneState() = first;
+    child->SetSuffix(Offset(parent));
+    parentState->SetSuccessor(Offset(child));
+  }
+  return child;
+}
+
+// A fresh model: the root with all 256 symbols at frequency 1 and a chain of
+// contexts of symbol 0 down to the model's order. The deepest is left empty
+// for the first coded symbol; coding starts one order above it.
+void Model::Restart() {
+  std::memset(charMask_, 0, sizeof charMask_);
+  heap_.Reset();
+  Context* root = ContextAt(heap_.AllocContext());
+  root->SetSuffix(0);
+  root->numStats = 256;
+  root->summFreq = 257;
+  root->SetStats(heap_.AllocUnits(128));
+  State* stats = StatesAt(root->Stats());
+  for (int i = 0; i < 256; ++i) stats[i] = State{static_cast<uint8_t>(i), 1, 0, 0};
+  Context* context = root;
+  State* zero = stats;
+  for (int order = 1; order < maxOrder_; ++order) {
+    context = CreateChild(context, zero, State{0, 1, 0, 0});
+    zero = context->OneState();
+  }
+  Context* deepest = ContextAt(heap_.AllocContext());
+  deepest->numStats = 0;
+  deepest->SetSuffix(Offset(context));
+  zero->SetSuccessor(Offset(deepest));
+  maxContext_ = deepest;
+  minContext_ = context;
+  foundState_ = zero;
+  orderFall_ = 1;
+  prevSuccess_ = 0;
+  escCount_ = 1;
+  initEsc_ = 0;
+  numMasked_ = 0;
+  for (int i = 0; i < 128; ++i)
+    for (int k = 0; k < 16; ++k)
+      binSumm_[i][k] = static_cast<uint16_t>(kBinScale - kInitBinEsc[k] / (i + 2));
+  for (int i = 0; i < 43; ++i)
+    for (See& see : see_[i]) see.Init(4 * i + 10);
+  dummySee_.shift = kPeriodBits;
+  dummySee_.summ = 0;
+  dummySee_.count = 64;
+}
+
+uint16_t& Model::BinaryCell(Context* context) {
+  const State* s = context->OneState();
+  const Context* suffix = ContextAt(context->Suffix());
+  return binSumm_[s->freq - 1][kTables.ns2BSIndx[suffix->numStats - 1] + prevSuccess_];
+}
+
+See* Model::EscapeEstimate(int unmasked) {
+  Context* mc = minContext_;
+  if (mc->numStats == 256) {
+    subRange_.scale = 1;
+    return &dummySee_;
+  }
+  const Context* suffix = ContextAt(mc->Suffix());
+  See* see = &see_[kTables.ns2Indx[unmasked - 1]]
+                  [(unmasked < suffix->numStats - mc->numStats) +
+                   2 * (mc->summFreq < 11 * mc->numStats) + 4 * (numMasked_ > unmasked)];
+  subRange_.scale = see->Mean();
+  return see;
+}
+
+void Model::HitFirst(State* p) {
+  subRange_.low = 0;
+  subRange_.high = p->freq;
+  prevSuccess_ = 2 * p->freq > subRange_.scale;
+  foundState_ = p;
+  p->freq = static_cast<uint8_t>(p->freq + 4);
+  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  if (p->freq > kMaxFreq) Rescale();
+}
+
+void Model::HitLater(State* p) {
+  foundState_ = p;
+  p->freq = static_cast<uint8_t>(p->freq + 4);
+  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  if (p[0].freq > p[-1].freq) {
+    std::swap(p[0], p[-1]);
+    foundState_ = --p;
+    if (p->freq > kMaxFreq) Rescale();
+  }
+}
+
+void Model::HitMasked(State* p) {
+  foundState_ = p;
+  p->freq = static_cast<uint8_t>(p->freq + 4);
+  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  if (p->freq > kMaxFreq) Rescale();
+  ++escCount_;
+}
+
+void Model::EscapeAll(State* last) {
+  State* p = last;
+  charMask_[p->symbol] = escCount_;
+  numMasked_ = minContext_->numStats;
+  for (int i = numMasked_ - 1; i > 0; --i) charMask_[(--p)->symbol] = escCount_;
+  foundState_ = nullptr;
+  subRange_.high = subRange_.scale;
+}
+
+void Model::EncodeBinSymbol(int symbol) {
+  State* rs = minContext_->OneState();
+  uint16_t& bs = BinaryCell(minContext_);
+  if (rs->symbol == symbol) {
+    foundState_ = rs;
+    rs->freq = static_cast<uint8_t>(rs->freq + (rs->freq < 128));
+    subRange_.low = 0;
+    subRange_.high = bs;
+    bs = static_cast<uint16_t>(bs + kInterval - Mean(bs));
+    prevSuccess_ = 1;
+  } else {
+    subRange_.low = bs;
+    bs = static_cast<uint16_t>(bs - Mean(bs));
+    subRange_.high = kBinScale;
+    initEsc_ = kExpEscape[bs >> 10];
+    numMasked_ = 1;
+    charMask_[rs->symbol] = escCount_;
+    prevSuccess_ = 0;
+    foundState_ = nullptr;
+  }
+}
+
+bool Model::DecodeBinSymbol(RangeDecoder& coder) {
+  State* rs = minContext_->OneState();
+  uint16_t& bs = BinaryCell(minContext_);
+  const uint32_t count = coder.CountShift(kTotBits);
+  if (count >= kBinScale) return false;
+  EncodeBinSymbol(count < bs ? rs->symbol : -1);
+  return true;
+}
+
+void Model::EncodeSymbol1(int symbol) {
+  subRange_.scale = minContext_->summFreq;
+  State* p = StatesAt(minContext_->Stats());
+  if (p->symbol == symbol) return HitFirst(p);
+  prevSuccess_ = 0;
+  uint32_t lowCount = p->freq;
+  for (int i = minContext_->numStats - 1; i > 0; --i) {
+    ++p;
+    if (p->symbol == symbol) {
+      subRange_.low = lowCount;
+      subRange_.high = lowCount + p->freq;
+      return HitLater(p);
+    }
+    lowCount += p->freq;
+  }
+  subRange_.low = lowCount;
+  EscapeAll(p);
+}
+
+bool Model::DecodeSymbol1(RangeDecoder& coder) {
+  subRange_.scale = minContext_->summFreq;
+  State* p = StatesAt(minContext_->Stats());
+  if (subRange_.scale == 0) return false;
+  const uint32_t count = coder.Count(subRange_.scale);
+  if (count >= subRange_.scale) return false;
+  uint32_t high = p->freq;
+  if (count < high) {
+    HitFirst(p);
+    return true;
+  }
+  prevSuccess_ = 0;
+  for (int i = minContext_->numStats - 1; i > 0; --i) {
+    high += (++p)->freq;
+    if (count < high) {
+      subRange_.low = high - p->freq;
+      subRange_.high = high;
+      HitLater(p);
+      return true;
+    }
+  }
+  subRange_.low = high;
+  EscapeAll(p);
+  return true;
+}
+
+// Codes in a context some of whose symbols are masked by the contexts
+// escaped from: the unmasked symbols share the interval with the SEE
+// estimate of the escape.
+void Model::EncodeSymbol2(int symbol) {
+  See* see = EscapeEstimate(minContext_->numStats - numMasked_);
+  State* const first = StatesAt(minContext_->Stats());
+  State* const end = first + minContext_->numStats;
+  State* found = nullptr;
+  uint32_t total = 0, low = 0;
+  for (State* p = first; p != end; ++p) {
+    if (charMask_[p->symbol] == escCount_) continue;
+    if (p->symbol == symbol) {
+      found = p;
+      low = total;
+    }
+    total += p->freq;
+  }
+  subRange_.scale += total;
+  if (found) {
+    subRange_.low = low;
+    subRange_.high = low + found->freq;
+    see->Update();
+    return HitMasked(found);
+  }
+  EscapeMasked(see, total);
+}
+
+bool Model::DecodeSymbol2(RangeDecoder& coder) {
+  See* see = EscapeEstimate(minContext_->numStats - numMasked_);
+  State* const first = StatesAt(minContext_->Stats());
+  State* const end = first + minContext_->numStats;
+  uint32_t total = 0;
+  for (State* p = first; p != end; ++p)
+    if (charMask_[p->symbol] != escCount_) total += p->freq;
+  subRange_.scale += total;
+  const uint32_t count = coder.Count(subRange_.scale);
+  if (count >= subRange_.scale) return false;
+  if (count >= total) {
+    EscapeMasked(see, total);
+    return true;
+  }
+  uint32_t high = 0;
+  State* p = first;
+  for (;; ++p) {
+    if (charMask_[p->symbol] == escCount_) continue;
+    high += p->freq;
+    if (count < high) break;
+  }
+  subRange_.low = high - p->freq;
+  subRange_.high = high;
+  see->Update();
+  HitMasked(p);
+  return true;
+}
+
+// An escape from a context with masked symbols: all of its symbols are
+// masked now.
+void Model::EscapeMasked(See* see, uint32_t unmaskedTotal) {
+  subRange_.low = unmaskedTotal;
+  subRange_.high = subRange_.scale;
+  see->summ = static_cast<uint16_t>(see->summ + subRange_.scale);
+  State* const first = StatesAt(minContext_->Stats());
+  for (int i = 0; i < minContext_->numStats; ++i) charMask_[first[i].symbol] = escCount_;
+  numMasked_ = minContext_->numStats;
+  foundState_ = nullptr;
+}
+
+// Halves the frequencies of the current context, drops the symbols that
+// reach 0 and keeps the states sorted by frequency.
+void Model::Rescale() {
+  Context* mc = minContext_;
+  State* stats = StatesAt(mc->Stats());
+  const int oldNumStats = mc->numStats;
+  int i = mc->numStats - 1;
+  State* p = foundState_;
+  for (; p != stats; --p) std::swap(p[0], p[-1]);
+  stats->freq = static_cast<uint8_t>(stats->freq + 4);
+  mc->summFreq = static_cast<uint16_t>(mc->summFreq + 4);
+  int escFreq = mc->summFreq - p->freq;
+  const int adder = orderFall_ != 0;
+  p->freq = static_cast<uint8_t>((p->freq + adder) >> 1);
+  mc->summFreq = p->freq;
+  do {
+    escFreq -= (++p)->freq;
+    p->freq = static_cast<uint8_t>((p->freq + adder) >> 1);
+    mc->summFreq = static_cast<uint16_t>(mc->summFreq + p->freq);
+    if (p[0].freq > p[-1].freq) {
+      State* p1 = p;
+      const State moved = *p1;
+      do p1[0] = p1[-1];
+      while (--p1 != stats && moved.freq > p1[-1].freq);
+      *p1 = moved;
+    }
+  } while (--i);
+  if (p->freq == 0) {
+    do ++i;
+    while ((--p)->freq == 0);
+    escFreq += i;
+    mc->numStats = static_cast<uint16_t>(mc->numStats - i);
+    if (mc->numStats == 1) {
+      State only = *stats;
+      do {
+        only.freq = static_cast<uint8_t>(only.freq - (only.freq >> 1));
+        escFreq >>= 1;
+      } while (escFreq > 1);
+      heap_.FreeUnits(Offset(stats), (oldNumStats + 1) >> 1);
+      *(foundState_ = mc->OneState()) = only;
+      return;
+    }
+  }
+  escFreq -= escFreq >> 1;
+  mc->summFreq = static_cast<uint16_t>(mc->summFreq + escFreq);
+  const int n0 = (oldNumStats + 1) >> 1, n1 = (mc->numStats + 1) >> 1;
+  if (n0 != n1) mc->SetStats(heap_.ShrinkUnits(mc->Stats(), n0, n1));
+  foundState_ = StatesAt(mc->Stats());
+}
+
+// Turns the provisional successors of the found symbol along the suffix
+// chain into contexts; null when the heap is exhausted.
+Context* Model::CreateSuccessors(bool skip, State* p1) {
+  Context* pc = minContext_;
+  const uint32_t upBranch = foundState_->Successor();
+  State* ps[kMaxModelOrder + 1];
+  int n = 0;
+  State* p = nullptr;
+  if (!skip) {
+    ps[n++] = foundState_;
+    if (!pc->Suffix()) goto noLoop;
+  }
+  if (p1) {
+    p = p1;
+    pc = ContextAt(pc->Suffix());
+    goto loopEntry;
+  }
+  do {
+    pc = ContextAt(pc->Suffix());
+    if (pc->numStats != 1) {
+      p = StatesAt(pc->Stats());
+      while (p->symbol != foundState_->symbol) ++p;
+    } else {
+      p = pc->OneState();
+    }
+  loopEntry:
+    if (p->Successor() != upBranch) {
+      pc = ContextAt(p->Successor());
+      break;
+    }
+    ps[n++] = p;
+  } while (pc->Suffix());
+noLoop:
+  if (n == 0) return pc;
+  State up{heap_.Base()[upBranch], 0, 0, 0};
+  up.SetSuccessor(upBranch + 1);
+  if (pc->numStats != 1) {
+    p = StatesAt(pc->Stats());
+    while (p->symbol != up.symbol) ++p;
+    const uint32_t cf = p->freq - 1u;
+    const uint32_t s0 = pc->summFreq - pc->numStats - cf;
+    up.freq = static_cast<uint8_t>(1 + ((2 * cf <= s0) ? (5 * cf > s0) : ((2 * cf + 3 * s0 - 1) / (2 * s0))));
+  } else {
+    up.freq = pc->OneState()->freq;
+  }
+  do {
+    pc = CreateChild(pc, ps[--n], up);
+    if (!pc) return nullptr;
+  } while (n);
+  return pc;
+}
+
+void Model::UpdateModel() {
+  const State fs = *foundState_;
+  State* p = nullptr;
+  Context* pc = ContextAt(minContext_->Suffix());
+  if (fs.freq < kMaxFreq / 4 && pc) {
+    if (pc->numStats != 1) {
+      p = StatesAt(pc->Stats());
+      if (p->symbol != fs.symbol) {
+        do ++p;
+        while (p->symbol != fs.symbol);
+        if (p[0].freq >= p[-1].freq) {
+          std::swap(p[0], p[-1]);
+          --p;
+        }
+      }
+      if (p->freq < 108) {
+        p->freq = static_cast<uint8_t>(p->freq + 2);
+        pc->summFreq = static_cast<uint16_t>(pc->summFreq + 2);
+      }
+    } else {
+      p = pc->OneState();
+      p->freq = static_cast<uint8_t>(p->freq + (p->freq < 32));
+    }
+  }
+  if (!orderFall_) {
+    minContext_ = maxContext_ = CreateSuccessors(true, p);
+    if (!minContext_) return RestartExhausted();
+    foundState_->SetSuccessor(Offset(minContext_));
+    return;
+  }
+  if (!heap_.PutText(fs.symbol)) return RestartExhausted();
+  uint32_t successor = heap_.TextEnd();
+  uint32_t fsSuccessor = fs.successorLow | (uint32_t{fs.successorHigh} << 16);
+  if (fsSuccessor) {
+    if (fsSuccessor <= heap_.TextEnd()) {
+      Context* created = CreateSuccessors(false, p);
+      if (!created) return RestartExhausted();
+      fsSuccessor = Offset(created);
+    }
+    if (!--orderFall_) {
+      successor = fsSuccessor;
+      if (maxContext_ != minContext_) heap_.UnputText();
+    }
+  } else {
+    foundState_->SetSuccessor(successor);
+    fsSuccessor = Offset(minContext_);
+  }
+  const uint32_t ns = minContext_->numStats;
+  const uint32_t s0 = minContext_->summFreq - ns - (fs.freq - 1u);
+  for (pc = maxContext_; pc != minContext_; pc = ContextAt(pc->Suffix())) {
+    uint32_t ns1 = pc->numStats;
+    if (ns1 == 0) {  // the empty deepest context of a fresh model
+      State* only = pc->OneState();
+      only->symbol = fs.symbol;
+      only->freq = kFirstFillFreq;
+      only->SetSuccessor(successor);
+      pc->numStats = 1;
+      continue;
+    }
+    if (ns1 != 1) {
+      if ((ns1 & 1) == 0) {
+        const uint32_t stats = heap_.ExpandUnits(pc->Stats(), ns1 >> 1);
+        if (!stats) return RestartExhausted();
+        pc->SetStats(stats);
+      }
+      pc->summFreq = static_cast<uint16_t>(
+          pc->summFreq + (2 * ns1 < ns) + 2 * ((4 * ns1 <= ns) & (pc->summFreq <= 8 * ns1)));
+    } else {
+      const uint32_t stats = heap_.AllocUnits(1);
+      if (!stats) return RestartExhausted();
+      State* first = StatesAt(stats);
+      *first = *pc->OneState();
+      pc->SetStats(stats);
+      first->freq = static_cast<uint8_t>(first->freq < kMaxFreq / 4 - 1 ? first->freq * 2 : kMaxFreq - 4);
+      pc->summFreq = static_cast<uint16_t>(first->freq + initEsc_ + (ns > 3));
+    }
+    uint32_t cf = 2 * fs.freq * (pc->summFreq + 6u);
+    const uint32_t sf = s0 + pc->summFreq;
+    if (cf < 6 * sf) {
+      cf = 1 + (cf > sf) + (cf >= 4 * sf);
+      pc->summFreq = static_cast<uint16_t>(pc->summFreq + 3);
+    } else {
+      cf = 4 + (cf >= 9 * sf) + (cf >= 12 * sf) + (cf >= 15 * sf);
+      pc->summFreq = static_cast<uint16_t>(pc->summFreq + cf);
+    }
+    State* added = StatesAt(pc->Stats()) + ns1;
+    added->SetSuccessor(successor);
+    added->symbol = fs.symbol;
+    added->freq = static_cast<uint8_t>(cf);
+    pc->numStats = static_cast<uint16_t>(++ns1);
+  }
+  maxContext_ = minContext_ = ContextAt(fsSuccessor);
+}
+
+void Model::AfterSymbol() {
+  if (!orderFall_ && foundState_->Successor() > heap_.TextEnd()) {
+    minContext_ = maxContext_ = ContextAt(foundState_->Successor());
+    return;
+  }
+  UpdateModel();
+  if (escCount_ == 0) ClearMask();
+}
+
+void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
+  for (size_t i = 0;; ++i) {
+    const int symbol = i < size ? in[i] : -1;  // -1: the end marker, in no context
+    if (minContext_->numStats != 1) {
+      EncodeSymbol1(symbol);
+      coder.Encode(subRange_.low, subRange_.high, subRange_.scale);
+    } else {
+      EncodeBinSymbol(symbol);
+      coder.EncodeShift(subRange_.low, subRange_.high, kTotBits);
+    }
+    while (!foundState_) {
+      coder.Normalize();
+      do {
+        ++orderFall_;
+        minContext_ = ContextAt(minContext_->Suffix());
+        if (!minContext_) return coder.Flush();
+      } while (minContext_->numStats == numMasked_);
+      EncodeSymbol2(symbol);
+      coder.Encode(subRange_.low, subRange_.high, subRange_.scale);
+    }
+    AfterSymbol();
+    coder.Normalize();
+    if (coder.Overflowed()) return;
+  }
+}
+
+bool Model::DecodeChunk(RangeDecoder& coder, std::string& out, size_t limit) {
+  for (;;) {
+    if (minContext_->numStats != 1) {
+      if (!DecodeSymbol1(coder)) return true;
+    } else if (!DecodeBinSymbol(coder)) {
+      return true;
+    }
+    coder.Remove(subRange_.low, subRange_.high);
+    while (!foundState_) {
+      coder.Normalize();
+      do {
+        ++orderFall_;
+        minContext_ = ContextAt(minContext_->Suffix());
+        if (!minContext_) return true;
+      } while (minContext_->numStats == numMasked_);
+      if (!DecodeSymbol2(coder)) return true;
+      coder.Remove(subRange_.low, subRange_.high);
+    }
+    if (out.size() >= limit) return false;  // longer than the room left
+    out.push_back(static_cast<char>(foundState_->symbol));
+    AfterSymbol();
+    coder.Normalize();
+  }
+}
+
+}  // namespace quillo::ppmd

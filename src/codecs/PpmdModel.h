@@ -1,0 +1,90 @@
+#pragma once
+// PPMd variant G (Dmitry Shkarin's PPMII): the context model that codes one
+// chunk of bytes with the range coder, ending with an escape from the root.
+// One object holds a whole model and its heap; the heap is reused between
+// chunks of the same memory size.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "codecs/PpmdHeap.h"
+#include "codecs/PpmdRangeCoder.h"
+
+namespace quillo::ppmd {
+
+constexpr int kMaxModelOrder = 16;
+
+struct State;
+struct Context;
+
+struct See {
+  uint16_t summ;
+  uint8_t shift, count;
+  void Init(int value);
+  uint32_t Mean();
+  void Update();
+};
+
+class Model {
+ public:
+  // Prepares a fresh model of order 1 to 16 over `memoryBytes` of heap
+  // (1 to 256 MiB); false when the heap cannot be allocated.
+  bool Start(int order, uint32_t memoryBytes);
+
+  // Restarts forced by an exhausted heap since Start.
+  int ExhaustedRestarts() const { return exhaustedRestarts_; }
+
+  void EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder);
+  // Appends the decoded bytes to out, never past `limit` bytes. Stops early
+  // on a damaged stream; false when the stream holds more than the limit.
+  bool DecodeChunk(RangeDecoder& coder, std::string& out, size_t limit);
+
+ private:
+  struct SubRange {
+    uint32_t low, high, scale;
+  };
+
+  Context* ContextAt(uint32_t offset) const;
+  State* StatesAt(uint32_t offset) const;
+  uint32_t Offset(const void* p) const { return heap_.OffsetOf(p); }
+
+  void Restart();
+  void RestartExhausted();
+  void ClearMask();
+  Context* CreateChild(Context* parent, State* parentState, const State& first);
+  uint16_t& BinaryCell(Context* context);
+  See* EscapeEstimate(int unmasked);  // sets subRange_.scale
+
+  void EncodeBinSymbol(int symbol);
+  void EncodeSymbol1(int symbol);
+  void EncodeSymbol2(int symbol);
+  bool DecodeBinSymbol(RangeDecoder& coder);
+  bool DecodeSymbol1(RangeDecoder& coder);
+  bool DecodeSymbol2(RangeDecoder& coder);
+  void HitFirst(State* p);      // the first symbol of a multi-symbol context
+  void HitLater(State* p);      // any later symbol of it
+  void HitMasked(State* p);     // a symbol found after an escape
+  void EscapeAll(State* last);  // every symbol of the context masked
+  void EscapeMasked(See* see, uint32_t unmaskedTotal);
+  void Rescale();
+  Context* CreateSuccessors(bool skip, State* p1);
+  void UpdateModel();
+  void AfterSymbol();
+
+  Heap heap_;
+  int maxOrder_ = 0;
+  int exhaustedRestarts_ = 0;
+  Context* minContext_ = nullptr;
+  Context* maxContext_ = nullptr;
+  State* foundState_ = nullptr;
+  int numMasked_ = 0, initEsc_ = 0, orderFall_ = 0, prevSuccess_ = 0;
+  uint8_t escCount_ = 0;
+  SubRange subRange_{};
+  uint8_t charMask_[256] = {};
+  uint16_t binSumm_[128][16] = {};
+  See see_[43][8] = {};
+  See dummySee_{};
+};
+
+}  // namespace quillo::ppmd

@@ -1,0 +1,97 @@
+#pragma once
+// The carry-less range coder of the PPM streams: 32-bit low and range, a byte
+// out whenever the top byte of the interval is settled or the range falls
+// below 2^15 (then cut to the rest of the current 2^15 block).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quillo::ppmd {
+
+constexpr uint32_t kTop = 1u << 24, kBot = 1u << 15;
+
+class RangeEncoder {
+ public:
+  // Writes into [out, out + capacity); overflowing marks the encoder failed.
+  RangeEncoder(uint8_t* out, size_t capacity) : out_(out), capacity_(capacity) {}
+
+  void Encode(uint32_t low, uint32_t high, uint32_t total) {
+    range_ /= total;
+    low_ += low * range_;
+    range_ *= high - low;
+  }
+  void EncodeShift(uint32_t low, uint32_t high, int shift) {
+    range_ >>= shift;
+    low_ += low * range_;
+    range_ *= high - low;
+  }
+  void Normalize() {
+    for (;;) {
+      if ((low_ ^ (low_ + range_)) >= kTop) {
+        if (range_ >= kBot) break;
+        range_ = (0u - low_) & (kBot - 1);
+      }
+      Put(static_cast<uint8_t>(low_ >> 24));
+      range_ <<= 8;
+      low_ <<= 8;
+    }
+  }
+  void Flush() {
+    for (int i = 0; i < 4; ++i, low_ <<= 8) Put(static_cast<uint8_t>(low_ >> 24));
+  }
+  size_t Written() const { return written_; }
+  bool Overflowed() const { return overflowed_; }
+
+ private:
+  void Put(uint8_t byte) {
+    if (written_ < capacity_) out_[written_++] = byte;
+    else overflowed_ = true;
+  }
+
+  uint8_t* out_;
+  size_t capacity_, written_ = 0;
+  bool overflowed_ = false;
+  uint32_t low_ = 0, range_ = 0xFFFFFFFF;
+};
+
+class RangeDecoder {
+ public:
+  // Reads [in, in + size); bytes past the end read as 0xFF.
+  RangeDecoder(const uint8_t* in, size_t size) : in_(in), size_(size) {
+    for (int i = 0; i < 4; ++i) code_ = (code_ << 8) | Next();
+  }
+
+  // The count of the next symbol among `total`; Remove must follow.
+  uint32_t Count(uint32_t total) {
+    range_ /= total;
+    return (code_ - low_) / range_;
+  }
+  uint32_t CountShift(int shift) {
+    range_ >>= shift;
+    return (code_ - low_) / range_;
+  }
+  void Remove(uint32_t low, uint32_t high) {
+    low_ += low * range_;
+    range_ *= high - low;
+  }
+  void Normalize() {
+    for (;;) {
+      if ((low_ ^ (low_ + range_)) >= kTop) {
+        if (range_ >= kBot) break;
+        range_ = (0u - low_) & (kBot - 1);
+      }
+      code_ = (code_ << 8) | Next();
+      range_ <<= 8;
+      low_ <<= 8;
+    }
+  }
+
+ private:
+  uint32_t Next() { return pos_ < size_ ? in_[pos_++] : 0xFFu; }
+
+  const uint8_t* in_;
+  size_t size_, pos_ = 0;
+  uint32_t low_ = 0, code_ = 0, range_ = 0xFFFFFFFF;
+};
+
+}  // namespace quillo::ppmd
