@@ -1,14 +1,14 @@
 // Opens arbitrary bytes as a container file system in memory, lists every
-// folder, reads every file, then writes, resizes, renames and deletes files.
-// Damaged directory or map pages must end in an exception, never a crash, a
-// hang or an allocation sized by garbage. The input becomes a container file
-// as FuzzContainerFile.h says.
+// folder, reads every file, checks the whole container, then writes, resizes, renames and deletes
+// files. Damaged directory or map pages must end in an exception, never a crash, a hang or an
+// allocation sized by garbage. The input becomes a container file as FuzzContainerFile.h says.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "FuzzContainerFile.h"
+#include "engine/container/ContainerCheck.h"
 #include "engine/container/SingleFileSystem.h"
 #include "platform/classes/Exception.h"
 
@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t budget = kReadBudget;
     std::vector<std::string> files;
     Walk(fs, "", 0, budget, files);
+    CheckContainer(fs);
     Change(fs, files);
+    CheckContainer(fs);
   } catch (const Exception&) {
     // A raised error is a clean answer; only crashes, hangs and leaks are findings.
   }

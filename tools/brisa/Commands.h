@@ -16,8 +16,10 @@ void AddCodecCommand(CLI::App& tool);
 void AddInfoCommand(CLI::App& tool);
 void AddLsCommand(CLI::App& tool);
 void AddCatCommand(CLI::App& tool);
+void AddCreateCommand(CLI::App& tool);
+void AddCheckCommand(CLI::App& tool);
 
-inline constexpr AddCommand kCommands[] = {AddCodecCommand, AddInfoCommand, AddLsCommand,
-                                           AddCatCommand};
+inline constexpr AddCommand kCommands[] = {AddCodecCommand, AddInfoCommand,   AddLsCommand,
+                                           AddCatCommand,   AddCreateCommand, AddCheckCommand};
 
 }  // namespace quillo::brisa
