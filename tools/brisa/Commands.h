@@ -14,7 +14,12 @@ using AddCommand = void (*)(CLI::App& tool);
 
 void AddCodecCommand(CLI::App& tool);
 void AddInfoCommand(CLI::App& tool);
+void AddLsCommand(CLI::App& tool);
+void AddCatCommand(CLI::App& tool);
+void AddCreateCommand(CLI::App& tool);
+void AddCheckCommand(CLI::App& tool);
 
-inline constexpr AddCommand kCommands[] = {AddCodecCommand, AddInfoCommand};
+inline constexpr AddCommand kCommands[] = {AddCodecCommand, AddInfoCommand,   AddLsCommand,
+                                           AddCatCommand,   AddCreateCommand, AddCheckCommand};
 
 }  // namespace quillo::brisa

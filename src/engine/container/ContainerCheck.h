@@ -1,0 +1,17 @@
+#pragma once
+// A consistency check of an open container: every page of the directory
+// chain and of every file's map chain and data is read and its checksum
+// verified; every page is accounted for once; the free-space bits agree with
+// what is in use; file lengths agree with their page lists. One line per
+// problem found, none for a sound container.
+
+#include <string>
+#include <vector>
+
+#include "engine/container/SingleFileSystem.h"
+
+namespace quillo {
+
+std::vector<std::string> CheckContainer(TBSingleFileSystem& fs);
+
+}  // namespace quillo

@@ -1,0 +1,23 @@
+#pragma once
+// Opening a container for the commands that look inside it, and the text
+// conversions at the command line's edge (paths are Windows-1252 inside).
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/container/SingleFileSystem.h"
+
+namespace quillo::brisa {
+
+// Opens for reading; raises with a plain message when the password is
+// missing or wrong, or the container cannot be opened.
+std::unique_ptr<TBSingleFileSystem> OpenContainerForReading(const std::string& database,
+                                                            const std::string& password);
+// Raises when text is not UTF-8 or holds a character Windows-1252 lacks.
+std::string Utf8ToWindows1252(std::string_view text);
+// The path of item n from the root with "/" separators, in Windows-1252;
+// raises when its folders do not lead to the root.
+std::string ItemPath(const TDIRArray& items, int32_t n);
+
+}  // namespace quillo::brisa
