@@ -5,25 +5,7 @@
 # with status 1 and a message on missing or damaged containers.
 # Usage: brisa_info_test.sh path/to/brisa path/to/tests/data/container
 set -u
-brisa=$1
-data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# expect_status NAME STATUS ARGS...: stdout to $work/out, stderr to $work/err.
-expect_status() {
-  local name=$1 status=$2
-  shift 2
-  "$brisa" "$@" >"$work/out" 2>"$work/err"
-  local got=$?
-  [[ $got == "$status" ]] || fail "$name: status $got (want $status); stderr: $(head -c 300 "$work/err")"
-}
+source "$(dirname "$0")/harness.sh" "$@"
 
 for name in a_plain h_empty; do
   expect_status "info $name" 0 info "$data/$name.bsfs"

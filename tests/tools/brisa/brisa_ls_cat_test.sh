@@ -4,24 +4,7 @@
 # files, wrong passwords and damaged containers fail with status 1.
 # Usage: brisa_ls_cat_test.sh path/to/brisa path/to/tests/data/container
 set -u
-brisa=$1
-data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-expect_status() {
-  local name=$1 status=$2
-  shift 2
-  "$brisa" "$@" >"$work/out" 2>"$work/err"
-  local got=$?
-  [[ $got == "$status" ]] || fail "$name: status $got (want $status); stderr: $(head -c 300 "$work/err")"
-}
+source "$(dirname "$0")/harness.sh" "$@"
 
 json=$data/a_plain.json
 # The "ls" array, one entry a line (the names hold no JSON escapes).
