@@ -14,15 +14,6 @@ namespace quillo::fuzzing {
 
 namespace {
 
-const std::filesystem::path& ScratchDirectory() {
-  static const std::filesystem::path directory = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillo-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) abort();
-    return std::filesystem::path(pattern);
-  }();
-  return directory;
-}
-
 std::string ContainerFile(const uint8_t* data, size_t size) {
   if (size == 0) return {};
   const uint8_t mode = data[0];
@@ -36,6 +27,15 @@ std::string ContainerFile(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+const std::filesystem::path& ScratchDirectory() {
+  static const std::filesystem::path directory = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillo-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) abort();
+    return std::filesystem::path(pattern);
+  }();
+  return directory;
+}
 
 std::string WriteContainerFile(const uint8_t* data, size_t size) {
   const std::string file = ContainerFile(data, size);

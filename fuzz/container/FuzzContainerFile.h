@@ -11,10 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace quillo::fuzzing {
 
+// The private scratch directory of this process (its path; it may not exist yet).
+const std::filesystem::path& ScratchDirectory();
 // Writes the container file for the input and returns its path.
 std::string WriteContainerFile(const uint8_t* data, size_t size);
 // Removes the scratch directory and everything in it.

@@ -16,24 +16,16 @@
 #include <vector>
 
 #include "engine/container/HugeFile.h"
+#include "FuzzContainerFile.h"
 #include "platform/classes/Exception.h"
 
 namespace {
 
 using quillo::TBSFSHugeFile;
+using quillo::fuzzing::ScratchDirectory;
 
 constexpr std::string_view kSeparator = "\n--next part--\n";
 constexpr size_t kMaxParts = 4;
-
-// A private directory for the part files, made anew for each input and removed after it.
-const std::filesystem::path& ScratchDirectory() {
-  static const std::filesystem::path directory = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillo-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) abort();
-    return std::filesystem::path(pattern);
-  }();
-  return directory;
-}
 
 void WriteParts(std::string_view input, const std::string& first) {
   std::filesystem::remove_all(ScratchDirectory());
