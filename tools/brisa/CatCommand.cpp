@@ -11,10 +11,8 @@
 namespace quillo::brisa {
 namespace {
 
-struct CatOptions {
-  std::string database;
+struct CatOptions : ContainerArguments {
   std::string path;
-  std::string password;
 };
 
 void Cat(const CatOptions& options) {
@@ -43,11 +41,9 @@ void Cat(const CatOptions& options) {
 void AddCatCommand(CLI::App& tool) {
   CLI::App* cat = tool.add_subcommand("cat", "Write one file of a container to standard output");
   auto options = std::make_shared<CatOptions>();
-  cat->add_option("DB", options->database, "The container file, or a host file holding one")
-      ->required();
+  AddContainerArguments(*cat, *options);
   cat->add_option("PATH", options->path, "The file's path inside the container (\"/\" or \"\\\")")
       ->required();
-  cat->add_option("--password", options->password, "The password of an encrypted container");
   cat->callback([options] { Cat(*options); });
 }
 

@@ -15,10 +15,7 @@
 namespace quillo::brisa {
 namespace {
 
-struct CheckOptions {
-  std::string database;
-  std::string password;
-};
+using CheckOptions = ContainerArguments;
 
 void Check(const CheckOptions& options) {
   std::vector<std::string> problems;
@@ -46,9 +43,7 @@ void AddCheckCommand(CLI::App& tool) {
   CLI::App* check =
       tool.add_subcommand("check", "Verify every structure and checksum of a container");
   auto options = std::make_shared<CheckOptions>();
-  check->add_option("DB", options->database, "The container file, or a host file holding one")
-      ->required();
-  check->add_option("--password", options->password, "The password of an encrypted container");
+  AddContainerArguments(*check, *options);
   check->callback([options] { Check(*options); });
 }
 

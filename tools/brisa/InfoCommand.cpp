@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "OpenContainer.h"
 #include "StandardStreams.h"
 #include "engine/container/MapGeometry.h"
 #include "engine/container/PageFile.h"
@@ -20,10 +21,7 @@
 namespace quillo::brisa {
 namespace {
 
-struct InfoOptions {
-  std::string database;
-  std::string password;
-};
+using InfoOptions = ContainerArguments;
 
 std::string NameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
@@ -98,9 +96,7 @@ void AddInfoCommand(CLI::App& tool) {
   CLI::App* info = tool.add_subcommand(
       "info", "Show a container's part files, header fields and derived sizes as JSON");
   auto options = std::make_shared<InfoOptions>();
-  info->add_option("DB", options->database, "The container file, or a host file holding one")
-      ->required();
-  info->add_option("--password", options->password, "The password of an encrypted container");
+  AddContainerArguments(*info, *options);
   info->callback([options] { ShowInfo(*options); });
 }
 

@@ -13,10 +13,7 @@
 namespace quillo::brisa {
 namespace {
 
-struct LsOptions {
-  std::string database;
-  std::string password;
-};
+using LsOptions = ContainerArguments;
 
 std::string LowerWindows1252(std::string text) {
   for (char& c : text) {
@@ -52,9 +49,7 @@ void List(const LsOptions& options) {
 void AddLsCommand(CLI::App& tool) {
   CLI::App* ls = tool.add_subcommand("ls", "List every file and folder of a container");
   auto options = std::make_shared<LsOptions>();
-  ls->add_option("DB", options->database, "The container file, or a host file holding one")
-      ->required();
-  ls->add_option("--password", options->password, "The password of an encrypted container");
+  AddContainerArguments(*ls, *options);
   ls->callback([options] { List(*options); });
 }
 

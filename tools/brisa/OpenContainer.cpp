@@ -49,4 +49,10 @@ std::string ItemPath(const TDIRArray& items, int32_t n) {
   return path;
 }
 
+void AddContainerArguments(CLI::App& command, ContainerArguments& arguments) {
+  command.add_option("DB", arguments.database, "The container file, or a host file holding one")
+      ->required();
+  command.add_option("--password", arguments.password, "The password of an encrypted container");
+}
+
 }  // namespace quillo::brisa

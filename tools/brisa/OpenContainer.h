@@ -2,6 +2,7 @@
 // Opening a container for the commands that look inside it, and the text
 // conversions at the command line's edge (paths are Windows-1252 inside).
 
+#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +10,14 @@
 #include "engine/container/SingleFileSystem.h"
 
 namespace quillo::brisa {
+
+// The container a command works on: its file, and the password of an encrypted one.
+struct ContainerArguments {
+  std::string database;
+  std::string password;
+};
+// Adds the DB argument and the --password option to a command.
+void AddContainerArguments(CLI::App& command, ContainerArguments& arguments);
 
 // Opens for reading; raises with a plain message when the password is
 // missing or wrong, or the container cannot be opened.
