@@ -1,0 +1,59 @@
+#pragma once
+// Field type codes as stored in a table's field headers, and the bytes each
+// takes in a record slot.
+
+#include <cstdint>
+
+namespace quillo {
+
+enum TFieldType : uint8_t {
+  ftUnknown = 0,
+  ftString = 1,
+  ftSmallint = 2,
+  ftInteger = 3,
+  ftWord = 4,
+  ftBoolean = 5,
+  ftFloat = 6,
+  ftCurrency = 7,
+  ftBCD = 8,
+  ftDate = 9,
+  ftTime = 10,
+  ftDateTime = 11,
+  ftBytes = 12,
+  ftVarBytes = 13,
+  ftAutoInc = 14,
+  ftBlob = 15,
+  ftMemo = 16,
+  ftGraphic = 17,
+  ftFmtMemo = 18,
+  ftWideString = 24,
+  ftLargeint = 25,
+};
+
+// Blob fields keep their values in the blob files, not in the record slot.
+constexpr bool IsBlobType(uint8_t type) { return type >= ftBlob && type <= ftFmtMemo; }
+
+// Whether a stored field header may carry this type code.
+constexpr bool IsStoredFieldType(uint8_t type) {
+  return (type >= ftString && type <= ftBytes) || IsBlobType(type) || type == ftWideString ||
+         type == ftLargeint;
+}
+
+// Bytes a field of this type and declared size takes in a record slot; -1
+// for a type a table cannot hold. (An autoinc field past the first is
+// stored as an integer.)
+constexpr int32_t StoredFieldSize(uint8_t type, int32_t declaredSize) {
+  switch (type) {
+    case ftString: return declaredSize + 1;
+    case ftWideString: return declaredSize + 2;
+    case ftBytes: return declaredSize;
+    case ftSmallint: case ftWord: case ftBoolean: return 2;
+    case ftInteger: case ftAutoInc: return 4;
+    case ftFloat: case ftCurrency: case ftBCD: case ftDate: case ftTime: case ftDateTime:
+    case ftLargeint: return 8;
+    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: return 0;
+    default: return -1;
+  }
+}
+
+}  // namespace quillo
