@@ -25,6 +25,8 @@ constexpr size_t FieldNameSize(double version) { return HasShortNames(version) ?
 
 constexpr size_t kVersionOffsetA = 40;
 constexpr size_t kVersionOffsetB = 268;
+// Beyond any engine's version: bytes that merely happen to form a double.
+constexpr double kImplausibleVersion = 100.0;
 
 }  // namespace
 
@@ -89,7 +91,8 @@ double DetectTableVersion(TAbstractFile& dataFile) {
   }
   if (dataFile.Size() > static_cast<int32_t>(kVersionOffsetB + 4) && readAt(kVersionOffsetB)) {
     const double w = LoadLE<double>(bytes);
-    if (w > kLastShortNameVersion && w < kNewerEngineVersion) return w;
+    // A newer engine's version is taken too, so that opening can refuse it.
+    if (w > kLastShortNameVersion && w < kImplausibleVersion) return w;
   }
   return kUnmarkedVersion;
 }

@@ -69,7 +69,8 @@ TFieldHeader DecodeFieldHeader(const uint8_t* in, double version);
 
 // The format version of a data file: the double at offset 40 when it lies
 // in (1.11, 4.501) (layout A); else the one at offset 268 when it lies in
-// (4.499, 4.501) (layout B); else 2.1.
+// (4.499, 100) (layout B, a newer engine's versions included so that
+// they can be refused); else 2.1.
 double DetectTableVersion(TAbstractFile& dataFile);
 
 }  // namespace quillo

@@ -1,0 +1,212 @@
+#include "engine/storage/DataManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "../container/TestFiles.h"
+#include "TestTableStore.h"
+#include "engine/container/PlainFile.h"
+#include "platform/classes/Exception.h"
+#include "support/LittleEndian.h"
+
+namespace quillo {
+namespace {
+
+using testing::DirectoryTableStore;
+using testing::ReadWholeFile;
+using testing::TableUser;
+using testing::TempDir;
+using testing::WriteWholeFile;
+
+const std::string kShowPlain = std::string(QUILLO_TEST_DATA) + "/tables/show-plain/";
+
+void CopyShowPlain(const TempDir& dir) {
+  for (const char* ext : {".dat", ".idx", ".bif", ".bdf"})
+    WriteWholeFile(dir / (std::string("Data") + ext), ReadWholeFile(kShowPlain + "Data" + ext));
+}
+
+// Bytes of a layout A data file (names of 24 and 21 bytes, version at 40)
+// with one ftInteger field "N" and one ftString field "Name" of 9 bytes.
+std::string LayoutAFile(double version, int32_t recordCount) {
+  std::string bytes(56 + 2 * 32, '\0');
+  auto* b = reinterpret_cast<uint8_t*>(bytes.data());
+  StoreLE<int32_t>(b + 0, recordCount);  // LastAutoIncValue
+  b[4] = 3;
+  std::memcpy(b + 5, "id7", 3);
+  StoreLE<int32_t>(b + 28, 2);  // FieldCount
+  StoreLE<int32_t>(b + 32, recordCount);
+  StoreLE<double>(b + 40, version);
+  b[48] = 0xFC;
+  b[52] = 9;  // ChangeCount
+  uint8_t* f = b + 56;
+  f[0] = 1;
+  f[1] = 'N';
+  f[21] = 3;
+  StoreLE<int32_t>(f + 24, 4);
+  f += 32;
+  f[0] = 4;
+  std::memcpy(f + 1, "Name", 4);
+  f[21] = 1;
+  StoreLE<int32_t>(f + 24, 9);
+  f[28] = 1;
+  // DataSize 13, bitmap 1 byte, trailer 32: 45-byte records.
+  bytes.append(static_cast<size_t>(recordCount) * 45, '\x11');
+  return bytes;
+}
+
+class DataManagerTest : public ::testing::Test {
+ protected:
+  int32_t Open(const std::string& table = "Data") {
+    manager_ = std::make_unique<TBrisaDataManager>(table, store_);
+    return manager_->ConnectDataset(user_);
+  }
+
+  TempDir dir_;
+  DirectoryTableStore store_{dir_ / ""};
+  TableUser user_;
+  std::unique_ptr<TBrisaDataManager> manager_;
+};
+
+TEST_F(DataManagerTest, OpensTheShowTableInLayoutB) {
+  CopyShowPlain(dir_);
+  ASSERT_EQ(Open(), kConnectOk);
+  const TBrisaDataManager& m = *manager_;
+  EXPECT_DOUBLE_EQ(m.tableHeader.Version, 4.5);
+  EXPECT_EQ(m.tableHeader.AutoIncName, "id4711");
+  EXPECT_EQ(m.tableHeader.AutoIncKind, 0xFC);
+  EXPECT_EQ(m.tableHeader.LastAutoIncValue, 6);
+  EXPECT_EQ(m.tableHeader.RecordCount, 6);
+  EXPECT_EQ(m.tableHeader.ChangeCount, 6);
+  ASSERT_EQ(m.fieldHeaders.size(), 4u);
+  const std::pair<const char*, int> fields[] = {
+      {"Options", 16}, {"Music", 15}, {"Comment", 1}, {"Image", 17}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(m.fieldHeaders[i].Name, fields[i].first);
+    EXPECT_EQ(m.fieldHeaders[i].FieldType, fields[i].second);
+  }
+  EXPECT_EQ(m.fieldHeaders[2].Size, 256);
+  EXPECT_TRUE(m.HasBlobFields());
+  EXPECT_EQ(m.BlobFieldCount(), 3);
+  // 284 + 4 * 267 header bytes; 256 data bytes + 32 trailer per record.
+  EXPECT_EQ(m.DataOffset, 1352);
+  EXPECT_EQ(m.geometry.DataSize, 256);
+  EXPECT_EQ(m.geometry.NullBitmapSize, 1);
+  EXPECT_EQ(m.RecordSize(), 288);
+  EXPECT_EQ(m.InternalGetFieldNo("COMMENT", false), 2);
+  EXPECT_EQ(m.InternalGetFieldNo("ID4711", false), -1);
+  EXPECT_EQ(m.InternalGetFieldNo("nope", false), -2);
+  EXPECT_THROW(m.InternalGetFieldNo("nope", true), Exception);
+}
+
+TEST_F(DataManagerTest, OpensLayoutAAndUnmarkedFiles) {
+  struct Case {
+    double stored;
+    double read;
+  } cases[] = {{4.0, 4.0}, {2.2, 2.2}, {0.0, 2.1}, {9.5, 2.1}};
+  for (const Case& c : cases) {
+    WriteWholeFile(dir_ / "T.dat", LayoutAFile(c.stored, 3));
+    WriteWholeFile(dir_ / "T.idx", "");
+    ASSERT_EQ(Open("T"), kConnectOk) << c.stored;
+    const TBrisaDataManager& m = *manager_;
+    EXPECT_DOUBLE_EQ(m.tableHeader.Version, c.read);
+    EXPECT_EQ(m.tableHeader.AutoIncName, "id7");
+    EXPECT_EQ(m.tableHeader.RecordCount, 3);
+    ASSERT_EQ(m.fieldHeaders.size(), 2u);
+    EXPECT_EQ(m.fieldHeaders[1].Name, "Name");
+    EXPECT_EQ(m.fieldHeaders[1].Required, 1);
+    EXPECT_EQ(m.geometry.FieldOffsets[1], 4);
+    EXPECT_EQ(m.DataOffset, 120);
+    EXPECT_EQ(m.RecordSize(), 45);
+    EXPECT_FALSE(m.HasBlobFields());
+    manager_.reset();
+  }
+}
+
+TEST_F(DataManagerTest, ANewerEngineVersionIsRefused) {
+  CopyShowPlain(dir_);
+  std::string dat = ReadWholeFile(dir_ / "Data.dat");
+  StoreLE<double>(dat.data() + 268, 4.6);
+  WriteWholeFile(dir_ / "Data.dat", dat);
+  EXPECT_EQ(Open(), kConnectFilesFailed);
+  TBrisaDataManager m("Data", store_);
+  m.SetStoreMode(tsmNormal);
+  try {
+    m.OpenFiles(false);
+    FAIL() << "opened";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(),
+              "Error in TBrisaDataManager.OpenTable - Invalid db engine version in file "
+              "Data.dat (version = 4.60, internalCurrentVersion = 4.50) !");
+  }
+}
+
+TEST_F(DataManagerTest, MissingAndDamagedFiles) {
+  EXPECT_EQ(Open(), kConnectNoTable);
+
+  CopyShowPlain(dir_);
+  std::string dat = ReadWholeFile(dir_ / "Data.dat");
+  struct Damage {
+    size_t offset;
+    int32_t value;
+  } damages[] = {{260, 1000000}, {260, -1}, {264, 7}, {264, -5}, {284 + 2 * 267 + 259, 70000}};
+  for (const Damage& d : damages) {
+    std::string bad = dat;
+    StoreLE<int32_t>(bad.data() + d.offset, d.value);
+    WriteWholeFile(dir_ / "Data.dat", bad);
+    EXPECT_EQ(Open(), kConnectFilesFailed) << d.offset << " " << d.value;
+  }
+  WriteWholeFile(dir_ / "Data.dat", dat.substr(0, 30));
+  EXPECT_EQ(Open(), kConnectFilesFailed);
+}
+
+TEST_F(DataManagerTest, AMissingIndexFileIsMadeOnlyWhenWritable) {
+  CopyShowPlain(dir_);
+  std::filesystem::remove(dir_ / "Data.idx");
+  user_.readOnly = true;
+  EXPECT_EQ(Open(), kConnectFilesFailed);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Data.idx"));
+  user_.readOnly = false;
+  EXPECT_EQ(Open(), kConnectOk);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "Data.idx"));
+}
+
+TEST_F(DataManagerTest, AnOverlongDataFileIsCutOnlyWhenWritable) {
+  CopyShowPlain(dir_);
+  const std::string dat = ReadWholeFile(dir_ / "Data.dat");
+  WriteWholeFile(dir_ / "Data.dat", dat + "junk");
+  user_.readOnly = true;
+  ASSERT_EQ(Open(), kConnectOk);
+  manager_.reset();
+  EXPECT_EQ(ReadWholeFile(dir_ / "Data.dat"), dat + "junk");
+  user_.readOnly = false;
+  ASSERT_EQ(Open(), kConnectOk);
+  manager_.reset();
+  EXPECT_EQ(ReadWholeFile(dir_ / "Data.dat"), dat);
+}
+
+TEST_F(DataManagerTest, HeadersWrittenBackAreTheBytesRead) {
+  CopyShowPlain(dir_);
+  const std::string dat = ReadWholeFile(dir_ / "Data.dat");
+  ASSERT_EQ(Open(), kConnectOk);
+  manager_->SaveTableHeaders();
+  EXPECT_EQ(manager_->ReadTableHeader().RecordCount, 6);
+  manager_.reset();
+  EXPECT_EQ(ReadWholeFile(dir_ / "Data.dat"), dat);
+}
+
+TEST_F(DataManagerTest, DatasetsShareTheManagerAndItsStoreMode) {
+  CopyShowPlain(dir_);
+  ASSERT_EQ(Open(), kConnectOk);
+  TableUser second, inMemory;
+  inMemory.inMemory = true;
+  EXPECT_EQ(manager_->ConnectDataset(second), kConnectOk);
+  EXPECT_THROW(manager_->ConnectDataset(inMemory), Exception);
+  EXPECT_EQ(manager_->DatasetCount(), 2u);
+  EXPECT_FALSE(manager_->DisconnectDataset(second));
+  EXPECT_TRUE(manager_->DisconnectDataset(user_));
+}
+
+}  // namespace
+}  // namespace quillo
