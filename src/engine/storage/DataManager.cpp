@@ -260,6 +260,14 @@ int32_t TBrisaDataManager::OpenTableFiles() {
     CloseFiles();
     return kConnectFilesFailed;
   }
+  if (hasBlobFields_) {
+    try {
+      blobs_.LoadBlobHeaders();
+    } catch (const std::exception&) {
+      CloseFiles();
+      throw;
+    }
+  }
   if (Encrypted() && !CheckPassword()) {
     CloseFiles();
     return kConnectBadPassword;
@@ -267,6 +275,7 @@ int32_t TBrisaDataManager::OpenTableFiles() {
   opened_ = true;
   if (tableHeader.AutoIncKind != kVisibleAutoInc && tableHeader.AutoIncKind != kHiddenAutoInc)
     tableHeader.AutoIncKind = kVisibleAutoInc;
+  RepairBlobRecordCount();
   openCompleted_ = true;
   return kConnectOk;
 }
@@ -276,13 +285,55 @@ bool TBrisaDataManager::CheckPassword() {
   return !Password.empty();
 }
 
+void TBrisaDataManager::RepairBlobRecordCount() {
+  if (!hasBlobFields_) return;
+  if (blobs_.blobFileHeader.BlobFieldCount != blobFieldCount_)
+    throw Exception("Error in TBrisaDataManager.LoadBlobHeaders - blob index file " +
+                    FileName(kBlobIndexExt) + " does not match the table's blob fields.");
+  const int32_t records = tableHeader.RecordCount;
+  if (blobs_.blobFileHeader.RecordCount == records) return;
+  while (blobs_.blobFileHeader.RecordCount > records)
+    blobs_.koDeleteBLOBRecord(blobs_.blobFileHeader.RecordCount - 1);
+  while (blobs_.blobFileHeader.RecordCount < records) blobs_.koAddBLOBRecord();
+  ++tableHeader.ChangeCount;
+  FlushBuffers();
+}
+
+void TBrisaDataManager::SetDataFileSize() {
+  const int64_t recordsEnd = SlotOffset(tableHeader.RecordCount);
+  if (dataFile->Size() != recordsEnd) dataFile->SetSize(static_cast<int32_t>(recordsEnd));
+}
+
+void TBrisaDataManager::FlushBuffers() {
+  Guard guard(lock_);
+  if (ReadOnly) return;
+  if (ReadTableHeader().ChangeCount == tableHeader.ChangeCount) return;
+  SaveTableHeaders();
+  SetDataFileSize();
+  dataFile->Flush();
+  if (hasBlobFields_) {
+    blobs_.SaveBlobHeaders(false);
+    blobDataFile->Flush();
+    blobIndexFile->Flush();
+  }
+}
+
+void TBrisaDataManager::ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) {
+  Guard guard(lock_);
+  blobs_.ReadBLOBValue(stream, fieldNo, recNo);
+}
+
 void TBrisaDataManager::CloseTable() {
   Guard guard(lock_);
-  if (!ReadOnly && openCompleted_) {
+  // Closing always releases everything; what cannot be written is reported.
+  if (!ReadOnly && openCompleted_ && hasBlobFields_ &&
+      blobs_.blobFileHeader.RecordCount != tableHeader.RecordCount) {
+    ReportEngineError(
+        "TBrisaDataManager.CloseTable - tableHeader.RecordCount <> blobFileHeader.RecordCount");
+  } else if (!ReadOnly && openCompleted_) {
     try {
-      const int64_t recordsEnd = SlotOffset(tableHeader.RecordCount);
-      if (dataFile != nullptr && dataFile->Size() != recordsEnd)
-        dataFile->SetSize(static_cast<int32_t>(recordsEnd));
+      FlushBuffers();
+      SetDataFileSize();
     } catch (const std::exception&) {
       ReportEngineError(
           "TBrisaDataManager.CloseTable - Cannot flush changes. Probably the table is opened by "

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/BlobStore.h"
 #include "engine/storage/TableState.h"
 
 namespace quillo {
@@ -59,6 +60,13 @@ class TBrisaDataManager : public TTableState {
   void SaveTableHeaders();
   TTableHeader ReadTableHeader();
   void DeleteTable();
+  // Writes the headers, pending changes and the blob index when the files
+  // lag behind memory (their stored ChangeCount differs).
+  void FlushBuffers();
+
+  // Replaces the stream's content with a blob field's value in a record.
+  void ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo);
+  TBlobStore& Blobs() { return blobs_; }
 
   // -1 for the autoinc column, the field number, else -2 (or raises when
   // raiseIfMissing).
@@ -91,6 +99,8 @@ class TBrisaDataManager : public TTableState {
   TAbstractFile* OpenOneFile(const std::string& name, bool create, bool readOnly);
   void ReadFieldHeaders();
   void TrimDataFile();
+  void SetDataFileSize();
+  void RepairBlobRecordCount();
 
   std::string tableName_;
   ITableFileStore& store_;
@@ -102,6 +112,7 @@ class TBrisaDataManager : public TTableState {
   int32_t blobFieldCount_ = 0;
   bool opened_ = false;
   bool openCompleted_ = false;
+  TBlobStore blobs_{*this};
 };
 
 // How the engine reports an error it cannot raise (closing a table that

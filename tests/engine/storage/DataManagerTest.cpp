@@ -1,6 +1,10 @@
 #include "engine/storage/DataManager.h"
 
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <filesystem>
@@ -9,6 +13,7 @@
 #include "TestTableStore.h"
 #include "engine/container/PlainFile.h"
 #include "platform/classes/Exception.h"
+#include "platform/classes/MemoryStream.h"
 #include "support/LittleEndian.h"
 
 namespace quillo {
@@ -206,6 +211,87 @@ TEST_F(DataManagerTest, DatasetsShareTheManagerAndItsStoreMode) {
   EXPECT_EQ(manager_->DatasetCount(), 2u);
   EXPECT_FALSE(manager_->DisconnectDataset(second));
   EXPECT_TRUE(manager_->DisconnectDataset(user_));
+}
+
+std::string Sha256Hex(const void* data, size_t size) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(static_cast<const unsigned char*>(data), size, digest);
+  std::string hex;
+  for (unsigned char byte : digest) {
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+TEST_F(DataManagerTest, ReadsEveryBlobOfTheShowTable) {
+  CopyShowPlain(dir_);
+  ASSERT_EQ(Open(), kConnectOk);
+  EXPECT_EQ(manager_->Blobs().blobFileHeader.RecordCount, 6);
+  std::ifstream dump(std::string(QUILLO_TEST_DATA) + "/tables/show-plain.dump.jsonl");
+  std::string line;
+  int32_t recNo = 0;
+  int values = 0;
+  while (std::getline(dump, line)) {
+    const auto record = nlohmann::json::parse(line);
+    for (int32_t field : {0, 1, 3}) {
+      const auto& want = record[manager_->fieldHeaders[static_cast<size_t>(field)].Name];
+      TMemoryStream value;
+      value.WriteBuffer("old", 3);
+      manager_->ReadBLOBValue(value, field, recNo);
+      if (want.is_null()) {
+        EXPECT_EQ(value.Size(), 0) << recNo << " " << field;
+        continue;
+      }
+      EXPECT_EQ(value.Size(), want["size"].get<int64_t>());
+      EXPECT_EQ(value.Position(), 0);
+      EXPECT_EQ(Sha256Hex(value.Memory(), static_cast<size_t>(value.Size())),
+                want["sha256"].get<std::string>());
+      ++values;
+    }
+    ++recNo;
+  }
+  EXPECT_EQ(recNo, 6);
+  EXPECT_GE(values, 6);
+}
+
+TEST_F(DataManagerTest, DamagedBlobsGiveErrorsNotData) {
+  CopyShowPlain(dir_);
+  std::string bdf = ReadWholeFile(dir_ / "Data.bdf");
+  for (char& byte : bdf) byte = static_cast<char>(byte ^ 0x5A);
+  WriteWholeFile(dir_ / "Data.bdf", bdf);
+  ASSERT_EQ(Open(), kConnectOk);
+  TMemoryStream value;
+  try {
+    manager_->ReadBLOBValue(value, 0, 0);
+    FAIL() << "damaged value read";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Error in TBrisaDataManager.koReadBLOBValue - crc error");
+  }
+  EXPECT_THROW(manager_->ReadBLOBValue(value, 2, 0), Exception);  // not a blob field
+  EXPECT_THROW(manager_->ReadBLOBValue(value, 0, 6), Exception);  // no such record
+
+  manager_.reset();
+  WriteWholeFile(dir_ / "Data.bif", std::string("\x18\0\0\0garbage", 11));
+  EXPECT_THROW(Open(), Exception);
+}
+
+TEST_F(DataManagerTest, ABlobIndexImageIsReadBackAsWritten) {
+  CopyShowPlain(dir_);
+  ASSERT_EQ(Open(), kConnectOk);
+  TBlobStore& blobs = manager_->Blobs();
+  const auto before = blobs.headers;
+  blobs.SaveBlobHeaders(true);
+  manager_.reset();
+  ASSERT_EQ(Open(), kConnectOk);
+  const auto& after = manager_->Blobs().headers;
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].StoredSize, before[i].StoredSize);
+    EXPECT_EQ(after[i].Crc, before[i].Crc);
+    EXPECT_EQ(after[i].Parts.size(), before[i].Parts.size());
+  }
 }
 
 }  // namespace
