@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <iostream>
 
+#include "codecs/Cipher.h"
 #include "engine/container/PlainFile.h"
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/TableFileStore.h"
 #include "engine/storage/TableUser.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/TextCase.h"
+#include "support/LittleEndian.h"
 
 namespace quillo {
 namespace {
@@ -46,7 +48,28 @@ void ReportEngineError(const std::string& message) {
 }
 
 TBrisaDataManager::TBrisaDataManager(std::string tableName, ITableFileStore& store)
-    : tableName_(std::move(tableName)), store_(store) {}
+    : tableName_(std::move(tableName)), store_(store) {
+  indexes_.SetProgress([this](bool start, bool finish, double percent) {
+    NotifyIndexProgress(start, finish, percent);
+  });
+}
+
+void TBrisaDataManager::NotifyIndexProgress(bool start, bool finish, double percent) {
+  for (ITableUser* user : datasets_) user->IndexProgress(start, finish, percent);
+}
+
+const uint8_t* TBrisaDataManager::RecordImage(int32_t recNo) {
+  if (recNo < 0 || recNo >= tableHeader.RecordCount)
+    throw Exception("Error in TBrisaDataManager.RecordImage - record " + std::to_string(recNo) +
+                    " does not exist.");
+  recordScratch_.resize(static_cast<size_t>(RecordSize()));
+  dataFile->Seek(static_cast<int32_t>(SlotOffset(recNo)), SeekOrigin::Beginning);
+  dataFile->ReadBuffer(recordScratch_.data(), RecordSize());
+  if (Encrypted())
+    TCipher_Rijndael(Password).DecryptBuffer(recordScratch_.data(), recordScratch_.data(),
+                                              DataSize());
+  return recordScratch_.data();
+}
 
 TBrisaDataManager::~TBrisaDataManager() {
   if (opened_) CloseTable();
@@ -273,6 +296,7 @@ int32_t TBrisaDataManager::OpenTableFiles() {
     return kConnectBadPassword;
   }
   opened_ = true;
+  indexes_.LoadIndexes();
   if (tableHeader.AutoIncKind != kVisibleAutoInc && tableHeader.AutoIncKind != kHiddenAutoInc)
     tableHeader.AutoIncKind = kVisibleAutoInc;
   RepairBlobRecordCount();
@@ -318,6 +342,14 @@ void TBrisaDataManager::FlushBuffers() {
   }
 }
 
+bool TBrisaDataManager::IndexFileIsStale() {
+  uint8_t header[kIndexFileHeaderSize];
+  if (indexFile->Size() < static_cast<int32_t>(sizeof header)) return true;
+  indexFile->Seek(0, SeekOrigin::Beginning);
+  indexFile->ReadBuffer(header, sizeof header);
+  return LoadLE<int32_t>(header) != tableHeader.ChangeCount;
+}
+
 void TBrisaDataManager::ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) {
   Guard guard(lock_);
   blobs_.ReadBLOBValue(stream, fieldNo, recNo);
@@ -333,6 +365,7 @@ void TBrisaDataManager::CloseTable() {
   } else if (!ReadOnly && openCompleted_) {
     try {
       FlushBuffers();
+      if (IndexFileIsStale()) indexes_.SaveIndexes();
       SetDataFileSize();
     } catch (const std::exception&) {
       ReportEngineError(
@@ -341,6 +374,7 @@ void TBrisaDataManager::CloseTable() {
     }
   }
   fieldHeaders.clear();
+  indexes_.Clear();
   CloseFiles();
   opened_ = false;
   openCompleted_ = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/storage/BlobStore.h"
+#include "engine/storage/IndexList.h"
 #include "engine/storage/TableState.h"
 
 namespace quillo {
@@ -67,6 +68,10 @@ class TBrisaDataManager : public TTableState {
   // Replaces the stream's content with a blob field's value in a record.
   void ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo);
   TBlobStore& Blobs() { return blobs_; }
+  TIndexList& Indexes() { return indexes_; }
+
+  // The plain image of a record; valid until the next call.
+  const uint8_t* RecordImage(int32_t recNo);
 
   // -1 for the autoinc column, the field number, else -2 (or raises when
   // raiseIfMissing).
@@ -101,6 +106,8 @@ class TBrisaDataManager : public TTableState {
   void TrimDataFile();
   void SetDataFileSize();
   void RepairBlobRecordCount();
+  bool IndexFileIsStale();
+  void NotifyIndexProgress(bool start, bool finish, double percent);
 
   std::string tableName_;
   ITableFileStore& store_;
@@ -113,6 +120,8 @@ class TBrisaDataManager : public TTableState {
   bool opened_ = false;
   bool openCompleted_ = false;
   TBlobStore blobs_{*this};
+  TIndexList indexes_{*this, [this](int32_t recNo) { return RecordImage(recNo); }};
+  std::vector<uint8_t> recordScratch_;
 };
 
 // How the engine reports an error it cannot raise (closing a table that

@@ -11,6 +11,7 @@
 
 #include "../container/TestFiles.h"
 #include "TestTableStore.h"
+#include "TestTables.h"
 #include "engine/container/PlainFile.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/MemoryStream.h"
@@ -21,58 +22,14 @@ namespace {
 
 using testing::DirectoryTableStore;
 using testing::ReadWholeFile;
+using testing::SmallTable;
 using testing::TableUser;
 using testing::TempDir;
 using testing::WriteWholeFile;
 
-const std::string kShowPlain = std::string(QUILLO_TEST_DATA) + "/tables/show-plain/";
+using testing::CopyShowPlain;
 
-void CopyShowPlain(const TempDir& dir) {
-  for (const char* ext : {".dat", ".idx", ".bif", ".bdf"})
-    WriteWholeFile(dir / (std::string("Data") + ext), ReadWholeFile(kShowPlain + "Data" + ext));
-}
-
-// Bytes of a layout A data file (names of 24 and 21 bytes, version at 40)
-// with one ftInteger field "N" and one ftString field "Name" of 9 bytes.
-std::string LayoutAFile(double version, int32_t recordCount) {
-  std::string bytes(56 + 2 * 32, '\0');
-  auto* b = reinterpret_cast<uint8_t*>(bytes.data());
-  StoreLE<int32_t>(b + 0, recordCount);  // LastAutoIncValue
-  b[4] = 3;
-  std::memcpy(b + 5, "id7", 3);
-  StoreLE<int32_t>(b + 28, 2);  // FieldCount
-  StoreLE<int32_t>(b + 32, recordCount);
-  StoreLE<double>(b + 40, version);
-  b[48] = 0xFC;
-  b[52] = 9;  // ChangeCount
-  uint8_t* f = b + 56;
-  f[0] = 1;
-  f[1] = 'N';
-  f[21] = 3;
-  StoreLE<int32_t>(f + 24, 4);
-  f += 32;
-  f[0] = 4;
-  std::memcpy(f + 1, "Name", 4);
-  f[21] = 1;
-  StoreLE<int32_t>(f + 24, 9);
-  f[28] = 1;
-  // DataSize 13, bitmap 1 byte, trailer 32: 45-byte records.
-  bytes.append(static_cast<size_t>(recordCount) * 45, '\x11');
-  return bytes;
-}
-
-class DataManagerTest : public ::testing::Test {
- protected:
-  int32_t Open(const std::string& table = "Data") {
-    manager_ = std::make_unique<TBrisaDataManager>(table, store_);
-    return manager_->ConnectDataset(user_);
-  }
-
-  TempDir dir_;
-  DirectoryTableStore store_{dir_ / ""};
-  TableUser user_;
-  std::unique_ptr<TBrisaDataManager> manager_;
-};
+using DataManagerTest = testing::OpenTableTest;
 
 TEST_F(DataManagerTest, OpensTheShowTableInLayoutB) {
   CopyShowPlain(dir_);
@@ -111,7 +68,7 @@ TEST_F(DataManagerTest, OpensLayoutAAndUnmarkedFiles) {
     double read;
   } cases[] = {{4.0, 4.0}, {2.2, 2.2}, {0.0, 2.1}, {9.5, 2.1}};
   for (const Case& c : cases) {
-    WriteWholeFile(dir_ / "T.dat", LayoutAFile(c.stored, 3));
+    WriteWholeFile(dir_ / "T.dat", SmallTable(c.stored, {{1, 1, "a"}, {2, 2, "b"}, {3, 3, "c"}}));
     WriteWholeFile(dir_ / "T.idx", "");
     ASSERT_EQ(Open("T"), kConnectOk) << c.stored;
     const TBrisaDataManager& m = *manager_;
