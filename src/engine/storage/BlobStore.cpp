@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "codecs/Cipher.h"
 #include "codecs/ChecksumHashes.h"
+#include "codecs/Cipher.h"
 #include "codecs/Compression.h"
 #include "engine/container/PlainFile.h"
 #include "engine/storage/FieldTypes.h"

@@ -1,11 +1,13 @@
 #include "engine/storage/DataManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
 #include "codecs/Cipher.h"
 #include "engine/container/PlainFile.h"
 #include "engine/storage/FieldTypes.h"
+#include "engine/storage/SystemClock.h"
 #include "engine/storage/TableFileStore.h"
 #include "engine/storage/TableUser.h"
 #include "platform/classes/Exception.h"
@@ -29,7 +31,9 @@ TEngineErrorReport& ErrorReport() {
   return report;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
 
 // A version as "4.60": two decimals and a period whatever the locale.
 std::string VersionText(double version) {
@@ -42,7 +46,9 @@ std::string VersionText(double version) {
 
 }  // namespace
 
-void SetEngineErrorReport(TEngineErrorReport report) { ErrorReport() = std::move(report); }
+void SetEngineErrorReport(TEngineErrorReport report) {
+  ErrorReport() = std::move(report);
+}
 void ReportEngineError(const std::string& message) {
   if (ErrorReport()) ErrorReport()(message);
 }
@@ -67,7 +73,7 @@ const uint8_t* TBrisaDataManager::RecordImage(int32_t recNo) {
   dataFile->ReadBuffer(recordScratch_.data(), RecordSize());
   if (Encrypted())
     TCipher_Rijndael(Password).DecryptBuffer(recordScratch_.data(), recordScratch_.data(),
-                                              DataSize());
+                                             DataSize());
   return recordScratch_.data();
 }
 
@@ -154,8 +160,7 @@ uint8_t TBrisaDataManager::DetectFileStoreMode() const {
   return inMemory ? tsmMemory : tsmNormal;
 }
 
-TAbstractFile* TBrisaDataManager::OpenOneFile(const std::string& name, bool create,
-                                              bool readOnly) {
+TAbstractFile* TBrisaDataManager::OpenOneFile(const std::string& name, bool create, bool readOnly) {
   TAbstractFile* file = nullptr;
   try {
     file = store_.OpenTableFile(name, storeMode_, create, false, readOnly);
@@ -164,8 +169,8 @@ TAbstractFile* TBrisaDataManager::OpenOneFile(const std::string& name, bool crea
   }
   if (file == nullptr)
     throw Exception("TBrisaDataManager.OpenFiles - can not open file " + Quoted(name) +
-                    ", bCreated = " + (create ? "1" : "0") + ", ReadOnly = " +
-                    (readOnly ? "1" : "0"));
+                    ", bCreated = " + (create ? "1" : "0") +
+                    ", ReadOnly = " + (readOnly ? "1" : "0"));
   if (!readOnly && file->ReadOnly()) forcedReadOnly_ = true;
   return file;
 }
@@ -210,8 +215,7 @@ void TBrisaDataManager::OpenTable() {
   if (version > kInternalCurrentVersion)
     throw Exception("Error in TBrisaDataManager.OpenTable - Invalid db engine version in file " +
                     FileName(kDataExt) + " (version = " + VersionText(version) +
-                    ", internalCurrentVersion = " + VersionText(kInternalCurrentVersion) +
-                    ") !");
+                    ", internalCurrentVersion = " + VersionText(kInternalCurrentVersion) + ") !");
   ReadFieldHeaders();
   TrimDataFile();
 }
@@ -222,8 +226,7 @@ void TBrisaDataManager::ReadFieldHeaders() {
   const int64_t headerSize = static_cast<int64_t>(TableHeaderSize(version));
   const int64_t fieldSize = static_cast<int64_t>(FieldHeaderSize(version));
   const std::string damaged =
-      "Error in TBrisaDataManager.OpenTable - damaged table header in file " +
-      FileName(kDataExt);
+      "Error in TBrisaDataManager.OpenTable - damaged table header in file " + FileName(kDataExt);
   if (tableHeader.FieldCount < 0 || tableHeader.RecordCount < 0 ||
       tableHeader.FieldCount > (fileSize - headerSize) / fieldSize)
     throw Exception(damaged);
@@ -406,6 +409,129 @@ TTableHeader TBrisaDataManager::ReadTableHeader() {
   return DecodeTableHeader(bytes.data(), version);
 }
 
+namespace {
+
+constexpr size_t kMaxDefinitionName = 253;
+
+// No period, no brackets, no leading or trailing blanks or control characters.
+bool IsValidName(const std::string& name) {
+  if (name.find_first_of(".[]") != std::string::npos) return false;
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  return name.empty() || (!blank(name.front()) && !blank(name.back()));
+}
+
+void CheckDefinitionNames(const std::vector<TFieldDefinition>& fields,
+                          const std::vector<TIndexDefinition>& indexes) {
+  for (const TFieldDefinition& field : fields)
+    if (field.Name.size() > kMaxDefinitionName)
+      throw Exception("Field name must have <= 253 chars. Please shorten field name " +
+                      Quoted(field.Name));
+  for (const TIndexDefinition& index : indexes) {
+    if (index.Name.size() > kMaxDefinitionName)
+      throw Exception("Index name must have <= 253 chars. Please shorten index name " +
+                      Quoted(index.Name));
+    if (index.Name.empty())
+      throw Exception("Index name cannot be not blank. Please set non-blank index name.");
+  }
+  const std::string rules =
+      ". Make sure that the name doen't contain a period (.),bracket ([]) leading or trailing "
+      "space, or non-printable character such as a carriage return";
+  for (const TFieldDefinition& field : fields)
+    if (!IsValidName(field.Name))
+      throw Exception("Invalid field name " + Quoted(field.Name) + rules);
+  for (const TIndexDefinition& index : indexes)
+    if (!IsValidName(index.Name))
+      throw Exception("Invalid index name " + Quoted(index.Name) + rules);
+}
+
+TFieldHeader FieldHeaderFor(const TFieldDefinition& field) {
+  if (field.Name.empty()) throw Exception("TBrisaDataManager.CreateTable - field name is empty.");
+  const std::string error = "Error in TBrisaDataManager.CreateTable - ";
+  TFieldHeader header;
+  header.Name = field.Name;
+  header.FieldType = field.DataType == ftAutoInc ? uint8_t{ftInteger} : field.DataType;
+  header.Required = field.Required ? 1 : 0;
+  const int64_t size = field.DataType == ftWideString ? 2 * int64_t{field.Size} + 2
+                       : field.DataType == ftString   ? int64_t{field.Size} + 1
+                                                      : field.Size;
+  switch (field.DataType) {
+    case ftString:
+      if (size <= 0 || size > 0xFFFF) throw Exception(error + "illegal string size !");
+      break;
+    case ftWideString:
+      if (size <= 0 || size > 0xFFFF) throw Exception(error + "illegal wide string size !");
+      break;
+    case ftBytes:
+      if (size <= 0 || size > 0xFFFF) throw Exception(error + "illegal ftBytes size !");
+      break;
+    default:
+      if (StoredFieldSize(field.DataType, field.Size) < 0 || field.DataType == ftVarBytes)
+        throw Exception(error + "Unsupported DB type!");
+  }
+  header.Size =
+      field.DataType == ftString || field.DataType == ftWideString || field.DataType == ftBytes
+          ? static_cast<int32_t>(size)
+          : StoredFieldSize(header.FieldType, field.Size);
+  return header;
+}
+
+}  // namespace
+
+void TBrisaDataManager::CreateTable(const std::vector<TFieldDefinition>& fields,
+                                    const std::vector<TIndexDefinition>& indexes,
+                                    int32_t recordCacheSize, bool autoIndexes) {
+  Guard guard(lock_);
+  CheckDefinitionNames(fields, indexes);
+  RecordCacheSize = recordCacheSize;
+  InitTableHeaders();
+
+  const auto autoInc = std::find_if(fields.begin(), fields.end(), [](const TFieldDefinition& f) {
+    return f.DataType == ftAutoInc;
+  });
+  if (autoInc != fields.end()) {
+    tableHeader.AutoIncKind = kVisibleAutoInc;
+    tableHeader.AutoIncName = autoInc->Name;
+  } else {
+    tableHeader.AutoIncName = "id" + std::to_string(RandomNameNumber());
+  }
+  for (auto it = fields.begin(); it != fields.end(); ++it) {
+    if (it == autoInc) continue;
+    fieldHeaders.push_back(FieldHeaderFor(*it));
+    if (IsBlobType(fieldHeaders.back().FieldType)) ++blobFieldCount_;
+  }
+  tableHeader.FieldCount = static_cast<int32_t>(fieldHeaders.size());
+  hasBlobFields_ = blobFieldCount_ > 0;
+  if (!IsSoundRecordLayout(fieldHeaders, tableHeader.Version))
+    throw Exception("Error in TBrisaDataManager.CreateTable - the record is too large.");
+  geometry = ComputeRecordGeometry(fieldHeaders, tableHeader.Version);
+  DataOffset = static_cast<int32_t>(TableHeaderSize(tableHeader.Version) +
+                                    FieldHeaderSize(tableHeader.Version) * fieldHeaders.size());
+
+  OpenFiles(true);
+  SaveTableHeaders();
+  if (!hasBlobFields_) {
+    for (TAbstractFile** file : {&blobDataFile, &blobIndexFile}) {
+      const std::string name = (*file)->FileName();
+      store_.CloseTableFile(*file);
+      *file = nullptr;
+      store_.DeleteTableFile(name, storeMode_);
+    }
+  } else {
+    blobs_.Reset(blobFieldCount_, BLOBBlockSize);
+    blobs_.SaveBlobHeaders(true);
+  }
+  indexes_.Clear();
+  indexes_.CreateDefaultIndexes(autoIndexes);
+  for (const TIndexDefinition& index : indexes)
+    if (index.Name[0] != '@')
+      indexes_.AddIndex(index.Name, index.Fields, true, index.CaseInsFields, index.DescFields,
+                        index.Options);
+  indexes_.SaveIndexes();
+  CloseFiles();
+  opened_ = true;
+  CloseTable();
+}
+
 void TBrisaDataManager::DeleteTable() {
   Guard guard(lock_);
   for (const char* ext : {kBlobDataExt, kBlobIndexExt, kIndexExt, kDataExt}) {
@@ -416,8 +542,7 @@ void TBrisaDataManager::DeleteTable() {
   }
 }
 
-int32_t TBrisaDataManager::InternalGetFieldNo(const std::string& name,
-                                              bool raiseIfMissing) const {
+int32_t TBrisaDataManager::InternalGetFieldNo(const std::string& name, bool raiseIfMissing) const {
   if (SameTextAscii(name, tableHeader.AutoIncName)) return -1;
   for (size_t i = 0; i < fieldHeaders.size(); ++i)
     if (SameTextAscii(name, fieldHeaders[i].Name)) return static_cast<int32_t>(i);

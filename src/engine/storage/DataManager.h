@@ -16,6 +16,7 @@
 
 #include "engine/storage/BlobStore.h"
 #include "engine/storage/IndexList.h"
+#include "engine/storage/TableDefinitions.h"
 #include "engine/storage/TableState.h"
 
 namespace quillo {
@@ -60,6 +61,12 @@ class TBrisaDataManager : public TTableState {
   void CloseTable();
   void SaveTableHeaders();
   TTableHeader ReadTableHeader();
+  // Makes the table's files anew (see TableDefinitions.h); the manager's
+  // BLOBCompression, BLOBBlockSize, EncryptNewTable, Password and store mode
+  // are taken as they are set. The table is closed again afterwards.
+  void CreateTable(const std::vector<TFieldDefinition>& fields,
+                   const std::vector<TIndexDefinition>& indexes, int32_t recordCacheSize,
+                   bool autoIndexes);
   void DeleteTable();
   // Writes the headers, pending changes and the blob index when the files
   // lag behind memory (their stored ChangeCount differs).

@@ -7,10 +7,16 @@
 namespace quillo {
 namespace {
 
-size_t NameSize(double version) { return HasShortNames(version) ? 21 : 256; }
+size_t NameSize(double version) {
+  return HasShortNames(version) ? 21 : 256;
+}
 // Tables up to 2.2 store no options byte.
-bool HasOptions(double version) { return version + 0.001 > 2.2; }
-size_t BitmapSize(size_t fieldCount) { return (fieldCount + 7) / 8; }
+bool HasOptions(double version) {
+  return version + 0.001 > 2.2;
+}
+size_t BitmapSize(size_t fieldCount) {
+  return (fieldCount + 7) / 8;
+}
 
 }  // namespace
 

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "engine/container/PlainFile.h"
+#include "engine/storage/EngineError.h"
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/KeyOrder.h"
+#include "engine/storage/SystemClock.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/TextCase.h"
 #include "support/LittleEndian.h"
+#include "support/StrUtils.h"
 
 namespace quillo {
 namespace {
@@ -108,8 +111,9 @@ void TIndexList::LoadIndexes() {
 void TIndexList::SaveIndexes() {
   const TTableHeader& table = table_.tableHeader;
   std::string bytes;
-  const auto stored = std::count_if(indexes_.begin(), indexes_.end(),
-                                    [](const TTableIndex& index) { return !index.header.Temporary(); });
+  const auto stored = std::count_if(indexes_.begin(), indexes_.end(), [](const TTableIndex& index) {
+    return !index.header.Temporary();
+  });
   AppendLE<int32_t>(bytes, table.ChangeCount);
   AppendLE<int32_t>(bytes, static_cast<int32_t>(stored));
   AppendLE<double>(bytes, table.Version);
@@ -133,8 +137,7 @@ void TIndexList::InternalAddIndex(const std::string& name,
                                   bool allCaseInsensitive, uint8_t options,
                                   const std::vector<std::string>& cases,
                                   const std::vector<std::string>& orders) {
-  const size_t maxName =
-      table_.tableHeader.Version <= 4.49 ? kMaxShortIndexName : kMaxIndexName;
+  const size_t maxName = table_.tableHeader.Version <= 4.49 ? kMaxShortIndexName : kMaxIndexName;
   if (name.empty()) AddError("name is empty.");
   if (name.size() > maxName) AddError("name length > .253");
   if (fieldNames.empty()) AddError("empty field name list");
@@ -159,13 +162,61 @@ void TIndexList::InternalAddIndex(const std::string& name,
     if (!IsIndexableType(field->FieldType)) AddError("unsupported field type!");
     index.header.FieldNumbers[k] = static_cast<int32_t>(field - fields.begin());
     index.header.SetAscending(k, !(k < orders.size() && SameTextAscii(orders[k], "down")));
-    index.header.SetCaseInsensitive(k, k < cases.size() && SameTextAscii(cases[k], "yes") &&
-                                           (field->FieldType == ftString ||
-                                            field->FieldType == ftWideString));
+    index.header.SetCaseInsensitive(
+        k, k < cases.size() && SameTextAscii(cases[k], "yes") &&
+               (field->FieldType == ftString || field->FieldType == ftWideString));
   }
   index.records.resize(static_cast<size_t>(table_.RecordCount()));
   indexes_.push_back(std::move(index));
   BuildIndex(indexes_.size() - 1, true);
+}
+
+std::vector<std::string> SplitFieldList(const std::string& list) {
+  static const CharSet kSeparators = MakeCharSet(",;");
+  std::vector<std::string> names;
+  for (int i = 1; i <= WordCount(list, kSeparators); ++i) {
+    std::string name = ExtractWord(i, list, kSeparators);
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+void TIndexList::AddIndex(const std::string& name, const std::string& fieldList, bool noSave,
+                          const std::string& caseInsensitiveFields,
+                          const std::string& descendingFields, uint8_t options) {
+  const std::vector<std::string> fields = SplitFieldList(fieldList);
+  const std::vector<std::string> caseInsensitive = SplitFieldList(caseInsensitiveFields);
+  const std::vector<std::string> descending = SplitFieldList(descendingFields);
+  const auto listed = [](const std::vector<std::string>& list, const std::string& field) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const std::string& item) { return SameTextAscii(item, field); });
+  };
+  std::vector<std::string> cases, orders;
+  for (const std::string& field : fields) {
+    if (!IsTableField(field)) throw BTblException(kErrIndexFieldNotFound, "", {field});
+    orders.push_back((options & ixDescending) || listed(descending, field) ? "down" : "up");
+    cases.push_back((options & ixCaseInsensitive) || listed(caseInsensitive, field) ? "yes" : "no");
+  }
+  InternalAddIndex(name, fields, (options & ixDescending) != 0, (options & ixCaseInsensitive) != 0,
+                   options, cases, orders);
+  if (!noSave) SaveIndexes();
+}
+
+std::string TIndexList::AddTemporaryIndex(const std::string& fieldList,
+                                          const std::string& descendingFields,
+                                          const std::string& caseInsensitiveFields) {
+  const std::string name = "$_IDX_" + std::to_string(RandomNameNumber());
+  AddIndex(name, fieldList, true, caseInsensitiveFields, descendingFields, 0);
+  return name;
+}
+
+bool TIndexList::IsTableField(const std::string& name) const {
+  if (SameTextAscii(name, table_.tableHeader.AutoIncName)) return true;
+  return std::any_of(table_.fieldHeaders.begin(), table_.fieldHeaders.end(),
+                     [&](const TFieldHeader& field) { return SameTextAscii(field.Name, name); });
 }
 
 void TIndexList::CreateDefaultIndexes(bool autoIndexes) {
@@ -239,8 +290,8 @@ int32_t TIndexList::InsertPosition(size_t x, const uint8_t* record) {
 
 int32_t TIndexList::FindInIndex(size_t x, int32_t recNo, int32_t count) {
   const TTableIndex& index = indexes_[x];
-  const size_t n = count < 0 ? index.records.size()
-                             : std::min(index.records.size(), static_cast<size_t>(count));
+  const size_t n =
+      count < 0 ? index.records.size() : std::min(index.records.size(), static_cast<size_t>(count));
   const size_t size = static_cast<size_t>(table_.RecordSize());
   const uint8_t* record = read_(recNo);
   const std::vector<uint8_t> image(record, record + size);
@@ -256,8 +307,7 @@ int32_t TIndexList::FindInIndex(size_t x, int32_t recNo, int32_t count) {
   }
   for (size_t i = lo; i < n; ++i) {
     if (index.records[i] == recNo) return static_cast<int32_t>(i);
-    if (CompareRecordKeys(index.header, table_, read_(index.records[i]), image.data()) != 0)
-      break;
+    if (CompareRecordKeys(index.header, table_, read_(index.records[i]), image.data()) != 0) break;
   }
   return -1;
 }

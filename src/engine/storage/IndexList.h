@@ -40,6 +40,15 @@ class TIndexList {
                         bool allDescending, bool allCaseInsensitive, uint8_t options,
                         const std::vector<std::string>& cases,
                         const std::vector<std::string>& orders);
+  // Defines and builds an index over a list of field names (separated by
+  // ',' or ';'); descending and case-insensitive fields by name or by the
+  // options. Saves the index file unless noSave.
+  void AddIndex(const std::string& name, const std::string& fieldList, bool noSave,
+                const std::string& caseInsensitiveFields, const std::string& descendingFields,
+                uint8_t options);
+  // A "$_IDX_" index that is never stored; returns its name.
+  std::string AddTemporaryIndex(const std::string& fieldList, const std::string& descendingFields,
+                                const std::string& caseInsensitiveFields);
   // "@" + AutoIncName on the autoinc column; with autoIndexes also "@@" +
   // name (strings, without case) and "@" + name for every indexable field.
   void CreateDefaultIndexes(bool autoIndexes);
@@ -67,6 +76,7 @@ class TIndexList {
   bool ReadDefinitions(const std::string& bytes, int32_t storedCount, size_t& offset,
                        std::vector<TTableIndex>& read) const;
   void Notify(bool start, bool finish, double percent);
+  bool IsTableField(const std::string& name) const;
 
   TTableState& table_;
   RecordReader read_;

@@ -23,19 +23,25 @@ std::u16string WideValue(const uint8_t* value, int32_t size) {
   return text;
 }
 
-int CompareValues(uint8_t type, const uint8_t* a, const uint8_t* b, int32_t size,
-                  bool ignoreCase) {
+int CompareValues(uint8_t type, const uint8_t* a, const uint8_t* b, int32_t size, bool ignoreCase) {
   switch (type) {
     case ftString: {
       const std::string_view sa(reinterpret_cast<const char*>(a), static_cast<size_t>(size));
       const std::string_view sb(reinterpret_cast<const char*>(b), static_cast<size_t>(size));
       return ignoreCase ? CompareText(sa, sb) : Compare(sa, sb);
     }
-    case ftSmallint: return Order(LoadLE<int16_t>(a), LoadLE<int16_t>(b));
-    case ftInteger: case ftTime: return Order(LoadLE<int32_t>(a), LoadLE<int32_t>(b));
-    case ftWord: return Order(LoadLE<uint16_t>(a), LoadLE<uint16_t>(b));
-    case ftBoolean: return Order(a[0] != 0, b[0] != 0);
-    case ftFloat: case ftCurrency: return Order(LoadLE<double>(a), LoadLE<double>(b));
+    case ftSmallint:
+      return Order(LoadLE<int16_t>(a), LoadLE<int16_t>(b));
+    case ftInteger:
+    case ftTime:
+      return Order(LoadLE<int32_t>(a), LoadLE<int32_t>(b));
+    case ftWord:
+      return Order(LoadLE<uint16_t>(a), LoadLE<uint16_t>(b));
+    case ftBoolean:
+      return Order(a[0] != 0, b[0] != 0);
+    case ftFloat:
+    case ftCurrency:
+      return Order(LoadLE<double>(a), LoadLE<double>(b));
     case ftDate:
       return Order(std::max(LoadLE<int32_t>(a), 1), std::max(LoadLE<int32_t>(b), 1));
     case ftDateTime:
@@ -44,8 +50,10 @@ int CompareValues(uint8_t type, const uint8_t* a, const uint8_t* b, int32_t size
     case ftWideString: {
       return CompareWide(WideValue(a, size), WideValue(b, size), ignoreCase);
     }
-    case ftLargeint: return Order(LoadLE<int64_t>(a), LoadLE<int64_t>(b));
-    default: return 0;  // BCD (and anything unindexable) never decides the order
+    case ftLargeint:
+      return Order(LoadLE<int64_t>(a), LoadLE<int64_t>(b));
+    default:
+      return 0;  // BCD (and anything unindexable) never decides the order
   }
 }
 
@@ -62,9 +70,9 @@ bool IsFieldNull(const TTableState& table, const uint8_t* record, int32_t fieldN
 
 int CompareRecordKeys(const IndexHeaderType& index, const TTableState& table, const uint8_t* a,
                       const uint8_t* b, int32_t keyFields) {
-  const size_t count = keyFields < 0 ? index.FieldNumbers.size()
-                                     : std::min<size_t>(static_cast<size_t>(keyFields),
-                                                        index.FieldNumbers.size());
+  const size_t count =
+      keyFields < 0 ? index.FieldNumbers.size()
+                    : std::min<size_t>(static_cast<size_t>(keyFields), index.FieldNumbers.size());
   for (size_t k = 0; k < count; ++k) {
     const int32_t field = index.FieldNumbers[k];
     int result;

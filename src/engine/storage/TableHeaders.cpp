@@ -11,8 +11,8 @@ namespace {
 
 // Where each table header field lies in one layout.
 struct TableLayout {
-  size_t nameSize, fieldCount, recordCount, version, autoIncKind, compression, encrypted,
-      changeLow, changeCount;
+  size_t nameSize, fieldCount, recordCount, version, autoIncKind, compression, encrypted, changeLow,
+      changeCount;
 };
 constexpr TableLayout kTableLayoutA{24, 28, 32, 40, 48, 49, 50, 51, 52};
 constexpr TableLayout kTableLayoutB{256, 260, 264, 268, 276, 277, 278, 279, 280};
@@ -21,7 +21,9 @@ constexpr const TableLayout& TableLayoutFor(double version) {
   return HasShortNames(version) ? kTableLayoutA : kTableLayoutB;
 }
 
-constexpr size_t FieldNameSize(double version) { return HasShortNames(version) ? 21 : 256; }
+constexpr size_t FieldNameSize(double version) {
+  return HasShortNames(version) ? 21 : 256;
+}
 
 constexpr size_t kVersionOffsetA = 40;
 constexpr size_t kVersionOffsetB = 268;

@@ -46,7 +46,9 @@ struct TFieldHeader {
   uint8_t Required = 0;
 };
 
-constexpr bool HasShortNames(double version) { return version <= kLastShortNameVersion; }
+constexpr bool HasShortNames(double version) {
+  return version <= kLastShortNameVersion;
+}
 
 inline constexpr size_t kTableHeaderSizeA = 56;
 inline constexpr size_t kTableHeaderSizeB = 284;

@@ -1,18 +1,16 @@
-#include "engine/storage/DataManager.h"
-
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "../container/TestFiles.h"
 #include "TestTableStore.h"
 #include "TestTables.h"
 #include "engine/container/PlainFile.h"
+#include "engine/storage/DataManager.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/MemoryStream.h"
 #include "support/LittleEndian.h"

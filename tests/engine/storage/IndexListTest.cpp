@@ -1,10 +1,9 @@
-#include "engine/storage/IndexList.h"
-
 #include <gtest/gtest.h>
 
 #include "TestTableStore.h"
 #include "TestTables.h"
 #include "engine/storage/Collation.h"
+#include "engine/storage/IndexList.h"
 #include "platform/classes/Exception.h"
 #include "support/LittleEndian.h"
 
@@ -19,7 +18,9 @@ using testing::WriteWholeFile;
 
 using IndexListTest = testing::OpenTableTest;
 
-std::vector<int32_t> Ints(std::initializer_list<int32_t> values) { return values; }
+std::vector<int32_t> Ints(std::initializer_list<int32_t> values) {
+  return values;
+}
 
 TEST_F(IndexListTest, LoadsTheShowTablesIndexAndWritesItBackByteForByte) {
   CopyShowPlain(dir_);
@@ -43,8 +44,8 @@ TEST_F(IndexListTest, LoadsTheShowTablesIndexAndWritesItBackByteForByte) {
 
 // Records whose physical order differs from every key order.
 const std::vector<SmallRecord> kRecords = {
-    {5, 30, "delta"},       {0x80000000u, std::nullopt, "Alpha"}, {2, -7, std::nullopt},
-    {9, 30, "alpha"},       {3, 12, "Bravo"},
+    {5, 30, "delta"}, {0x80000000u, std::nullopt, "Alpha"}, {2, -7, std::nullopt}, {9, 30, "alpha"},
+    {3, 12, "Bravo"},
 };
 
 TEST_F(IndexListTest, KeysOrderByTypeWithNullsFirstAndAutoIncUnsigned) {
@@ -73,8 +74,7 @@ TEST_F(IndexListTest, KeysOrderByTypeWithNullsFirstAndAutoIncUnsigned) {
     if (std::string(c.name) == "byNameCase") {
       // "Alpha" and "alpha" are equal without case: either order is right.
       EXPECT_EQ(index.records[0], 2);
-      EXPECT_EQ(std::vector<int32_t>(index.records.begin() + 3, index.records.end()),
-                Ints({4, 0}));
+      EXPECT_EQ(std::vector<int32_t>(index.records.begin() + 3, index.records.end()), Ints({4, 0}));
     } else {
       EXPECT_EQ(index.records, c.want) << c.name;
     }
@@ -82,10 +82,8 @@ TEST_F(IndexListTest, KeysOrderByTypeWithNullsFirstAndAutoIncUnsigned) {
   const size_t byName = indexes.Count();
   indexes.InternalAddIndex("byNameAllDesc", {"Name"}, true, false, 0, {"no"}, {"up"});
   EXPECT_EQ(indexes[byName].records.back(), 2);  // NULL last when descending
-  EXPECT_THROW(indexes.InternalAddIndex("BYN", {"N"}, false, false, 0, {"no"}, {"up"}),
-               Exception);
-  EXPECT_THROW(indexes.InternalAddIndex("x", {"nope"}, false, false, 0, {"no"}, {"up"}),
-               Exception);
+  EXPECT_THROW(indexes.InternalAddIndex("BYN", {"N"}, false, false, 0, {"no"}, {"up"}), Exception);
+  EXPECT_THROW(indexes.InternalAddIndex("x", {"nope"}, false, false, 0, {"no"}, {"up"}), Exception);
 }
 
 TEST_F(IndexListTest, FindsEveryRecordAmongEqualKeys) {

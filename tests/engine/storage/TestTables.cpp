@@ -32,7 +32,8 @@ std::string SmallTable(double version, const std::vector<SmallRecord>& records,
   for (const SmallRecord& record : records) {
     uint8_t slot[kSmallRecordSize] = {};
     if (record.n) StoreLE<int32_t>(slot, *record.n);
-    if (record.name) std::memcpy(slot + 4, record.name->data(), std::min<size_t>(8, record.name->size()));
+    if (record.name)
+      std::memcpy(slot + 4, record.name->data(), std::min<size_t>(8, record.name->size()));
     StoreLE<uint32_t>(slot + 13, record.autoInc);
     slot[17] = static_cast<uint8_t>((record.n ? 0 : 1) | (record.name ? 0 : 2));
     bytes.append(reinterpret_cast<const char*>(slot), sizeof slot);
