@@ -302,6 +302,7 @@ int32_t TBrisaDataManager::OpenTableFiles() {
   indexes_.LoadIndexes();
   if (tableHeader.AutoIncKind != kVisibleAutoInc && tableHeader.AutoIncKind != kHiddenAutoInc)
     tableHeader.AutoIncKind = kVisibleAutoInc;
+  if (tableHeader.Version < kConvertedVersion) ConvertToCurrentTable();
   RepairBlobRecordCount();
   openCompleted_ = true;
   return kConnectOk;

@@ -68,6 +68,9 @@ class TBrisaDataManager : public TTableState {
                    const std::vector<TIndexDefinition>& indexes, int32_t recordCacheSize,
                    bool autoIndexes);
   void DeleteTable();
+  // Brings a table older than 2.199 to the current format: headers in the
+  // long-name layout, records moved behind them, new default indexes.
+  void ConvertToCurrentTable();
   // Writes the headers, pending changes and the blob index when the files
   // lag behind memory (their stored ChangeCount differs).
   void FlushBuffers();
@@ -114,6 +117,7 @@ class TBrisaDataManager : public TTableState {
   void SetDataFileSize();
   void RepairBlobRecordCount();
   bool IndexFileIsStale();
+  void RewriteInCurrentLayout();
   void NotifyIndexProgress(bool start, bool finish, double percent);
 
   std::string tableName_;

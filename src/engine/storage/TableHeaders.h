@@ -21,6 +21,8 @@ inline constexpr double kInternalCurrentVersion = 4.5;
 inline constexpr double kNewerEngineVersion = 4.501;
 // Versions at or below this keep names in the short fields of layout A.
 inline constexpr double kLastShortNameVersion = 4.499;
+// Tables below this are converted when opened.
+inline constexpr double kConvertedVersion = 2.199;
 // The version assumed when none can be found in a data file.
 inline constexpr double kUnmarkedVersion = 2.1;
 

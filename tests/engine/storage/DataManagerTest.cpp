@@ -11,6 +11,7 @@
 #include "TestTables.h"
 #include "engine/container/PlainFile.h"
 #include "engine/storage/DataManager.h"
+#include "engine/storage/TableHeaders.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/MemoryStream.h"
 #include "support/LittleEndian.h"
@@ -60,17 +61,13 @@ TEST_F(DataManagerTest, OpensTheShowTableInLayoutB) {
   EXPECT_THROW(m.InternalGetFieldNo("nope", true), Exception);
 }
 
-TEST_F(DataManagerTest, OpensLayoutAAndUnmarkedFiles) {
-  struct Case {
-    double stored;
-    double read;
-  } cases[] = {{4.0, 4.0}, {2.2, 2.2}, {0.0, 2.1}, {9.5, 2.1}};
-  for (const Case& c : cases) {
-    WriteWholeFile(dir_ / "T.dat", SmallTable(c.stored, {{1, 1, "a"}, {2, 2, "b"}, {3, 3, "c"}}));
+TEST_F(DataManagerTest, OpensLayoutAFiles) {
+  for (double version : {4.0, 2.2}) {
+    WriteWholeFile(dir_ / "T.dat", SmallTable(version, {{1, 1, "a"}, {2, 2, "b"}, {3, 3, "c"}}));
     WriteWholeFile(dir_ / "T.idx", "");
-    ASSERT_EQ(Open("T"), kConnectOk) << c.stored;
+    ASSERT_EQ(Open("T"), kConnectOk) << version;
     const TBrisaDataManager& m = *manager_;
-    EXPECT_DOUBLE_EQ(m.tableHeader.Version, c.read);
+    EXPECT_DOUBLE_EQ(m.tableHeader.Version, version);
     EXPECT_EQ(m.tableHeader.AutoIncName, "id7");
     EXPECT_EQ(m.tableHeader.RecordCount, 3);
     ASSERT_EQ(m.fieldHeaders.size(), 2u);
@@ -82,6 +79,50 @@ TEST_F(DataManagerTest, OpensLayoutAAndUnmarkedFiles) {
     EXPECT_FALSE(m.HasBlobFields());
     manager_.reset();
   }
+}
+
+TEST(TableVersionTest, AFileWithoutAValidVersionIsTakenAs21) {
+  struct Case {
+    double at40, at268;
+    double read;
+  } cases[] = {{4.0, 0, 4.0},   {1.12, 0, 1.12}, {1.11, 0, 2.1}, {0, 4.5, 4.5},
+               {0, 4.499, 2.1}, {9.5, 0, 2.1},   {0, 0, 2.1},    {4.6, 4.5, 4.5}};
+  for (const Case& c : cases) {
+    TMemoryFile file("T.dat");
+    file.Open(true);
+    std::string bytes(300, '\0');
+    StoreLE<double>(bytes.data() + 40, c.at40);
+    StoreLE<double>(bytes.data() + 268, c.at268);
+    file.WriteBuffer(bytes.data(), 300);
+    EXPECT_DOUBLE_EQ(DetectTableVersion(file), c.read) << c.at40 << " " << c.at268;
+  }
+}
+
+TEST_F(DataManagerTest, OldTablesAreConvertedWhenWritable) {
+  WriteWholeFile(dir_ / "T.dat", SmallTable(2.0, {{1, 10, "a"}, {2, 20, "B"}, {3, 30, "c"}}));
+  WriteWholeFile(dir_ / "T.idx", "");
+  user_.readOnly = true;
+  try {
+    Open("T");
+    FAIL() << "converted a read-only table";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(),
+              "Error in TBrisaDataManager.ConvertToCurrentTable - table is in ReadOnly mode!");
+  }
+  user_.readOnly = false;
+  ASSERT_EQ(Open("T"), kConnectOk);
+  manager_.reset();
+  ASSERT_EQ(Open("T"), kConnectOk);
+  TBrisaDataManager& m = *manager_;
+  EXPECT_DOUBLE_EQ(m.tableHeader.Version, 4.5);
+  EXPECT_EQ(m.DataOffset, 284 + 2 * 267);
+  EXPECT_EQ(ReadWholeFile(dir_ / "T.dat").size(), 284u + 2 * 267 + 3 * 45);
+  for (int32_t r = 0; r < 3; ++r) {
+    const uint8_t* record = m.RecordImage(r);
+    EXPECT_EQ(LoadLE<int32_t>(record), 10 * (r + 1));
+    EXPECT_EQ(LoadLE<int32_t>(record + 13), r + 1);
+  }
+  EXPECT_GE(m.Indexes().Find("@@Name"), 0);
 }
 
 TEST_F(DataManagerTest, ANewerEngineVersionIsRefused) {
