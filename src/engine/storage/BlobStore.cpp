@@ -58,6 +58,7 @@ void TBlobStore::Reset(int32_t blobFieldCount, int32_t blockSize) {
   headers.clear();
   blobMap.clear();
   freeParts.clear();
+  releasedParts.clear();
   TotalBlocks = 0;
 }
 
@@ -138,8 +139,12 @@ void TBlobStore::LoadBlobHeaders() {
 void TBlobStore::SaveBlobHeaders(bool force) {
   if (!force && (table_.ReadOnly || blobFileHeader.BlobFieldCount == 0)) return;
   TBlobFileHeader& h = blobFileHeader;
+  // The index saved no longer points to released blocks: they are free now.
+  freeParts.insert(freeParts.end(), releasedParts.begin(), releasedParts.end());
+  releasedParts.clear();
   if (h.RecordCount == 0) {
     freeParts.clear();
+    TotalBlocks = 0;
     table_.blobDataFile->SetSize(0);
   }
   h.FreePartCount = static_cast<int32_t>(freeParts.size());
@@ -369,6 +374,8 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
   header.StoredSize = static_cast<int32_t>(value.size());
   header.PlainSize = plainSize;
   header.Crc = crc;
+  // The old value's blocks are not lost: they are free once the index is saved.
+  releasedParts.insert(releasedParts.end(), header.Parts.begin(), header.Parts.end());
   header.Parts = TakeBlocks(need);
   header.PartCount = static_cast<int32_t>(header.Parts.size());
   table_.bufferLog->LogBlobData(std::move(blocks), header.Parts);
@@ -378,8 +385,7 @@ void TBlobStore::DeleteBLOBValue(int32_t fieldNo, int32_t recNo) {
   if (blobFileHeader.RecordCount <= 0) return;
   TkoBLOBHeader& header = HeaderOf(fieldNo, recNo, "DeleteBLOBValue");
   if (header.PartCount <= 0) return;
-  freeParts.insert(freeParts.end(), header.Parts.begin(), header.Parts.end());
-  blobFileHeader.FreePartCount = static_cast<int32_t>(freeParts.size());
+  releasedParts.insert(releasedParts.end(), header.Parts.begin(), header.Parts.end());
   header.PartCount = header.StoredSize = header.PlainSize = 0;
   header.Parts.clear();
 }

@@ -65,6 +65,9 @@ class TBlobStore {
   std::vector<TkoBLOBHeader> headers;
   std::vector<int32_t> blobMap;  // per blob record slot: index of its first header
   std::vector<TkoBLOBPart> freeParts;
+  // Blocks of deleted and replaced values. The blob index on disk may still
+  // point to them, so they become free only once the index is saved.
+  std::vector<TkoBLOBPart> releasedParts;
   int32_t TotalBlocks = 0;
 
   // The header of a record's blob field.

@@ -152,10 +152,17 @@ TEST_F(RecordWritingTest, BlobValuesTakeWholeBlocksAndReuseFreedOnes) {
       write(1, block + "y");
       EXPECT_EQ(blobs.HeaderOf(2, 1, "test").Parts[0].BlockCount, 2);
       EXPECT_EQ(blobs.TotalBlocks, 3);
-      // Freed blocks serve the next value of the same size.
+      // Freed blocks are not taken while the saved index points to them;
+      // once it is saved, they serve the next value of their size.
       manager_->Blobs().DeleteBLOBValue(2, 1);
+      write(1, block + "y");
+      EXPECT_EQ(blobs.TotalBlocks, 5);
+      manager_->Blobs().SaveBlobHeaders(false);
+      manager_->Blobs().DeleteBLOBValue(2, 1);
+      manager_->Blobs().SaveBlobHeaders(false);
       write(1, block + "z");
-      EXPECT_EQ(blobs.TotalBlocks, 3);
+      EXPECT_EQ(blobs.TotalBlocks, 5);
+      EXPECT_EQ(blobs.freeParts.size(), 1u);  // the blocks of record 1's first value
     } else {
       write(1, block + "z");
     }
