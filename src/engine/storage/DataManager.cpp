@@ -391,6 +391,19 @@ void TBrisaDataManager::FlushBuffers() {
   }
 }
 
+void TBrisaDataManager::SaveInMemoryTable() {
+  Guard guard(lock_);
+  if (storeMode_ != tsmMemory) return;
+  FlushBuffers();
+  if (IndexFileIsStale()) indexes_.SaveIndexes();
+  if (hasBlobFields_) {
+    store_.SaveTableFileToStore(FileName(kBlobDataExt));
+    store_.SaveTableFileToStore(FileName(kBlobIndexExt));
+  }
+  store_.SaveTableFileToStore(FileName(kIndexExt));
+  store_.SaveTableFileToStore(FileName(kDataExt));
+}
+
 bool TBrisaDataManager::IndexFileIsStale() {
   uint8_t header[kIndexFileHeaderSize];
   if (indexFile->Size() < static_cast<int32_t>(sizeof header)) return true;

@@ -76,6 +76,9 @@ class TBrisaDataManager : public TTableState {
   // Writes the headers, pending changes and the blob index when the files
   // lag behind memory (their stored ChangeCount differs).
   void FlushBuffers();
+  // For a table worked on in memory: writes what is pending, then copies its
+  // files over those of the database's own store.
+  void SaveInMemoryTable();
 
   // Record changes. Images are plain, RecordSize bytes. Each returns the
   // record's position in the index currently used (cur) afterwards.
