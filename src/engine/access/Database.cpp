@@ -9,9 +9,9 @@
 #include "engine/access/Engine.h"
 #include "engine/access/Session.h"
 #include "engine/access/SessionList.h"
-#include "engine/access/TableErrors.h"
 #include "engine/container/PFSManager.h"
 #include "engine/container/PageFile.h"
+#include "engine/storage/EngineError.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/Files.h"
 #include "platform/classes/TextCase.h"
@@ -51,7 +51,7 @@ void TBrisaDatabase::SetConnected(bool connected) {
 
 void TBrisaDatabase::Open() {
   if (Connected()) return;
-  if (databaseName_.empty() && !temporary_) throw BTblException(kTblDatabaseNameMissing, this);
+  if (databaseName_.empty() && !temporary_) throw BTblException(kErrDatabaseNameMissing, Name());
   AttachSession();
   if (handleShared_ && ShareHandle()) return;
   std::lock_guard<std::recursive_mutex> guard(BrisaEngine().SessionLock());
@@ -177,17 +177,17 @@ void TBrisaDatabase::SetDatabaseFileName(const std::string& fileName) {
 }
 
 void TBrisaDatabase::SetDatabaseName(const std::string& name) {
-  if (Connected()) throw BTblException(kTblDatabaseOpen, this);
+  if (Connected()) throw BTblException(kErrDatabaseOpen, Name());
   databaseName_ = name;
 }
 
 void TBrisaDatabase::SetInMemory(bool inMemory) {
-  if (Connected()) throw BTblException(kTblDatabaseOpen, this);
+  if (Connected()) throw BTblException(kErrDatabaseOpen, Name());
   inMemory_ = inMemory;
 }
 
 void TBrisaDatabase::SetSessionName(const std::string& name) {
-  if (Connected()) throw BTblException(kTblDatabaseOpen, this);
+  if (Connected()) throw BTblException(kErrDatabaseOpen, Name());
   // The next Open attaches to the session of the new name.
   if (!SameTextAscii(name, sessionName_)) DetachSession();
   sessionName_ = name;

@@ -3,17 +3,10 @@
 #include "engine/access/DatabaseManagerList.h"
 #include "engine/access/SessionList.h"
 #include "engine/container/PFSManager.h"
+#include "engine/storage/DataManagerList.h"
 #include "platform/classes/Exception.h"
 
 namespace quillo {
-
-namespace {
-
-[[noreturn]] void RaiseStopped() {
-  throw Exception("The Brisa engine is stopped.");
-}
-
-}  // namespace
 
 TBrisaEngine::TBrisaEngine() {
   Start();
@@ -27,8 +20,7 @@ void TBrisaEngine::Start() {
   if (Running()) return;
   sessions_ = std::make_unique<TBrisaSessionList>(sessionLock_);
   databaseManagers_ = std::make_unique<TDatabaseManagerList>(databaseManagerLock_);
-  // The data-manager list and its lock belong to the table storage; they
-  // join here, between the database managers and the file systems.
+  DataManagers();
   PFSManager();
 }
 
@@ -37,18 +29,19 @@ void TBrisaEngine::Stop() {
   // The sessions go first: deactivating them closes their databases,
   // which still reach their managers and containers.
   sessions_.reset();
-  // The table storage's data managers go here, before the database managers.
+  // A data manager closing its table still reaches its database manager.
+  DataManagers().DestroyAll();
   databaseManagers_.reset();
   PFSManager().Clear();
 }
 
 TBrisaSessionList& TBrisaEngine::Sessions() {
-  if (!sessions_) RaiseStopped();
+  if (!sessions_) RaiseEngineStopped();
   return *sessions_;
 }
 
 TDatabaseManagerList& TBrisaEngine::DatabaseManagers() {
-  if (!databaseManagers_) RaiseStopped();
+  if (!databaseManagers_) RaiseEngineStopped();
   return *databaseManagers_;
 }
 
@@ -59,6 +52,10 @@ TBrisaEngine& BrisaEngine() {
 
 TBrisaSessionList& Sessions() {
   return BrisaEngine().Sessions();
+}
+
+void RaiseEngineStopped() {
+  throw Exception("The Brisa engine is stopped.");
 }
 
 }  // namespace quillo

@@ -6,16 +6,17 @@
 // (inactive), the database-manager list, the data-manager list, the plain
 // file-system registry. Stop, in order: the session list goes (every session
 // is deactivated, which destroys its temporary databases and closes the
-// others), every database manager still listed goes (releasing its
-// container), the file-system registry lets go of every file system.
+// others), every data manager still listed goes, every database manager
+// still listed goes (releasing its container), the file-system registry lets
+// go of every file system.
 //
 // The stop order is not the reverse of the start order, so it is written out
 // in Stop rather than left to the order of static destruction. The locks are
 // members of the engine object itself and outlive Stop, so a lock that a
 // component still refers to is never a dangling one. The process has one
-// engine, made on first use by BrisaEngine(); since making it touches the
-// file-system registry first, the registry is destroyed after it when the
-// process ends. Tests may stop and start it again.
+// engine, made on first use by BrisaEngine(); since making it makes the
+// data-manager list and the file-system registry, both are destroyed after
+// it when the process ends. Tests may stop and start it again.
 
 #include <memory>
 #include <mutex>
@@ -55,6 +56,8 @@ class TBrisaEngine {
 
 // The engine of the process, started on first use.
 TBrisaEngine& BrisaEngine();
+// Raises the error of a stopped engine.
+[[noreturn]] void RaiseEngineStopped();
 // The session list of the running engine.
 TBrisaSessionList& Sessions();
 

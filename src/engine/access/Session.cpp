@@ -6,7 +6,7 @@
 #include "engine/access/DatabaseUser.h"
 #include "engine/access/Engine.h"
 #include "engine/access/SessionList.h"
-#include "engine/access/TableErrors.h"
+#include "engine/storage/EngineError.h"
 #include "platform/classes/TextCase.h"
 
 namespace quillo {
@@ -28,7 +28,7 @@ TBrisaSession::TBrisaSession(TComponent* owner) : TBrisaSession(Sessions(), owne
 TBrisaSession::TBrisaSession(TBrisaSessionList& list, TComponent* owner)
     : TComponent(owner), list_(&list), sessionLock_(list.SessionLock()) {
   if (TBrisaSession* named = AutoNamedSessionOf(owner))
-    throw BTblException(kTblAutoSessionExists, this, {named->SessionName()});
+    throw BTblException(kErrAutoSessionNameAdd, Name(), {named->SessionName()});
   isDefault_ = list.Add(this);
 }
 
@@ -49,7 +49,8 @@ TBrisaSession::~TBrisaSession() {
 }
 
 TBrisaSessionList& TBrisaSession::List() const {
-  if (list_ == nullptr) return BrisaEngine().Sessions();  // raises: the engine is stopped
+  // A session that outlived its engine's session list has none.
+  if (list_ == nullptr) RaiseEngineStopped();
   return *list_;
 }
 
@@ -64,7 +65,7 @@ void TBrisaSession::SetActive(bool active) {
 
 void TBrisaSession::Activate() {
   if (OnStartup) OnStartup(*this);
-  if (sessionName_.empty()) throw BTblException(kTblSessionNameMissing, this);
+  if (sessionName_.empty()) throw BTblException(kErrSessionNameMissing, Name());
   if (!isDefault_) List().DefaultSession().SetActive(true);
   active_ = true;
 }
@@ -84,12 +85,12 @@ void TBrisaSession::Deactivate() {
 }
 
 void TBrisaSession::SetSessionName(const std::string& name) {
-  if (autoSessionName_ && !updatingAutoName_) throw BTblException(kTblAutoSessionActive, this);
-  if (active_) throw BTblException(kTblSessionActive, this);
+  if (autoSessionName_ && !updatingAutoName_) throw BTblException(kErrAutoSessionName, Name());
+  if (active_) throw BTblException(kErrSessionActive, Name());
   if (!name.empty()) {
     TBrisaSession* holder = List().FindSession(name);
     if (holder != nullptr && holder != this)
-      throw BTblException(kTblDuplicateSessionName, this, {name});
+      throw BTblException(kErrDuplicateSessionName, Name(), {name});
   }
   sessionName_ = name;
 }
@@ -103,8 +104,8 @@ void TBrisaSession::SetAutoSessionName(bool autoSessionName) {
     autoSessionName_ = false;
     return;
   }
-  if (active_) throw BTblException(kTblSessionActive, this);
-  if (OwnerHoldsOtherSession()) throw BTblException(kTblAutoSessionExclusive, this);
+  if (active_) throw BTblException(kErrSessionActive, Name());
+  if (OwnerHoldsOtherSession()) throw BTblException(kErrAutoSessionNameMany, Name());
   autoNumber_ = List().TakeAutoNumber();
   autoSessionName_ = true;
   try {
@@ -248,7 +249,7 @@ void TBrisaSession::CheckDatabaseName(const TBrisaDatabase& database) {
       continue;
     if (other->HandleShared() && database.HandleShared()) return;
     if (!other->Temporary() || other->ReferenceCount() > 0)
-      throw BTblException(kTblDatabaseOpen, &database, {database.DatabaseName()});
+      throw BTblException(kErrDatabaseOpen, database.Name(), {database.DatabaseName()});
     if (!other->Busy()) delete other;
     return;
   }

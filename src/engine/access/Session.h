@@ -70,8 +70,11 @@ class TBrisaSession : public TComponent {
   TBrisaDatabase* FindDatabase(const std::string& databaseName, const std::string& databaseFileName,
                                TComponent* owner) const;
 
-  // The session lock, re-entrant. The outermost call activates an inactive
-  // session; the depth counts the calls not yet undone.
+  // The session lock, re-entrant. Every call enters the process-wide lock
+  // (so another thread waits, even on the same session); the outermost call
+  // activates an inactive session; the depth counts the calls not yet
+  // undone. UnlockSession is called by the thread that holds the lock; one
+  // without a LockSession to undo does nothing.
   void LockSession();
   void UnlockSession();
   int32_t LockDepth() const { return lockDepth_; }

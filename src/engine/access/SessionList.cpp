@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/access/Session.h"
-#include "engine/access/TableErrors.h"
+#include "engine/storage/EngineError.h"
 #include "platform/classes/TextCase.h"
 
 namespace quillo {
@@ -43,7 +43,7 @@ TBrisaSession* TBrisaSessionList::FindSession(const std::string& name) {
 
 TBrisaSession& TBrisaSessionList::GetSession(const std::string& name) {
   TBrisaSession* session = FindSession(name);
-  if (session == nullptr) throw BTblException(kTblInvalidSessionName, nullptr, {name});
+  if (session == nullptr) throw BTblException(kErrInvalidSessionName, "", {name});
   return *session;
 }
 

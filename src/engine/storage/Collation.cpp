@@ -2,6 +2,8 @@
 
 #include <locale.h>
 #include <string.h>
+#include <wchar.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <clocale>
@@ -169,6 +171,26 @@ int TCollation::CompareTextN(std::string_view a, std::string_view b, size_t n) c
   return CompareText(a.substr(0, std::min(n, a.size())), b.substr(0, std::min(n, b.size())));
 }
 
+int TCollation::CompareWide(std::u16string_view a, std::u16string_view b, bool ignoreCase) const {
+  const auto locale = static_cast<locale_t>(locale_);
+  const auto toWide = [&](std::u16string_view text) {
+    std::wstring wide;
+    for (size_t i = 0; i < text.size() && text[i] != 0; ++i) {
+      char32_t c = text[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+          text[i + 1] < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+      }
+      wint_t w = static_cast<wint_t>(c);
+      if (ignoreCase) w = towupper_l(w, locale);
+      wide += static_cast<wchar_t>(w);
+    }
+    return wide;
+  };
+  return Sign(wcscoll_l(toWide(a).c_str(), toWide(b).c_str(), locale));
+}
+
 namespace {
 
 std::mutex collationMutex;
@@ -208,6 +230,10 @@ int CompareN(std::string_view a, std::string_view b, size_t n) {
 }
 int CompareTextN(std::string_view a, std::string_view b, size_t n) {
   return Collation().CompareTextN(a, b, n);
+}
+
+int CompareWide(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  return Collation().CompareWide(a, b, ignoreCase);
 }
 
 }  // namespace quillo

@@ -41,6 +41,9 @@ class TCollation {
   // The same over at most n characters.
   int CompareN(std::string_view a, std::string_view b, size_t n) const;
   int CompareTextN(std::string_view a, std::string_view b, size_t n) const;
+  // UTF-16 strings (ending at their length or a zero unit) by the locale's
+  // wide-string order, optionally without case.
+  int CompareWide(std::u16string_view a, std::u16string_view b, bool ignoreCase) const;
 
   int LocaleId() const { return localeId_; }
   bool TableCollation() const { return tableCollation_; }
@@ -73,5 +76,6 @@ int Compare(std::string_view a, std::string_view b);
 int CompareText(std::string_view a, std::string_view b);
 int CompareN(std::string_view a, std::string_view b, size_t n);
 int CompareTextN(std::string_view a, std::string_view b, size_t n);
+int CompareWide(std::u16string_view a, std::u16string_view b, bool ignoreCase);
 
 }  // namespace quillo

@@ -11,8 +11,8 @@ namespace {
 
 // Where each table header field lies in one layout.
 struct TableLayout {
-  size_t nameSize, fieldCount, recordCount, version, autoIncKind, compression, encrypted,
-      changeLow, changeCount;
+  size_t nameSize, fieldCount, recordCount, version, autoIncKind, compression, encrypted, changeLow,
+      changeCount;
 };
 constexpr TableLayout kTableLayoutA{24, 28, 32, 40, 48, 49, 50, 51, 52};
 constexpr TableLayout kTableLayoutB{256, 260, 264, 268, 276, 277, 278, 279, 280};
@@ -21,10 +21,14 @@ constexpr const TableLayout& TableLayoutFor(double version) {
   return HasShortNames(version) ? kTableLayoutA : kTableLayoutB;
 }
 
-constexpr size_t FieldNameSize(double version) { return HasShortNames(version) ? 21 : 256; }
+constexpr size_t FieldNameSize(double version) {
+  return HasShortNames(version) ? 21 : 256;
+}
 
 constexpr size_t kVersionOffsetA = 40;
 constexpr size_t kVersionOffsetB = 268;
+// Beyond any engine's version: bytes that merely happen to form a double.
+constexpr double kImplausibleVersion = 100.0;
 
 }  // namespace
 
@@ -89,7 +93,8 @@ double DetectTableVersion(TAbstractFile& dataFile) {
   }
   if (dataFile.Size() > static_cast<int32_t>(kVersionOffsetB + 4) && readAt(kVersionOffsetB)) {
     const double w = LoadLE<double>(bytes);
-    if (w > kLastShortNameVersion && w < kNewerEngineVersion) return w;
+    // A newer engine's version is taken too, so that opening can refuse it.
+    if (w > kLastShortNameVersion && w < kImplausibleVersion) return w;
   }
   return kUnmarkedVersion;
 }

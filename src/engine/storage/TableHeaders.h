@@ -21,6 +21,8 @@ inline constexpr double kInternalCurrentVersion = 4.5;
 inline constexpr double kNewerEngineVersion = 4.501;
 // Versions at or below this keep names in the short fields of layout A.
 inline constexpr double kLastShortNameVersion = 4.499;
+// Tables below this are converted when opened.
+inline constexpr double kConvertedVersion = 2.199;
 // The version assumed when none can be found in a data file.
 inline constexpr double kUnmarkedVersion = 2.1;
 
@@ -46,7 +48,9 @@ struct TFieldHeader {
   uint8_t Required = 0;
 };
 
-constexpr bool HasShortNames(double version) { return version <= kLastShortNameVersion; }
+constexpr bool HasShortNames(double version) {
+  return version <= kLastShortNameVersion;
+}
 
 inline constexpr size_t kTableHeaderSizeA = 56;
 inline constexpr size_t kTableHeaderSizeB = 284;
@@ -69,7 +73,8 @@ TFieldHeader DecodeFieldHeader(const uint8_t* in, double version);
 
 // The format version of a data file: the double at offset 40 when it lies
 // in (1.11, 4.501) (layout A); else the one at offset 268 when it lies in
-// (4.499, 4.501) (layout B); else 2.1.
+// (4.499, 100) (layout B, a newer engine's versions included so that
+// they can be refused); else 2.1.
 double DetectTableVersion(TAbstractFile& dataFile);
 
 }  // namespace quillo

@@ -19,6 +19,8 @@ class ITableUser {
   virtual bool TableTemporary() const = 0;
   virtual int32_t TableRecordCacheSize() const = 0;
   virtual bool TableCacheDisabled() const = 0;
+  // Index building: started, finished, percent done.
+  virtual void IndexProgress(bool start, bool finish, double percent) = 0;
 };
 
 }  // namespace quillo

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../container/TestFiles.h"
 #include "engine/access/Engine.h"
@@ -14,6 +16,11 @@
 #include "platform/classes/Files.h"
 
 namespace quillo::testing {
+
+// The four files of the known-answer show table "Data".
+inline std::vector<std::string> ShowTableFiles() {
+  return {"Data.dat", "Data.idx", "Data.bif", "Data.bdf"};
+}
 
 // Every test starts on a freshly started engine.
 class AccessTest : public ::testing::Test {
@@ -29,6 +36,16 @@ class AccessTest : public ::testing::Test {
     const std::string path = dir / name;
     EXPECT_TRUE(PFSManager().CreateSingleFileDatabase(path, password, 1, false));
     return path;
+  }
+
+  // A directory holding the four files of the known-answer show table "Data".
+  std::string MakeShowDirectory() {
+    const std::string show = dir / "show/";
+    std::filesystem::create_directory(show);
+    for (const std::string& file : ShowTableFiles())
+      WriteWholeFile(show + file,
+                     ReadWholeFile(std::string(QUILLO_TEST_DATA) + "/tables/show-plain/" + file));
+    return show;
   }
 
   TempDir dir;

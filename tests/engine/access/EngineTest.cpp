@@ -21,8 +21,10 @@ TEST_F(EngineTest, StopClosesEverythingAndStartBeginsAgain) {
   own->SetDatabaseFileName(MakeContainer("own.bsfs"));
   own->SetSessionName("Work");
   own->Open();
-  FakeDataset table, inMemory;
+  FakeDataset table, inMemory, showTable;
   table.Open("", path);
+  showTable.Open(MakeShowDirectory(), "");
+  ASSERT_EQ(showTable.OpenTable("Data"), kConnectOk);
   inMemory.Open("MEMORY", "");
   inMemory.Manager()->OpenTableFile("M.dat", 0, true, false, false);
   ASSERT_TRUE(PFSManager().IsRegistered("MEMORY", smMemory));
@@ -30,6 +32,8 @@ TEST_F(EngineTest, StopClosesEverythingAndStartBeginsAgain) {
   BrisaEngine().Stop();
   EXPECT_FALSE(BrisaEngine().Running());
   EXPECT_FALSE(table.Active());
+  EXPECT_FALSE(showTable.Active());
+  EXPECT_EQ(DataManagers().Count(), 0u);
   EXPECT_FALSE(inMemory.Active());
   EXPECT_FALSE(own->Connected());
   EXPECT_FALSE(work->Active());

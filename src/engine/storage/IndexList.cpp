@@ -1,0 +1,315 @@
+#include "engine/storage/IndexList.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/container/PlainFile.h"
+#include "engine/storage/EngineError.h"
+#include "engine/storage/FieldTypes.h"
+#include "engine/storage/KeyOrder.h"
+#include "engine/storage/SystemClock.h"
+#include "platform/classes/Exception.h"
+#include "platform/classes/TextCase.h"
+#include "support/LittleEndian.h"
+#include "support/StrUtils.h"
+
+namespace quillo {
+namespace {
+
+constexpr size_t kMaxIndexName = 255;
+constexpr size_t kMaxShortIndexName = 20;
+
+[[noreturn]] void AddError(const std::string& what) {
+  throw Exception("Error in TBrisaDataManager.InternalAddIndex - " + what);
+}
+
+// True when list holds every record number below count exactly once.
+bool IsPermutation(const std::vector<int32_t>& list, int32_t count) {
+  std::vector<bool> seen(static_cast<size_t>(count), false);
+  for (int32_t recNo : list) {
+    if (recNo < 0 || recNo >= count || seen[static_cast<size_t>(recNo)]) return false;
+    seen[static_cast<size_t>(recNo)] = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t TIndexList::Find(const std::string& name) const {
+  for (size_t i = 0; i < indexes_.size(); ++i)
+    if (SameTextAscii(indexes_[i].header.Name, name)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+bool TIndexList::ReadDefinitions(const std::string& bytes, int32_t storedCount, size_t& offset,
+                                 std::vector<TTableIndex>& read) const {
+  const TTableHeader& table = table_.tableHeader;
+  for (int32_t i = 0; i < storedCount; ++i) {
+    TTableIndex index;
+    if (!DecodeIndexHeader(bytes, offset, table.Version, table.FieldCount, index.header))
+      return false;
+    for (int32_t field : index.header.FieldNumbers)
+      if (field != kAutoIncFieldNo &&
+          !IsIndexableType(table_.fieldHeaders[static_cast<size_t>(field)].FieldType))
+        return false;
+    index.Built = true;
+    read.push_back(std::move(index));
+  }
+  return true;
+}
+
+void TIndexList::LoadIndexes() {
+  TAbstractFile& file = *table_.indexFile;
+  const TTableHeader& table = table_.tableHeader;
+  std::string bytes(static_cast<size_t>(file.Size()), '\0');
+  file.Seek(0, SeekOrigin::Beginning);
+  file.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+
+  int32_t storedCount = 0;
+  int32_t storedChangeCount = table.ChangeCount;
+  if (bytes.size() >= kIndexFileHeaderSize) {
+    storedChangeCount = LoadLE<int32_t>(bytes.data());
+    storedCount = LoadLE<int32_t>(bytes.data() + 4);
+  }
+  std::vector<TTableIndex> read;
+  size_t offset = kIndexFileHeaderSize;
+  // A file without definitions is as good as a damaged one: every table has index 0.
+  if (storedCount <= 0 || !ReadDefinitions(bytes, storedCount, offset, read)) {
+    const auto automatic = std::count_if(read.begin(), read.end(), [](const TTableIndex& index) {
+      return !index.header.Name.empty() && index.header.Name[0] == '@';
+    });
+    indexes_.clear();
+    CreateDefaultIndexes(automatic > 1);
+    RebuildAllIndexes();
+    if (!table_.ReadOnly) SaveIndexes();
+    return;
+  }
+  indexes_ = std::move(read);
+  if (table.RecordCount == 0) return;
+  if (storedChangeCount != table.ChangeCount) {
+    RebuildAllIndexes();
+    return;
+  }
+  const size_t listBytes = static_cast<size_t>(table.RecordCount) * 4;
+  for (TTableIndex& index : indexes_) {
+    if (bytes.size() - offset < listBytes) {
+      RebuildAllIndexes();
+      return;
+    }
+    index.records.resize(static_cast<size_t>(table.RecordCount));
+    for (int32_t& recNo : index.records) {
+      recNo = LoadLE<int32_t>(bytes.data() + offset);
+      offset += 4;
+    }
+    if (!IsPermutation(index.records, table.RecordCount)) {
+      RebuildAllIndexes();
+      return;
+    }
+  }
+}
+
+void TIndexList::SaveIndexes() {
+  const TTableHeader& table = table_.tableHeader;
+  std::string bytes;
+  const auto stored = std::count_if(indexes_.begin(), indexes_.end(), [](const TTableIndex& index) {
+    return !index.header.Temporary();
+  });
+  AppendLE<int32_t>(bytes, table.ChangeCount);
+  AppendLE<int32_t>(bytes, static_cast<int32_t>(stored));
+  AppendLE<double>(bytes, table.Version);
+  for (const TTableIndex& index : indexes_)
+    if (!index.header.Temporary()) EncodeIndexHeader(index.header, table.Version, bytes);
+  if (table.RecordCount > 0) {
+    for (size_t i = 0; i < indexes_.size(); ++i) {
+      if (indexes_[i].header.Temporary()) continue;
+      BuildIndex(i, true);
+      for (int32_t recNo : indexes_[i].records) AppendLE<int32_t>(bytes, recNo);
+    }
+  }
+  TAbstractFile& file = *table_.indexFile;
+  file.Seek(0, SeekOrigin::Beginning);
+  file.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  file.SetSize(static_cast<int32_t>(bytes.size()));
+}
+
+void TIndexList::InternalAddIndex(const std::string& name,
+                                  const std::vector<std::string>& fieldNames, bool allDescending,
+                                  bool allCaseInsensitive, uint8_t options,
+                                  const std::vector<std::string>& cases,
+                                  const std::vector<std::string>& orders) {
+  const size_t maxName = table_.tableHeader.Version <= 4.49 ? kMaxShortIndexName : kMaxIndexName;
+  if (name.empty()) AddError("name is empty.");
+  if (name.size() > maxName) AddError("name length > .253");
+  if (fieldNames.empty()) AddError("empty field name list");
+  if (orders.empty()) AddError("empty sort orders list");
+  if (Find(name) >= 0) AddError("index \"" + name + "\" already exists!");
+
+  TTableIndex index;
+  index.header = IndexHeaderType::Make(name, fieldNames.size());
+  index.header.Options = options;
+  index.header.AllDescending = allDescending ? 1 : 0;
+  index.header.AllCaseInsensitive = allCaseInsensitive ? 1 : 0;
+  for (size_t k = 0; k < fieldNames.size(); ++k) {
+    if (SameTextAscii(fieldNames[k], table_.tableHeader.AutoIncName)) {
+      index.header.FieldNumbers[k] = kAutoIncFieldNo;
+      continue;
+    }
+    const auto& fields = table_.fieldHeaders;
+    const auto field = std::find_if(fields.begin(), fields.end(), [&](const TFieldHeader& f) {
+      return SameTextAscii(f.Name, fieldNames[k]);
+    });
+    if (field == fields.end()) AddError("field \"" + fieldNames[k] + "\" not found!");
+    if (!IsIndexableType(field->FieldType)) AddError("unsupported field type!");
+    index.header.FieldNumbers[k] = static_cast<int32_t>(field - fields.begin());
+    index.header.SetAscending(k, !(k < orders.size() && SameTextAscii(orders[k], "down")));
+    index.header.SetCaseInsensitive(
+        k, k < cases.size() && SameTextAscii(cases[k], "yes") &&
+               (field->FieldType == ftString || field->FieldType == ftWideString));
+  }
+  index.records.resize(static_cast<size_t>(table_.RecordCount()));
+  indexes_.push_back(std::move(index));
+  BuildIndex(indexes_.size() - 1, true);
+}
+
+std::vector<std::string> SplitFieldList(const std::string& list) {
+  static const CharSet kSeparators = MakeCharSet(",;");
+  std::vector<std::string> names;
+  for (int i = 1; i <= WordCount(list, kSeparators); ++i) {
+    std::string name = ExtractWord(i, list, kSeparators);
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+void TIndexList::AddIndex(const std::string& name, const std::string& fieldList, bool noSave,
+                          const std::string& caseInsensitiveFields,
+                          const std::string& descendingFields, uint8_t options) {
+  const std::vector<std::string> fields = SplitFieldList(fieldList);
+  const std::vector<std::string> caseInsensitive = SplitFieldList(caseInsensitiveFields);
+  const std::vector<std::string> descending = SplitFieldList(descendingFields);
+  const auto listed = [](const std::vector<std::string>& list, const std::string& field) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const std::string& item) { return SameTextAscii(item, field); });
+  };
+  std::vector<std::string> cases, orders;
+  for (const std::string& field : fields) {
+    if (!IsTableField(field)) throw BTblException(kErrIndexFieldNotFound, "", {field});
+    orders.push_back((options & ixDescending) || listed(descending, field) ? "down" : "up");
+    cases.push_back((options & ixCaseInsensitive) || listed(caseInsensitive, field) ? "yes" : "no");
+  }
+  InternalAddIndex(name, fields, (options & ixDescending) != 0, (options & ixCaseInsensitive) != 0,
+                   options, cases, orders);
+  if (!noSave) SaveIndexes();
+}
+
+std::string TIndexList::AddTemporaryIndex(const std::string& fieldList,
+                                          const std::string& descendingFields,
+                                          const std::string& caseInsensitiveFields) {
+  const std::string name = "$_IDX_" + std::to_string(RandomNameNumber());
+  AddIndex(name, fieldList, true, caseInsensitiveFields, descendingFields, 0);
+  return name;
+}
+
+bool TIndexList::IsTableField(const std::string& name) const {
+  if (SameTextAscii(name, table_.tableHeader.AutoIncName)) return true;
+  return std::any_of(table_.fieldHeaders.begin(), table_.fieldHeaders.end(),
+                     [&](const TFieldHeader& field) { return SameTextAscii(field.Name, name); });
+}
+
+void TIndexList::CreateDefaultIndexes(bool autoIndexes) {
+  const std::string& autoInc = table_.tableHeader.AutoIncName;
+  InternalAddIndex("@" + autoInc, {autoInc}, false, false, ixUnique, {"no"}, {"up"});
+  if (!autoIndexes) return;
+  for (const TFieldHeader& field : table_.fieldHeaders) {
+    if (IsBlobType(field.FieldType) || field.FieldType == ftBytes) continue;
+    if (field.FieldType == ftString || field.FieldType == ftWideString)
+      InternalAddIndex("@@" + field.Name, {field.Name}, false, false, ixCaseInsensitive, {"yes"},
+                       {"up"});
+    InternalAddIndex("@" + field.Name, {field.Name}, false, false, 0, {"no"}, {"up"});
+  }
+}
+
+void TIndexList::Notify(bool start, bool finish, double percent) {
+  if (progress_ && !progressSuppressed_) progress_(start, finish, percent);
+}
+
+void TIndexList::BuildIndex(size_t x, bool report) {
+  TTableIndex& index = indexes_[x];
+  if (index.Built) return;
+  index.Built = true;
+  const int32_t count = table_.RecordCount();
+  index.records.resize(static_cast<size_t>(count));
+  if (count == 0) return;
+  for (int32_t r = 0; r < count; ++r) index.records[static_cast<size_t>(r)] = r;
+  if (report) Notify(true, false, 0);
+
+  // The images are copied once so that the sort compares stable bytes
+  // however the records cache reuses its pages.
+  const size_t size = static_cast<size_t>(table_.RecordSize());
+  std::vector<uint8_t> images(size * static_cast<size_t>(count));
+  for (int32_t r = 0; r < count; ++r)
+    std::memcpy(images.data() + size * static_cast<size_t>(r), read_(r), size);
+  std::sort(index.records.begin(), index.records.end(), [&](int32_t a, int32_t b) {
+    return CompareRecordKeys(index.header, table_, images.data() + size * static_cast<size_t>(a),
+                             images.data() + size * static_cast<size_t>(b)) < 0;
+  });
+  if (report) Notify(false, true, 100);
+}
+
+void TIndexList::BuildAllIndexes() {
+  for (size_t i = 0; i < indexes_.size(); ++i) BuildIndex(i, true);
+}
+
+void TIndexList::RebuildAllIndexes() {
+  const bool suppressed = progressSuppressed_;
+  progressSuppressed_ = true;
+  for (TTableIndex& index : indexes_) index.Built = false;
+  for (size_t i = 0; i < indexes_.size(); ++i) BuildIndex(i, true);
+  progressSuppressed_ = suppressed;
+  if (indexes_.size() >= 2 && progress_) progress_(false, true, 100);
+}
+
+int32_t TIndexList::InsertPosition(size_t x, const uint8_t* record) {
+  const TTableIndex& index = indexes_[x];
+  // A copy: the image may point where the record reader keeps its records.
+  const std::vector<uint8_t> copy(record, record + table_.RecordSize());
+  const uint8_t* image = copy.data();
+  size_t lo = 0, hi = index.records.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (CompareRecordKeys(index.header, table_, image, read_(index.records[mid])) < 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return static_cast<int32_t>(lo);
+}
+
+int32_t TIndexList::FindInIndex(size_t x, int32_t recNo, int32_t count) {
+  const TTableIndex& index = indexes_[x];
+  const size_t n =
+      count < 0 ? index.records.size() : std::min(index.records.size(), static_cast<size_t>(count));
+  const size_t size = static_cast<size_t>(table_.RecordSize());
+  const uint8_t* record = read_(recNo);
+  const std::vector<uint8_t> image(record, record + size);
+  // The first entry whose key is not below the record's, then along the
+  // run of equal keys.
+  size_t lo = 0, hi = n;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (CompareRecordKeys(index.header, table_, read_(index.records[mid]), image.data()) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  for (size_t i = lo; i < n; ++i) {
+    if (index.records[i] == recNo) return static_cast<int32_t>(i);
+    if (CompareRecordKeys(index.header, table_, read_(index.records[i]), image.data()) != 0) break;
+  }
+  return -1;
+}
+
+}  // namespace quillo

@@ -1,0 +1,88 @@
+#pragma once
+// The indexes of an open table: each a definition and the table's record
+// numbers sorted by its key, kept whole in memory and stored in the index
+// file. Index 0 is the unique index on the autoinc column. Lists that a
+// change did not keep up are marked not Built and sorted when next needed.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/storage/IndexHeader.h"
+#include "engine/storage/TableState.h"
+
+namespace quillo {
+
+struct TTableIndex {
+  IndexHeaderType header;
+  std::vector<int32_t> records;
+  bool Built = false;
+};
+
+class TIndexList {
+ public:
+  // The plain image of a record; the pointer stays valid until the next call.
+  using RecordReader = std::function<const uint8_t*(int32_t recNo)>;
+  // Index-building progress for the datasets: start, finish, percent done.
+  using Progress = std::function<void(bool start, bool finish, double percent)>;
+
+  TIndexList(TTableState& table, RecordReader reader) : table_(table), read_(std::move(reader)) {}
+
+  // Reads the index file. A damaged or foreign file gives default indexes,
+  // a stale one (other ChangeCount) rebuilt lists; neither is an error.
+  void LoadIndexes();
+  void SaveIndexes();
+
+  // Adds a definition and builds it. orders[k] is "down" for a descending
+  // key field, cases[k] "yes" for one without case.
+  void InternalAddIndex(const std::string& name, const std::vector<std::string>& fieldNames,
+                        bool allDescending, bool allCaseInsensitive, uint8_t options,
+                        const std::vector<std::string>& cases,
+                        const std::vector<std::string>& orders);
+  // Defines and builds an index over a list of field names (separated by
+  // ',' or ';'); descending and case-insensitive fields by name or by the
+  // options. Saves the index file unless noSave.
+  void AddIndex(const std::string& name, const std::string& fieldList, bool noSave,
+                const std::string& caseInsensitiveFields, const std::string& descendingFields,
+                uint8_t options);
+  // A "$_IDX_" index that is never stored; returns its name.
+  std::string AddTemporaryIndex(const std::string& fieldList, const std::string& descendingFields,
+                                const std::string& caseInsensitiveFields);
+  // "@" + AutoIncName on the autoinc column; with autoIndexes also "@@" +
+  // name (strings, without case) and "@" + name for every indexable field.
+  void CreateDefaultIndexes(bool autoIndexes);
+  void Clear() { indexes_.clear(); }
+
+  void BuildIndex(size_t index, bool report);
+  void BuildAllIndexes();
+  void RebuildAllIndexes();
+
+  // Where a record with this image belongs in the index's list.
+  int32_t InsertPosition(size_t index, const uint8_t* image);
+  // The position of recNo among the first count entries (-1: all), or -1.
+  int32_t FindInIndex(size_t index, int32_t recNo, int32_t count = -1);
+
+  size_t Count() const { return indexes_.size(); }
+  TTableIndex& operator[](size_t index) { return indexes_[index]; }
+  const TTableIndex& operator[](size_t index) const { return indexes_[index]; }
+  // The index named name without regard to case, or -1.
+  int32_t Find(const std::string& name) const;
+
+  void SetProgress(Progress progress) { progress_ = std::move(progress); }
+
+ private:
+  // Definitions read from the index file's bytes; false when damaged.
+  bool ReadDefinitions(const std::string& bytes, int32_t storedCount, size_t& offset,
+                       std::vector<TTableIndex>& read) const;
+  void Notify(bool start, bool finish, double percent);
+  bool IsTableField(const std::string& name) const;
+
+  TTableState& table_;
+  RecordReader read_;
+  Progress progress_;
+  std::vector<TTableIndex> indexes_;
+  bool progressSuppressed_ = false;
+};
+
+}  // namespace quillo

@@ -1,0 +1,100 @@
+#include "engine/storage/KeyOrder.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "engine/storage/Collation.h"
+#include "engine/storage/FieldTypes.h"
+#include "support/LittleEndian.h"
+
+namespace quillo {
+namespace {
+
+template <class T>
+int Order(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Units are read byte by byte: record images carry no alignment.
+std::u16string WideValue(const uint8_t* value, int32_t size) {
+  std::u16string text(static_cast<size_t>(size) / 2, u'\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = LoadLE<uint16_t>(value + 2 * i);
+  return text;
+}
+
+int CompareValues(uint8_t type, const uint8_t* a, const uint8_t* b, int32_t size, bool ignoreCase) {
+  switch (type) {
+    case ftString: {
+      const std::string_view sa(reinterpret_cast<const char*>(a), static_cast<size_t>(size));
+      const std::string_view sb(reinterpret_cast<const char*>(b), static_cast<size_t>(size));
+      return ignoreCase ? CompareText(sa, sb) : Compare(sa, sb);
+    }
+    case ftSmallint:
+      return Order(LoadLE<int16_t>(a), LoadLE<int16_t>(b));
+    case ftInteger:
+    case ftTime:
+      return Order(LoadLE<int32_t>(a), LoadLE<int32_t>(b));
+    case ftWord:
+      return Order(LoadLE<uint16_t>(a), LoadLE<uint16_t>(b));
+    case ftBoolean:
+      return Order(a[0] != 0, b[0] != 0);
+    case ftFloat:
+    case ftCurrency:
+      return Order(LoadLE<double>(a), LoadLE<double>(b));
+    case ftDate:
+      return Order(std::max(LoadLE<int32_t>(a), 1), std::max(LoadLE<int32_t>(b), 1));
+    case ftDateTime:
+      // Day number * 86400000 + milliseconds: whole milliseconds order by day, then time.
+      return Order(std::llround(LoadLE<double>(a)), std::llround(LoadLE<double>(b)));
+    case ftWideString: {
+      return CompareWide(WideValue(a, size), WideValue(b, size), ignoreCase);
+    }
+    case ftLargeint:
+      return Order(LoadLE<int64_t>(a), LoadLE<int64_t>(b));
+    default:
+      return 0;  // BCD (and anything unindexable) never decides the order
+  }
+}
+
+}  // namespace
+
+bool IsIndexableType(uint8_t type) {
+  return (type >= ftString && type <= ftDateTime) || type == ftWideString || type == ftLargeint;
+}
+
+bool IsFieldNull(const TTableState& table, const uint8_t* record, int32_t fieldNo) {
+  const uint8_t* bitmap = record + table.geometry.NullBitmapOffset();
+  return (bitmap[fieldNo / 8] >> (fieldNo % 8)) & 1;
+}
+
+int CompareRecordKeys(const IndexHeaderType& index, const TTableState& table, const uint8_t* a,
+                      const uint8_t* b, int32_t keyFields) {
+  const size_t count =
+      keyFields < 0 ? index.FieldNumbers.size()
+                    : std::min<size_t>(static_cast<size_t>(keyFields), index.FieldNumbers.size());
+  for (size_t k = 0; k < count; ++k) {
+    const int32_t field = index.FieldNumbers[k];
+    int result;
+    if (field == kAutoIncFieldNo) {
+      const int32_t at = table.geometry.AutoIncOffset();
+      result = Order(LoadLE<uint32_t>(a + at), LoadLE<uint32_t>(b + at));
+    } else {
+      const bool nullA = IsFieldNull(table, a, field);
+      const bool nullB = IsFieldNull(table, b, field);
+      if (nullA || nullB) {
+        result = Order(!nullA, !nullB);
+      } else {
+        const TFieldHeader& header = table.fieldHeaders[static_cast<size_t>(field)];
+        const int32_t at = table.geometry.FieldOffsets[static_cast<size_t>(field)];
+        result = CompareValues(header.FieldType, a + at, b + at, header.Size,
+                               index.AllCaseInsensitive || index.IsCaseInsensitive(k));
+      }
+      if (!index.IsAscending(k) || index.AllDescending) result = -result;
+    }
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+}  // namespace quillo
