@@ -90,6 +90,15 @@ void TPFSManager::ReleasePFS(const std::string& name, bool) {
     std::erase_if(list_, [found](const auto& listed) { return listed.get() == found; });
 }
 
+bool TPFSManager::IsRegistered(const std::string& name, int32_t storeMode) {
+  return FindPFS(name, storeMode) != nullptr;
+}
+
+void TPFSManager::Clear() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  list_.clear();
+}
+
 bool TPFSManager::CreateSingleFileDatabase(const std::string& name, const std::string& password,
                                            int32_t pageSizeType, bool inMemory) {
   std::lock_guard<std::recursive_mutex> guard(lock_);

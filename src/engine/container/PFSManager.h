@@ -25,6 +25,10 @@ class TPFSManager {
                                          int32_t storeMode);
   // Closes the container file system of name, if there is one.
   void ReleasePFS(const std::string& name, bool inMemory);
+  // True when a file system for name and storeMode is registered.
+  bool IsRegistered(const std::string& name, int32_t storeMode);
+  // Closes every file system (the engine's stop).
+  void Clear();
   // Makes a new container; an in-memory one stays registered. False on any failure.
   bool CreateSingleFileDatabase(const std::string& name, const std::string& password,
                                 int32_t pageSizeType, bool inMemory);

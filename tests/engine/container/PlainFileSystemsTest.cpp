@@ -45,6 +45,8 @@ TEST(PlainFileSystemsTest, ContainerFileSystemIsSharedAndListsByExtension) {
   ASSERT_NE(fs, nullptr);
   EXPECT_FALSE(readOnly);
   EXPECT_EQ(manager.GetPFSHandle(path, "", 1, false, readOnly, smContainer), fs);
+  EXPECT_TRUE(manager.IsRegistered(path, smContainer));
+  EXPECT_FALSE(manager.IsRegistered(path, smMemory));
   for (const char* name : {"Data.dat", "Data.idx", "Other.dat"}) {
     TAbstractFile* file = fs->OpenFile(name, true, false, false);
     Put(*file, name);
@@ -75,6 +77,8 @@ TEST(PlainFileSystemsTest, ContainerFileSystemIsSharedAndListsByExtension) {
   TAbstractFile* readBack = again->OpenFile("Third.dat", false, false, false);
   EXPECT_TRUE(readBack->ReadOnly());
   EXPECT_EQ(Get(*readBack), "Other.dat");
+  manager.Clear();
+  EXPECT_FALSE(manager.IsRegistered(path, smContainer));
 }
 
 TEST(PlainFileSystemsTest, BadPageSizeTypeAndStoreModeGiveNil) {

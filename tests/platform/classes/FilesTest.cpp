@@ -7,12 +7,15 @@
 namespace quillo {
 namespace {
 
-TEST(FilesTest, FileExistsOnlyForRegularFiles) {
+TEST(FilesTest, FileExistsOnlyForRegularFilesDirectoryExistsOnlyForDirectories) {
   const std::string executable = ExecutablePath();
   EXPECT_TRUE(FileExists(executable));
   EXPECT_FALSE(FileExists(std::filesystem::path(executable).parent_path().string()));
   EXPECT_FALSE(FileExists(executable + ".missing"));
   EXPECT_FALSE(FileExists(""));
+  EXPECT_TRUE(DirectoryExists(std::filesystem::path(executable).parent_path().string()));
+  EXPECT_FALSE(DirectoryExists(executable));
+  EXPECT_FALSE(DirectoryExists(""));
 }
 
 TEST(FilesTest, ExecutablePathIsTheRunningProgram) {
