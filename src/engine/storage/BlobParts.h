@@ -1,5 +1,6 @@
 #pragma once
-// A run of consecutive blocks of a table's blob data file.
+// A run of consecutive blocks of the blob data file that holds part of a
+// blob value.
 
 #include <cstdint>
 

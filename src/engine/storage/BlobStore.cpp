@@ -1,12 +1,15 @@
 #include "engine/storage/BlobStore.h"
 
 #include <cstring>
+#include <limits>
 
 #include "codecs/ChecksumHashes.h"
 #include "codecs/Cipher.h"
 #include "codecs/Compression.h"
 #include "engine/container/PlainFile.h"
+#include "engine/storage/BufferLog.h"
 #include "engine/storage/FieldTypes.h"
+#include "engine/storage/RecordCrypt.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/Stream.h"
 #include "support/LittleEndian.h"
@@ -20,7 +23,6 @@ constexpr double kCompressedImageVersion = 1.249;
 constexpr double kCurrentBlobVersion = 2.199;
 // zlib cannot inflate more than about 1032 bytes from one input byte.
 constexpr int64_t kMaxInflateRatio = 1032;
-constexpr size_t kMaxCrcLength = 12;
 constexpr size_t kStoredCrcSize = 16;
 
 [[noreturn]] void Damaged(const std::string& file) {
@@ -36,12 +38,6 @@ std::string WholeFile(TAbstractFile& file) {
 }
 
 }  // namespace
-
-std::string CrcText(const void* buffer, size_t count) {
-  std::string text = HashBufferToText(NewHash<THash_CRC32>, buffer, count, -1);
-  if (text.size() > kMaxCrcLength) text.resize(kMaxCrcLength);
-  return text;
-}
 
 bool IsStreamGraphic(TStream& stream) {
   uint8_t head[10] = {};
@@ -293,6 +289,89 @@ void TBlobStore::ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) 
       throw Exception("Error in TBrisaDataManager.koReadBLOBValue - crc error");
   stream.WriteBuffer(value.data(), static_cast<int64_t>(value.size()));
   stream.SetPosition(0);
+}
+
+std::vector<TkoBLOBPart> TBlobStore::TakeBlocks(int32_t need) {
+  std::vector<TkoBLOBPart> parts;
+  int32_t got = 0;
+  while (got < need && !freeParts.empty()) {
+    TkoBLOBPart& free = freeParts.back();
+    if (free.BlockCount > need - got) {
+      parts.push_back({free.FirstBlock, need - got});
+      free.FirstBlock += need - got;
+      free.BlockCount -= need - got;
+      got = need;
+    } else {
+      parts.push_back(free);
+      got += free.BlockCount;
+      freeParts.pop_back();
+    }
+  }
+  if (got < need) {
+    parts.push_back({TotalBlocks, need - got});
+    TotalBlocks += need - got;
+  }
+  blobFileHeader.FreePartCount = static_cast<int32_t>(freeParts.size());
+  return parts;
+}
+
+void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) {
+  if (blobFileHeader.RecordCount == 0) return;
+  const std::string error = "Error in TBrisaDataManager.koWriteBLOBValue - ";
+  TkoBLOBHeader& header = HeaderOf(fieldNo, recNo, "WriteBLOBValue");
+  if (stream.Size() == 0) {
+    DeleteBLOBValue(fieldNo, recNo);
+    return;
+  }
+  if (stream.Size() > std::numeric_limits<int32_t>::max() - blobFileHeader.BlockSize)
+    throw Exception(error + "value too large.");
+  // A graphic's 8-byte header is not stored: the bitmap after it is.
+  const int64_t skip = IsStreamGraphic(stream) ? 8 : 0;
+  std::string value(static_cast<size_t>(stream.Size() - skip), '\0');
+  stream.SetPosition(skip);
+  stream.ReadBuffer(value.data(), static_cast<int64_t>(value.size()));
+  const int32_t plainSize = static_cast<int32_t>(value.size());
+  std::string crc;
+  try {
+    crc = CrcText(value.data(), value.size());
+  } catch (const std::exception&) {
+    throw Exception(error + "crc calc error");
+  }
+  const uint8_t mode = table_.tableHeader.BLOBCompression;
+  if (mode != 0) {
+    std::string packed;
+    bool ok = false;
+    try {
+      ok = koCompressBuffer(value.data(), value.size(), packed, mode);
+    } catch (const std::exception&) {
+      ok = false;
+    }
+    if (!ok)
+      throw Exception(error + "koCompress compressing error! mode = " + std::to_string(mode) +
+                      ", tSize = " + std::to_string(plainSize) +
+                      ", hSize = " + std::to_string(packed.size()));
+    value = std::move(packed);
+  }
+  if (table_.Encrypted()) {
+    if (table_.Password.empty()) throw Exception(error + "no password specified.");
+    try {
+      TCipher_Rijndael(table_.Password).EncryptBuffer(value.data(), value.data(), value.size());
+    } catch (const std::exception&) {
+      throw Exception(error + "decoding error.");
+    }
+  }
+  const int64_t blockSize = blobFileHeader.BlockSize;
+  const auto need =
+      static_cast<int32_t>((static_cast<int64_t>(value.size()) + blockSize - 1) / blockSize);
+  std::vector<uint8_t> blocks(static_cast<size_t>(need * blockSize), 0);
+  std::memcpy(blocks.data(), value.data(), value.size());
+
+  header.StoredSize = static_cast<int32_t>(value.size());
+  header.PlainSize = plainSize;
+  header.Crc = crc;
+  header.Parts = TakeBlocks(need);
+  header.PartCount = static_cast<int32_t>(header.Parts.size());
+  table_.bufferLog->LogBlobData(std::move(blocks), header.Parts);
 }
 
 void TBlobStore::DeleteBLOBValue(int32_t fieldNo, int32_t recNo) {

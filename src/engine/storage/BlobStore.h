@@ -53,6 +53,10 @@ class TBlobStore {
   // Replaces the stream's content with the value and rewinds it; a table
   // without blob record slots leaves the stream as it is.
   void ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo);
+  // Stores the stream's content as the value (compressed, enciphered, in
+  // blocks taken from the free list's end, then new ones) and hands the
+  // blocks to the buffer log; an empty stream deletes the value.
+  void WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo);
   void DeleteBLOBValue(int32_t fieldNo, int32_t recNo);
   void koAddBLOBRecord();
   void koDeleteBLOBRecord(int32_t recNo);
@@ -69,13 +73,11 @@ class TBlobStore {
  private:
   int32_t Ordinal(int32_t fieldNo, const char* operation) const;
   std::string ReadStoredBytes(const TkoBLOBHeader& header);
+  // Blocks for a value of need blocks: from the end of the free list first.
+  std::vector<TkoBLOBPart> TakeBlocks(int32_t need);
 
   TTableState& table_;
 };
-
-// The CRC-32 of a buffer as base-64 text cut to 12 characters: the check
-// value of records and blob values.
-std::string CrcText(const void* buffer, size_t count);
 
 // True when the stream starts with the 8-byte graphic header (1, 0, 0, 1,
 // four bytes, then "BM"); the stream is left at position 0.

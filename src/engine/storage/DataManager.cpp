@@ -7,7 +7,8 @@
 #include "codecs/Cipher.h"
 #include "engine/container/PlainFile.h"
 #include "engine/storage/FieldTypes.h"
-#include "engine/storage/SystemClock.h"
+#include "engine/storage/RecordCrypt.h"
+#include "engine/storage/SystemStatus.h"
 #include "engine/storage/TableFileStore.h"
 #include "engine/storage/TableUser.h"
 #include "platform/classes/Exception.h"
@@ -23,6 +24,7 @@ constexpr const char* kBlobIndexExt = ".bif";
 constexpr const char* kBlobDataExt = ".bdf";
 
 constexpr size_t kMaxPasswordLength = 255;
+constexpr uint32_t kPasswordCheckMs = 256;
 
 TEngineErrorReport& ErrorReport() {
   static TEngineErrorReport report = [](const std::string& message) {
@@ -65,16 +67,10 @@ void TBrisaDataManager::NotifyIndexProgress(bool start, bool finish, double perc
 }
 
 const uint8_t* TBrisaDataManager::RecordImage(int32_t recNo) {
-  if (recNo < 0 || recNo >= tableHeader.RecordCount)
+  if (recNo < 0 || recNo >= tableHeader.RecordCount || records_ == nullptr)
     throw Exception("Error in TBrisaDataManager.RecordImage - record " + std::to_string(recNo) +
                     " does not exist.");
-  recordScratch_.resize(static_cast<size_t>(RecordSize()));
-  dataFile->Seek(static_cast<int32_t>(SlotOffset(recNo)), SeekOrigin::Beginning);
-  dataFile->ReadBuffer(recordScratch_.data(), RecordSize());
-  if (Encrypted())
-    TCipher_Rijndael(Password).DecryptBuffer(recordScratch_.data(), recordScratch_.data(),
-                                             DataSize());
-  return recordScratch_.data();
+  return records_->GetRecord(recNo);
 }
 
 TBrisaDataManager::~TBrisaDataManager() {
@@ -286,31 +282,77 @@ int32_t TBrisaDataManager::OpenTableFiles() {
     CloseFiles();
     return kConnectFilesFailed;
   }
+  records_ = std::make_unique<TkoRecordsArray>(*this, false);
   if (hasBlobFields_) {
     try {
       blobs_.LoadBlobHeaders();
     } catch (const std::exception&) {
+      ReleaseCaches();
       CloseFiles();
       throw;
     }
   }
   if (Encrypted() && !CheckPassword()) {
+    ReleaseCaches();
     CloseFiles();
     return kConnectBadPassword;
   }
   opened_ = true;
+  log_ = std::make_unique<TkoBufferLogArray>(*this, BLOBBlockSize);
+  bufferLog = log_.get();
   indexes_.LoadIndexes();
+  if (records_->CacheDisabled() != CacheDisabled)
+    records_ = std::make_unique<TkoRecordsArray>(*this, CacheDisabled);
   if (tableHeader.AutoIncKind != kVisibleAutoInc && tableHeader.AutoIncKind != kHiddenAutoInc)
     tableHeader.AutoIncKind = kVisibleAutoInc;
-  if (tableHeader.Version < kConvertedVersion) ConvertToCurrentTable();
+  if (tableHeader.Version < kConvertedVersion) {
+    ConvertToCurrentTable();
+    // The records moved: the cache starts afresh.
+    records_ = std::make_unique<TkoRecordsArray>(*this, CacheDisabled);
+  }
   RepairBlobRecordCount();
   openCompleted_ = true;
   return kConnectOk;
 }
 
+void TBrisaDataManager::ReleaseCaches() {
+  bufferLog = nullptr;
+  log_.reset();
+  records_.reset();
+}
+
 bool TBrisaDataManager::CheckPassword() {
   Guard guard(lock_);
-  return !Password.empty();
+  if (Password.empty()) return false;
+  const bool openedHere = dataFile == nullptr;
+  try {
+    if (openedHere && !OpenFiles(false)) return false;
+  } catch (const std::exception&) {
+    CloseFiles();
+    return false;
+  }
+  // The check costs at least 256 ms whatever its outcome, so that guessing
+  // passwords is slow.
+  std::vector<uint8_t> scratch(static_cast<size_t>(RecordSize()) + 8, 0);
+  const uint32_t start = TickCount();
+  do {
+    TCipher_Rijndael(Password).EncryptBuffer(scratch.data(), scratch.data(), DataSize());
+    TCipher_Rijndael(Password).DecryptBuffer(scratch.data(), scratch.data(), DataSize());
+  } while (TickCount() - start < kPasswordCheckMs);
+
+  bool passed = true;
+  if (tableHeader.RecordCount > 0) {
+    try {
+      dataFile->Seek(DataOffset, SeekOrigin::Beginning);
+      dataFile->ReadBuffer(scratch.data(), RecordSize());
+      TCipher_Rijndael(Password).DecryptBuffer(scratch.data(), scratch.data(), DataSize());
+      passed = CheckBufferCrc(*this, scratch.data());
+    } catch (const std::exception&) {
+      passed = false;
+    }
+  }
+  if (openedHere) CloseFiles();
+  return passed;
 }
 
 void TBrisaDataManager::RepairBlobRecordCount() {
@@ -339,10 +381,13 @@ void TBrisaDataManager::FlushBuffers() {
   SaveTableHeaders();
   SetDataFileSize();
   dataFile->Flush();
-  if (hasBlobFields_) {
-    blobs_.SaveBlobHeaders(false);
-    blobDataFile->Flush();
-    blobIndexFile->Flush();
+  if (log_) {
+    log_->FlushBuffers();
+    if (hasBlobFields_) {
+      blobs_.SaveBlobHeaders(false);
+      blobDataFile->Flush();
+      blobIndexFile->Flush();
+    }
   }
 }
 
@@ -356,6 +401,11 @@ bool TBrisaDataManager::IndexFileIsStale() {
 
 void TBrisaDataManager::ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) {
   Guard guard(lock_);
+  // Pending blob data reaches the file before it is read.
+  if (log_ && log_->Count() > 0 && !ReadOnly) {
+    log_->FlushBuffers();
+    blobs_.SaveBlobHeaders(false);
+  }
   blobs_.ReadBLOBValue(stream, fieldNo, recNo);
 }
 
@@ -377,6 +427,7 @@ void TBrisaDataManager::CloseTable() {
           "other application.");
     }
   }
+  ReleaseCaches();
   fieldHeaders.clear();
   indexes_.Clear();
   CloseFiles();

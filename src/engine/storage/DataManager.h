@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "engine/storage/BlobStore.h"
+#include "engine/storage/BufferLog.h"
 #include "engine/storage/IndexList.h"
+#include "engine/storage/RecordsCache.h"
 #include "engine/storage/TableDefinitions.h"
 #include "engine/storage/TableState.h"
 
@@ -75,10 +77,31 @@ class TBrisaDataManager : public TTableState {
   // lag behind memory (their stored ChangeCount differs).
   void FlushBuffers();
 
+  // Record changes. Images are plain, RecordSize bytes. Each returns the
+  // record's position in the index currently used (cur) afterwards.
+  int32_t koAddRecord(const uint8_t* image, size_t cur);
+  int32_t koModifyRecord(const uint8_t* image, size_t cur, int32_t recNo);
+  // The position of the record that now holds recNo's place.
+  int32_t koDeleteRecord(size_t cur, int32_t recNo);
+  // Between these, changes wait in the buffer log until EndUpdate(true)
+  // finds a limit reached.
+  void BeginUpdate() { autoFlush_ = false; }
+  void EndUpdate(bool flush);
+  // Writes the log (and the headers) when one of its limits is reached.
+  void FlushIfDue();
+  // Whether a change keeps every index up to date, or only the current one
+  // (small tables in a burst of changes).
+  bool IndexUpdateDue();
+
+  // Stores a value (an empty stream deletes it) and lets the log flush when due.
+  void WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo);
   // Replaces the stream's content with a blob field's value in a record.
   void ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo);
   TBlobStore& Blobs() { return blobs_; }
   TIndexList& Indexes() { return indexes_; }
+  // The records cache and the buffer log of an open table.
+  TkoRecordsArray* Records() { return records_.get(); }
+  TkoBufferLogArray* Log() { return log_.get(); }
 
   // The plain image of a record; valid until the next call.
   const uint8_t* RecordImage(int32_t recNo);
@@ -118,6 +141,9 @@ class TBrisaDataManager : public TTableState {
   void RepairBlobRecordCount();
   bool IndexFileIsStale();
   void RewriteInCurrentLayout();
+  void ReleaseCaches();
+  void BuildIndexesBeforeChange();
+  void LogImage(int32_t recNo, const uint8_t* image);
   void NotifyIndexProgress(bool start, bool finish, double percent);
 
   std::string tableName_;
@@ -132,7 +158,11 @@ class TBrisaDataManager : public TTableState {
   bool openCompleted_ = false;
   TBlobStore blobs_{*this};
   TIndexList indexes_{*this, [this](int32_t recNo) { return RecordImage(recNo); }};
-  std::vector<uint8_t> recordScratch_;
+  std::unique_ptr<TkoRecordsArray> records_;
+  std::unique_ptr<TkoBufferLogArray> log_;
+  bool autoFlush_ = true;
+  uint32_t lastChangeTick_ = 0;
+  int32_t burstChanges_ = 0;
 };
 
 // How the engine reports an error it cannot raise (closing a table that

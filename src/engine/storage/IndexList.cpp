@@ -7,7 +7,7 @@
 #include "engine/storage/EngineError.h"
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/KeyOrder.h"
-#include "engine/storage/SystemClock.h"
+#include "engine/storage/SystemStatus.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/TextCase.h"
 #include "support/LittleEndian.h"
