@@ -80,11 +80,12 @@ void TkoIntArray::CopyTo(int32_t index, int32_t count, int32_t* dest) const {
 }
 
 int32_t TkoSortedIntArray::Search(int32_t key) const {
+  const int32_t* keys = keys_.Data();
   int32_t low = 0;
   int32_t high = Count();
   while (low < high) {
     const int32_t middle = low + (high - low) / 2;
-    if (keys_[middle] < key)
+    if (keys[middle] < key)
       low = middle + 1;
     else
       high = middle;

@@ -105,6 +105,7 @@ class TkoIntArray {
   int32_t Get(int32_t index) const;
   void Set(int32_t index, int32_t value);
   int32_t operator[](int32_t index) const { return Get(index); }
+  const int32_t* Data() const { return items_.Data(); }
 
   void Append(int32_t value) { items_.Append(value); }
   // Later items move up by one.

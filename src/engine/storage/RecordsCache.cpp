@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/container/PlainFile.h"
 #include "engine/storage/BufferLog.h"
@@ -21,8 +21,8 @@ constexpr int64_t kReadChunk = 1 << 24;
 
 // ---- TRecordsPage
 
-TRecordsPage::TRecordsPage(int32_t capacity, TTableState& table, const TSystemStatus& status)
-    : table_(table), status_(status), recordSize_(table.RecordSize()) {
+TRecordsPage::TRecordsPage(int32_t capacity, TTableState& table, TSystemStatus status)
+    : table_(table), status_(std::move(status)), recordSize_(table.RecordSize()) {
   if (recordSize_ <= 0)
     throw Exception("TRecordsPage.Create - invalid record size " + std::to_string(recordSize_) +
                     ".");

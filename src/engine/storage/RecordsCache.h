@@ -26,7 +26,7 @@ namespace quillo {
 
 class TRecordsPage {
  public:
-  TRecordsPage(int32_t capacity, TTableState& table, const TSystemStatus& status);
+  TRecordsPage(int32_t capacity, TTableState& table, TSystemStatus status);
   TRecordsPage(const TRecordsPage&) = delete;
   TRecordsPage& operator=(const TRecordsPage&) = delete;
 
@@ -72,7 +72,7 @@ class TRecordsPage {
   void SetDamaged(int32_t recNo, bool damaged);
 
   TTableState& table_;
-  const TSystemStatus& status_;
+  TSystemStatus status_;
   int32_t capacity_ = 0;
   std::vector<uint8_t> data_;
   int32_t recordSize_;

@@ -8,7 +8,7 @@
 
 namespace quillo {
 
-// Milliseconds of a steady clock, wrapping at 2^32; take differences in uint32.
+// Milliseconds of a monotonic clock, wrapping at 2^32; take differences in uint32.
 uint32_t TickCount();
 
 // Bytes of physical memory that new allocations can use without swapping:

@@ -147,6 +147,14 @@ TEST(BufferLogTest, FlushIsDueAtEachLimit) {
   system.now += 1;
   EXPECT_TRUE(log.FlushIfDue());
 
+  // Ticks are compared in 32-bit arithmetic: the counter may wrap.
+  system.now = 0xFFFFFF00u;
+  log.LogRecordImage(1, Filled(kTestRecordSize, 4));
+  system.now += 1000;
+  EXPECT_FALSE(log.FlushIfDue());
+  system.now += 1;
+  EXPECT_TRUE(log.FlushIfDue());
+
   // Entries: 10000 of them, whatever their size.
   system.memory = uint64_t{1} << 40;
   TkoBufferLogArray many(table.state, 512, system.Status());
