@@ -48,6 +48,9 @@ class AccessTest : public ::testing::Test {
     return show;
   }
 
+  // A new container holding the known-answer show table "Data".
+  std::string MakeShowContainer(const std::string& name);
+
   TempDir dir;
 };
 

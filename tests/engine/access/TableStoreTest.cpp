@@ -10,22 +10,9 @@ namespace {
 
 using TableStoreTest = AccessTest;
 
-// Copies the show table's files into the container through its manager.
-void FillContainer(const std::string& container, const std::string& showDirectory) {
-  FakeDataset loader;
-  loader.Open("", container);
-  for (const std::string& name : ShowTableFiles()) {
-    const std::string bytes = ReadWholeFile(showDirectory + name);
-    TAbstractFile* file = loader.Manager()->OpenTableFile(name, 0, true, false, false);
-    file->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    loader.Manager()->CloseTableFile(file);
-  }
-}
-
 TEST_F(TableStoreTest, TheShowTableOpensFromEveryKindOfStore) {
   const std::string show = MakeShowDirectory();
-  const std::string container = MakeContainer("show.bsfs");
-  FillContainer(container, show);
+  const std::string container = MakeShowContainer("show.bsfs");
   struct Case {
     const char* what;
     std::string databaseName, databaseFileName;
