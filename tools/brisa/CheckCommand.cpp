@@ -1,49 +1,76 @@
-// brisa check DB [--password P]: verifies the header, the free-space maps,
-// the directory chain, every file's map chain and data pages and their
-// checksums; one line per problem on standard output, exit status 1 when
-// there is any.
+// brisa check DB [--password P] [--table-password P]: verifies a container's
+// header, free-space maps, directory chain, every file's map chain and data
+// pages and their checksums, then every table in it (or in a directory
+// database): headers, records, index lists and blobs. One line per problem
+// on standard output, exit status 1 when there is any.
 
 #include <memory>
 
 #include "Commands.h"
 #include "OpenContainer.h"
+#include "OpenDatabase.h"
 #include "StandardStreams.h"
 #include "engine/container/ContainerCheck.h"
+#include "engine/storage/TableCheck.h"
 #include "platform/classes/Exception.h"
 #include "support/Windows1252.h"
 
 namespace quillo::brisa {
 namespace {
 
-using CheckOptions = ContainerArguments;
+struct CheckOptions {
+  ContainerArguments database;
+  std::string tablePassword;
+};
 
-void Check(const CheckOptions& options) {
-  std::vector<std::string> problems;
+std::vector<std::string> CheckContainerFile(const ContainerArguments& options) {
   if (!CheckContainerPassword(options.database, options.password))
     throw Exception(options.password.empty()
                         ? options.database + " is encrypted: give its --password"
                         : "the password does not open " + options.database);
   try {
     const auto fs = OpenContainerForReading(options.database, options.password);
-    problems = CheckContainer(*fs);
+    return CheckContainer(*fs);
   } catch (const std::exception& e) {
     // The header, the maps or the directory cannot even be loaded.
-    problems.push_back(std::string("cannot open: ") + e.what());
+    return {std::string("cannot open: ") + e.what()};
   }
+}
+
+void CheckTables(const CheckOptions& options, std::vector<std::string>& problems) {
+  ReadOnlyDatabase database(options.database.database, options.database.password);
+  for (const std::string& name : database.TableNames()) {
+    try {
+      const auto table = database.OpenTable(name, options.tablePassword);
+      for (std::string& line : CheckTable(*table->DataManager())) problems.push_back(line);
+    } catch (const std::exception& e) {
+      problems.push_back(name + ": cannot be opened: " + e.what());
+    }
+  }
+}
+
+void Check(const CheckOptions& options) {
+  std::vector<std::string> problems;
+  if (!IsDirectoryDatabase(options.database.database))
+    problems = CheckContainerFile(options.database);
+  // Tables are looked at only in a container whose own structures are sound.
+  if (problems.empty()) CheckTables(options, problems);
   std::string out;
   for (const std::string& line : problems) out += Windows1252ToUtf8(line) + "\n";
   WriteStandardOutput(out);
   if (!problems.empty())
-    throw Exception(std::to_string(problems.size()) + " problem(s) in " + options.database);
+    throw Exception(std::to_string(problems.size()) + " problem(s) in " +
+                    options.database.database);
 }
 
 }  // namespace
 
 void AddCheckCommand(CLI::App& tool) {
-  CLI::App* check =
-      tool.add_subcommand("check", "Verify every structure and checksum of a container");
+  CLI::App* check = tool.add_subcommand(
+      "check", "Verify every structure and checksum of a container and its tables");
   auto options = std::make_shared<CheckOptions>();
-  AddContainerArguments(*check, *options);
+  AddContainerArguments(*check, options->database);
+  check->add_option("--table-password", options->tablePassword, "Password of encrypted tables");
   check->callback([options] { Check(*options); });
 }
 

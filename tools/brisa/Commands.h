@@ -18,8 +18,10 @@ void AddLsCommand(CLI::App& tool);
 void AddCatCommand(CLI::App& tool);
 void AddCreateCommand(CLI::App& tool);
 void AddCheckCommand(CLI::App& tool);
+void AddTablesCommand(CLI::App& tool);
 
 inline constexpr AddCommand kCommands[] = {AddCodecCommand, AddInfoCommand,   AddLsCommand,
-                                           AddCatCommand,   AddCreateCommand, AddCheckCommand};
+                                           AddCatCommand,   AddCreateCommand, AddCheckCommand,
+                                           AddTablesCommand};
 
 }  // namespace quillo::brisa

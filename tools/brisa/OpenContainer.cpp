@@ -50,7 +50,10 @@ std::string ItemPath(const TDIRArray& items, int32_t n) {
 }
 
 void AddContainerArguments(CLI::App& command, ContainerArguments& arguments) {
-  command.add_option("DB", arguments.database, "The container file, or a host file holding one")
+  command
+      .add_option(
+          "DB", arguments.database,
+          "The container file, or a host file holding one (a directory for the table commands)")
       ->required();
   command.add_option("--password", arguments.password, "The password of an encrypted container");
 }

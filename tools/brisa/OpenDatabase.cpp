@@ -1,0 +1,72 @@
+#include "OpenDatabase.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/access/DatabaseManager.h"
+#include "engine/container/PlainFileSystems.h"
+#include "platform/classes/Exception.h"
+#include "platform/classes/StringList.h"
+
+namespace quillo::brisa {
+namespace {
+
+// The name tables use to find this database in the session.
+constexpr const char* kContainerDatabaseName = "brisa";
+
+std::string DirectoryForm(const std::string& path) {
+  return path.empty() || path.back() == '/' ? path : path + "/";
+}
+
+}  // namespace
+
+bool IsDirectoryDatabase(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+ReadOnlyDatabase::ReadOnlyDatabase(const std::string& path, const std::string& password)
+    : database_(std::make_unique<TBrisaDatabase>()) {
+  if (IsDirectoryDatabase(path)) {
+    database_->SetDatabaseName(DirectoryForm(path));
+  } else {
+    // Opening must never make a file: a missing one is an error here.
+    if (!std::filesystem::is_regular_file(path)) throw Exception("no such database: " + path);
+    database_->SetDatabaseName(kContainerDatabaseName);
+    database_->SetDatabaseFileName(path);
+    database_->SetPassword(password);
+  }
+  database_->SetReadOnly(true);
+  database_->Open();
+}
+
+ReadOnlyDatabase::~ReadOnlyDatabase() = default;
+
+std::vector<std::string> ReadOnlyDatabase::TableNames() {
+  TAbstractPlainFileSystem* files = database_->DatabaseManager()->GetFileSystem(0);
+  if (files == nullptr) throw Exception("the database's files cannot be listed");
+  TStringList list;
+  files->GetFileNames(".dat", list);
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) {
+    std::string name = list[i];
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0)
+      name.resize(name.size() - 4);
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::unique_ptr<TBrisaTable> ReadOnlyDatabase::OpenTable(const std::string& name,
+                                                         const std::string& tablePassword) {
+  auto table = std::make_unique<TBrisaTable>();
+  table->SetDatabaseName(database_->DatabaseName());
+  table->SetTableName(name);
+  table->SetPassword(tablePassword);
+  table->SetReadOnly(true);
+  table->Open();
+  return table;
+}
+
+}  // namespace quillo::brisa
