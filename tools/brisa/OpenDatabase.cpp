@@ -52,7 +52,9 @@ std::vector<std::string> ReadOnlyDatabase::TableNames() {
     std::string name = list[i];
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0)
       name.resize(name.size() - 4);
-    names.push_back(name);
+    // A table has an index file beside its data file; a lone .dat file is
+    // some other file.
+    if (files->FileExists(name + ".idx")) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -20,7 +20,7 @@ class ReadOnlyDatabase {
   ReadOnlyDatabase(const std::string& path, const std::string& password);
   ~ReadOnlyDatabase();
 
-  // The names of the tables, sorted.
+  // The names of the tables (a .dat file with a .idx file beside it), sorted.
   std::vector<std::string> TableNames();
   // An open, read-only table; raises when it does not open.
   std::unique_ptr<TBrisaTable> OpenTable(const std::string& name, const std::string& tablePassword);
