@@ -5,7 +5,8 @@
 // bytes a slot. The cache runs cold (a new cache each pass, so the pass reads
 // the file) and warm (one cache kept across passes), with a cache size that
 // holds the whole table and with the default one, which cannot and keeps 25
-// one-record pages. Run from a Release build.
+// one-record pages, both writable and read-only (where one-record pages are
+// filled from a read-ahead window). Run from a Release build.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -113,9 +114,10 @@ void Report(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void CacheCold(benchmark::State& state, int32_t cacheSize) {
+void CacheCold(benchmark::State& state, int32_t cacheSize, bool readOnly = false) {
   DiskTable& table = Table();
   table.state.RecordCacheSize = cacheSize;
+  table.state.ReadOnly = readOnly;
   for (auto _ : state) {
     TkoRecordsArray cache(table.state, false);
     benchmark::DoNotOptimize(ReadAll(cache));
@@ -126,6 +128,7 @@ void CacheCold(benchmark::State& state, int32_t cacheSize) {
 void CacheWarm(benchmark::State& state, int32_t cacheSize) {
   DiskTable& table = Table();
   table.state.RecordCacheSize = cacheSize;
+  table.state.ReadOnly = false;
   TkoRecordsArray cache(table.state, false);
   ReadAll(cache);
   for (auto _ : state) benchmark::DoNotOptimize(ReadAll(cache));
@@ -141,6 +144,10 @@ void BM_CacheWholeTableWarm(benchmark::State& state) {
 }
 void BM_CacheDefaultSize(benchmark::State& state) {
   CacheCold(state, 1000);
+}
+// A read-only table (the player's): one-record pages served by read-ahead.
+void BM_CacheDefaultSizeReadOnly(benchmark::State& state) {
+  CacheCold(state, 1000, true);
 }
 
 // ---- SQLite
@@ -196,6 +203,7 @@ void BM_Sqlite(benchmark::State& state) {
 BENCHMARK(BM_CacheWholeTableCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheWholeTableWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheDefaultSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheDefaultSizeReadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

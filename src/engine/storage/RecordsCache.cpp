@@ -21,8 +21,12 @@ constexpr int64_t kReadChunk = 1 << 24;
 
 // ---- TRecordsPage
 
-TRecordsPage::TRecordsPage(int32_t capacity, TTableState& table, TSystemStatus status)
-    : table_(table), status_(std::move(status)), recordSize_(table.RecordSize()) {
+TRecordsPage::TRecordsPage(int32_t capacity, TTableState& table, TSystemStatus status,
+                           TSlotReadAhead* readAhead)
+    : table_(table),
+      status_(std::move(status)),
+      readAhead_(readAhead),
+      recordSize_(table.RecordSize()) {
   if (recordSize_ <= 0)
     throw Exception("TRecordsPage.Create - invalid record size " + std::to_string(recordSize_) +
                     ".");
@@ -138,8 +142,11 @@ void TRecordsPage::ReadSlots(int32_t recNo, int32_t n) {
   if (start < 0 || start + length > INT32_MAX)
     throw EReadError("TRecordsPage.ReadRecords - " + range + " lie beyond the file limit.");
   try {
-    file->Seek(static_cast<int32_t>(start), SeekOrigin::Beginning);
     uint8_t* dest = Slot(recNo);
+    if (readAhead_ != nullptr && table_.ReadOnly && length <= TSlotReadAhead::kWindowBytes &&
+        readAhead_->Read(*file, start, static_cast<int32_t>(length), dest))
+      return;
+    file->Seek(static_cast<int32_t>(start), SeekOrigin::Beginning);
     for (int64_t done = 0; done < length;) {
       const int32_t piece = static_cast<int32_t>(std::min(length - done, kReadChunk));
       file->ReadBuffer(dest + done, piece);
@@ -236,7 +243,7 @@ int32_t TkoRecordsArray::GetPageToUse(int32_t pageNo) {
     if (slot == lastPageSlot_) continue;
     std::unique_ptr<TRecordsPage>& page = pages_[slot];
     if (!page) {
-      page = std::make_unique<TRecordsPage>(recordsPerPage_, table_, status_);
+      page = std::make_unique<TRecordsPage>(recordsPerPage_, table_, status_, &readAhead_);
       chosen = slot;
     } else if (page->LockCount() > 0) {
       continue;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/storage/EngineArrays.h"
+#include "engine/storage/SlotReadAhead.h"
 #include "engine/storage/SystemStatus.h"
 #include "engine/storage/TableState.h"
 
@@ -26,7 +27,9 @@ namespace quillo {
 
 class TRecordsPage {
  public:
-  TRecordsPage(int32_t capacity, TTableState& table, TSystemStatus status);
+  // readAhead, when given, serves small reads of a read-only table.
+  TRecordsPage(int32_t capacity, TTableState& table, TSystemStatus status,
+               TSlotReadAhead* readAhead = nullptr);
   TRecordsPage(const TRecordsPage&) = delete;
   TRecordsPage& operator=(const TRecordsPage&) = delete;
 
@@ -73,6 +76,7 @@ class TRecordsPage {
 
   TTableState& table_;
   TSystemStatus status_;
+  TSlotReadAhead* readAhead_;
   int32_t capacity_ = 0;
   std::vector<uint8_t> data_;
   int32_t recordSize_;
@@ -132,6 +136,7 @@ class TkoRecordsArray {
   TTableState& table_;
   TSystemStatus status_;
   std::vector<std::unique_ptr<TRecordsPage>> pages_;
+  TSlotReadAhead readAhead_;
   TkoSortedIntArray pageMap_;  // page number -> slot
   int32_t recordsPerPage_ = 1;
   int32_t lastPageSlot_ = -1;

@@ -1,0 +1,28 @@
+#pragma once
+// Read-ahead for the records cache of a read-only table: a window of the
+// data file's bytes, filled by one read, that serves the small reads of
+// one-record pages walking the table in order. A read-only table's file
+// never changes under it, so the window never goes stale.
+
+#include <cstdint>
+#include <vector>
+
+namespace quillo {
+
+class TAbstractFile;
+
+class TSlotReadAhead {
+ public:
+  static constexpr int32_t kWindowBytes = 64 * 1024;
+
+  // Copies length bytes at position start of file into dest; false (nothing
+  // copied) when the bytes are not in the file.
+  bool Read(TAbstractFile& file, int64_t start, int32_t length, uint8_t* dest);
+
+ private:
+  const TAbstractFile* file_ = nullptr;
+  int64_t windowStart_ = 0;
+  std::vector<uint8_t> window_;
+};
+
+}  // namespace quillo
