@@ -162,6 +162,20 @@ TEST_F(DataManagerTest, MissingAndDamagedFiles) {
   EXPECT_EQ(Open(), kConnectFilesFailed);
 }
 
+TEST_F(DataManagerTest, OneRecordPagesOfAReadOnlyTableReadTheFileBytes) {
+  CopyShowPlain(dir_);
+  const std::string dat = ReadWholeFile(dir_ / "Data.dat");
+  user_.readOnly = true;
+  user_.cacheDisabled = true;
+  ASSERT_EQ(Open(), kConnectOk);
+  ASSERT_FALSE(manager_->Records()->WholeTable());
+  for (int32_t r : {0, 1, 2, 3, 4, 5, 5, 3, 0}) {
+    const std::string slot = dat.substr(static_cast<size_t>(manager_->SlotOffset(r)), 288);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(manager_->RecordImage(r)), 288), slot)
+        << r;
+  }
+}
+
 TEST_F(DataManagerTest, AMissingIndexFileIsMadeOnlyWhenWritable) {
   CopyShowPlain(dir_);
   std::filesystem::remove(dir_ / "Data.idx");

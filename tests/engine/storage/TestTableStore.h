@@ -41,6 +41,7 @@ struct TableUser : ITableUser {
   bool readOnly = false;
   bool inMemory = false;
   bool temporary = false;
+  bool cacheDisabled = false;
 
   std::string TablePassword() const override { return password; }
   bool TableReadOnly() const override { return readOnly; }
@@ -48,7 +49,7 @@ struct TableUser : ITableUser {
   bool TableInMemory() const override { return inMemory; }
   bool TableTemporary() const override { return temporary; }
   int32_t TableRecordCacheSize() const override { return 1000; }
-  bool TableCacheDisabled() const override { return false; }
+  bool TableCacheDisabled() const override { return cacheDisabled; }
   void IndexProgress(bool start, bool finish, double percent) override {
     progress.push_back({start, finish, percent});
   }
