@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -124,6 +125,38 @@ int64_t TBSFSDiskFile::Write(const void* buffer, int64_t count) {
     return 0;
   }
   return WriteFully(fd_, buffer, count);
+}
+
+int64_t TBSFSDiskFile::ReadAt(int64_t position, std::span<const TIoPiece> pieces) {
+  if (fd_ < 0 || position < 0) return 0;
+  constexpr size_t kMaxVector = 256;  // well below IOV_MAX
+  iovec vector[kMaxVector];
+  int64_t done = 0;
+  size_t next = 0;    // the first piece not yet full
+  size_t filled = 0;  // bytes of it already read
+  size_t fresh = 0;   // bytes the last call read, not yet accounted to pieces
+  for (;;) {
+    while (next < pieces.size() && fresh >= pieces[next].Size - filled) {
+      fresh -= pieces[next].Size - filled;
+      ++next;
+      filled = 0;
+    }
+    if (next == pieces.size()) return done;
+    filled += fresh;
+    size_t n = 0;
+    for (size_t i = next; i < pieces.size() && n < kMaxVector; ++i, ++n) {
+      const size_t skip = i == next ? filled : 0;
+      vector[n] = {static_cast<char*>(pieces[i].Data) + skip, pieces[i].Size - skip};
+    }
+    const ssize_t got = ::preadv(fd_, vector, static_cast<int>(n), position + done);
+    if (got < 0 && errno == EINTR) {
+      fresh = 0;
+      continue;
+    }
+    if (got <= 0) return done;
+    done += got;
+    fresh = static_cast<size_t>(got);
+  }
 }
 
 }  // namespace quillo

@@ -291,6 +291,41 @@ int64_t TBSFSHugeFile::Read(void* buffer, int64_t count) {
   return done;
 }
 
+int64_t TBSFSHugeFile::ReadAt(int64_t position, std::span<const TIoPiece> pieces) {
+  // The same errors as seeking to position and reading there.
+  if (position < 0) throw Exception("TBSFSHugeFile.Seek - Offset < 0 from file beginning.");
+  if (position > size_) throw Exception("TBSFSHugeFile.Read - Stream read error.");
+  constexpr size_t kMaxPieces = 128;
+  TIoPiece share[kMaxPieces];  // what goes to one part file in one call
+  int64_t done = 0;
+  size_t next = 0;    // the first piece not yet full
+  size_t filled = 0;  // bytes of it already read
+  while (next < pieces.size()) {
+    const PartLocation at = LocatePart(position + done);
+    if (at.Index >= parts_.size()) break;
+    // The pieces, or their parts, that this part file holds from here on.
+    int64_t room = partSize_ - at.FilePosition;
+    int64_t wanted = 0;
+    size_t n = 0;
+    while (next < pieces.size() && room > 0 && n < kMaxPieces) {
+      const auto take = static_cast<size_t>(
+          std::min<int64_t>(room, static_cast<int64_t>(pieces[next].Size - filled)));
+      share[n++] = {static_cast<char*>(pieces[next].Data) + filled, take};
+      wanted += static_cast<int64_t>(take);
+      room -= static_cast<int64_t>(take);
+      filled += take;
+      if (filled == pieces[next].Size) {
+        ++next;
+        filled = 0;
+      }
+    }
+    const int64_t got = parts_[at.Index]->ReadAt(at.FilePosition, {share, n});
+    done += got;
+    if (got < wanted) break;
+  }
+  return done;
+}
+
 void TBSFSHugeFile::ReadBuffer(void* buffer, int64_t count) {
   if (count != 0 && Read(buffer, count) != count)
     throw Exception("TBSFSHugeFile.ReadBuffer - Stream read error");

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ class TBSFSHugeFile {
 
   int64_t Read(void* buffer, int64_t count);
   void ReadBuffer(void* buffer, int64_t count);
+  // Reads the stream from position on into the pieces, filling each before the
+  // next, with one positioned read per part file touched; Position is neither
+  // used nor moved. Returns the bytes read; raises as seeking to position and
+  // reading there would (a position below 0 or beyond Size).
+  int64_t ReadAt(int64_t position, std::span<const TIoPiece> pieces);
   // Writing past Size first extends the stream to Position.
   int64_t Write(const void* buffer, int64_t count);
   void WriteBuffer(const void* buffer, int64_t count);

@@ -151,28 +151,103 @@ void TPageFileManager::FreePageRecord(TPageRecord& rec) {
   rec.pData = nullptr;
 }
 
+bool TPageFileManager::OpenPageData(const TPageHeader& header, uint8_t* data, int32_t size,
+                                    std::string_view key) {
+  if (!VerifyChecksum(header.ChecksumType, data, static_cast<size_t>(size), header.Checksum))
+    return Fail(-11);
+  if (header.EncryptionType == 0) return true;
+  if (header.EncryptionType != 1) return Fail(-12);
+  try {
+    cipher_.Decrypt(key, data, static_cast<size_t>(size));
+  } catch (const Exception&) {
+    return Fail(-12);
+  }
+  return true;
+}
+
 bool TPageFileManager::ReadPage(TPageRecord& rec, int32_t pageNo, std::string_view key,
                                 int32_t size) {
   lastError_ = 0;
   if (key.empty()) key = pageKey_;
   size = DataSize(size, PageDataSize(), "ReadPage");
+  if (size > 0 && rec.pData == nullptr)
+    throw Exception("TPageFileManager.ReadPage - pData is nil.");
   uint8_t header[kPageHeaderSize];
-  file_->SetPosition(PagePosition(pageNo));
-  if (file_->Read(header, kPageHeaderSize) != kPageHeaderSize) return Fail(-7);
+  const TIoPiece pieces[] = {{header, kPageHeaderSize}, {rec.pData, static_cast<size_t>(size)}};
+  const int64_t got = file_->ReadAt(PagePosition(pageNo), {pieces, size > 0 ? 2u : 1u});
+  if (got < kPageHeaderSize) return Fail(-7);
   rec.Decode(header);
   if (size == 0) return true;
-  if (rec.pData == nullptr) throw Exception("TPageFileManager.ReadPage - pData is nil.");
-  if (file_->Read(rec.pData, size) != size) return Fail(-9);
-  if (!VerifyChecksum(rec.ChecksumType, rec.pData, static_cast<size_t>(size), rec.Checksum))
-    return Fail(-11);
-  if (rec.EncryptionType == 0) return true;
-  if (rec.EncryptionType != 1) return Fail(-12);
-  try {
-    DecryptWithKeyString(key, rec.pData, static_cast<size_t>(size));
-  } catch (const Exception&) {
-    return Fail(-12);
+  if (got < kPageHeaderSize + size) return Fail(-9);
+  return OpenPageData(rec, rec.pData, size, key);
+}
+
+int64_t TPageFileManager::ReadPageRange(std::span<const int32_t> pageNos, int64_t offset,
+                                        uint8_t* out, int64_t count, std::string_view key) {
+  lastError_ = 0;
+  if (key.empty()) key = pageKey_;
+  const int32_t dataSize = PageDataSize();
+  if (offset < 0 || offset >= dataSize || count <= 0) return 0;
+  // Pages read with one call; their headers and the piece lists live on the stack.
+  constexpr size_t kMaxRun = 64;
+  struct PageSlot {
+    uint8_t header[kPageHeaderSize];
+    uint8_t* data;   // where the page's whole data is read
+    bool whole;      // the range wants all of it, so data points into out
+    int64_t start;   // the first byte of the data that the range wants
+    int64_t length;  // how many bytes of it the range wants
+  };
+  PageSlot slots[kMaxRun];
+  TIoPiece pieces[2 * kMaxRun];
+  partialPages_.resize(2 * static_cast<size_t>(dataSize));
+
+  const auto needed = static_cast<size_t>(
+      std::min<int64_t>(static_cast<int64_t>(pageNos.size()), (offset + count - 1) / dataSize + 1));
+  const auto exists = [&](int32_t pageNo) { return pageNo >= 1 && pageNo < header_.PageCount; };
+  int64_t done = 0;
+  for (size_t first = 0; first < needed;) {
+    if (!exists(pageNos[first])) {
+      Fail(-7);
+      return done;
+    }
+    // The run: pages numbered one after another, each a page of the container.
+    size_t end = first + 1;
+    while (end < needed && end - first < kMaxRun && pageNos[end] == pageNos[end - 1] + 1 &&
+           exists(pageNos[end]))
+      ++end;
+    int64_t at = done;
+    for (size_t k = first; k < end; ++k) {
+      PageSlot& slot = slots[k - first];
+      slot.start = k == 0 ? offset : 0;
+      slot.length = std::min<int64_t>(dataSize - slot.start, count - at);
+      slot.whole = slot.length == dataSize;
+      slot.data = slot.whole ? out + at : partialPages_.data() + (k == 0 ? 0 : dataSize);
+      pieces[2 * (k - first)] = {slot.header, kPageHeaderSize};
+      pieces[2 * (k - first) + 1] = {slot.data, static_cast<size_t>(dataSize)};
+      at += slot.length;
+    }
+    const int64_t got = file_->ReadAt(PagePosition(pageNos[first]), {pieces, 2 * (end - first)});
+    for (size_t k = first; k < end; ++k) {
+      const PageSlot& slot = slots[k - first];
+      const int64_t pageAt = static_cast<int64_t>(k - first) * header_.PageSize;
+      TPageHeader header;
+      if (got < pageAt + kPageHeaderSize) {
+        Fail(-7);
+        return done;
+      }
+      header.Decode(slot.header);
+      if (got < pageAt + header_.PageSize) {
+        Fail(-9);
+        return done;
+      }
+      if (!OpenPageData(header, slot.data, dataSize, key)) return done;
+      if (!slot.whole)
+        std::memcpy(out + done, slot.data + slot.start, static_cast<size_t>(slot.length));
+      done += slot.length;
+    }
+    first = end;
   }
-  return true;
+  return done;
 }
 
 bool TPageFileManager::WritePage(TPageRecord& rec, int32_t pageNo, std::string_view key,
@@ -186,7 +261,7 @@ bool TPageFileManager::WritePage(TPageRecord& rec, int32_t pageNo, std::string_v
       throw Exception("TPageFileManager.EncodeBuffer - Unknown encryption type");
     if (rec.EncryptionType == 1) {
       try {
-        EncryptWithKeyString(key, rec.pData, static_cast<size_t>(size));
+        cipher_.Encrypt(key, rec.pData, static_cast<size_t>(size));
       } catch (const Exception&) {
         return Fail(-13);
       }

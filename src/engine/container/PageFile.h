@@ -7,6 +7,8 @@
 // page checks its checksum and decrypts its data; writing encrypts the data in
 // the caller's buffer and stores its checksum. Once pages are added the stream
 // is PageCount x PageSize bytes long; a new container is only its header.
+// A page is read with one positioned read, and a run of pages that follow
+// each other in the stream with one read as well (ReadPageRange).
 //
 // Opening checks every stored header value before anything uses it, so a
 // damaged header is a clean open failure (an exception), never a division by
@@ -16,12 +18,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/container/ContainerHeader.h"
 #include "engine/container/HugeFile.h"
+#include "engine/container/PageCipher.h"
 
 namespace quillo {
 
@@ -63,6 +67,15 @@ class TPageFileManager {
   // or writes only the page header. False with LastError set on failure.
   bool ReadPage(TPageRecord& rec, int32_t pageNo, std::string_view key = {}, int32_t size = -1);
   bool WritePage(TPageRecord& rec, int32_t pageNo, std::string_view key = {}, int32_t size = -1);
+  // Reads count bytes of page data into out: they begin offset bytes into the
+  // data of pageNos[0] (offset below PageDataSize) and go on through the data
+  // of the following listed pages. Every page is read whole and checked and
+  // decrypted as by ReadPage; the data of a page the range covers whole goes
+  // straight into out. Returns the bytes delivered, which stop short at the
+  // first page that fails (LastError says why) or when the list ends. Bytes of
+  // out past the count returned may have been overwritten.
+  int64_t ReadPageRange(std::span<const int32_t> pageNos, int64_t offset, uint8_t* out,
+                        int64_t count, std::string_view key = {});
   // Grows the stream by n pages and saves the header; false when it cannot.
   bool AddPages(int32_t n);
   void Flush() { file_->FlushAll(); }
@@ -95,6 +108,8 @@ class TPageFileManager {
   void OpenContainer();
   // Raises when a stored header value cannot be used.
   void CheckStoredHeader() const;
+  // Checks size stored data bytes against their page header and decrypts them in place.
+  bool OpenPageData(const TPageHeader& header, uint8_t* data, int32_t size, std::string_view key);
   bool Fail(int32_t code) {
     lastError_ = code;
     return false;
@@ -110,6 +125,9 @@ class TPageFileManager {
   int32_t lastError_ = 0;
   std::string password_;
   bool passwordAccepted_ = true;
+  TPageCipher cipher_;
+  // Whole pages of which a range read wants only a part: the first and the last.
+  std::vector<uint8_t> partialPages_;
 };
 
 // False only when the container is encrypted and password does not open it.

@@ -113,23 +113,10 @@ int64_t TBSingleFileSystem::FileRead(int32_t handle, void* buffer, int64_t count
   TIntegerArray pages;
   if (!maps_->GetPagesForRange(item, false, pages, wanted, h->Position) || pages.Count() == 0)
     throw Exception("TBSingleFileSystem.FileRead - no pages were found by UFM.");
-  const int32_t pageDataSize = pageFile_->PageDataSize();
-  std::vector<uint8_t> data(static_cast<size_t>(pageDataSize));
-  TPageRecord rec;
-  rec.pData = data.data();
-  auto* out = static_cast<uint8_t*>(buffer);
-  int64_t done = 0;
-  int64_t offset = h->Position % pageDataSize;
-  for (int32_t i = 0; i < pages.Count() && done < wanted; ++i) {
-    const int64_t piece = std::min<int64_t>(pageDataSize - offset, wanted - done);
-    if (!pageFile_->ReadPage(rec, pages[i], KeyFor(item, *h))) {
-      lastError_ = pageFile_->LastError();
-      break;
-    }
-    std::memcpy(out + done, data.data() + offset, static_cast<size_t>(piece));
-    done += piece;
-    offset = 0;
-  }
+  const int64_t done =
+      pageFile_->ReadPageRange(pages.Items(), h->Position % pageFile_->PageDataSize(),
+                               static_cast<uint8_t*>(buffer), wanted, KeyFor(item, *h));
+  lastError_ = pageFile_->LastError();
   h->Position += done;
   return done;
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "TestFiles.h"
 #include "codecs/Checksums.h"
@@ -296,6 +299,64 @@ TEST(PageFileTest, EncryptedPagesReadBackPlainWhileTheBufferHoldsCiphertext) {
   EXPECT_EQ(pageFile->LastError(), -12);
   rec.EncryptionType = 2;
   EXPECT_THROW(pageFile->WritePage(rec, 2), Exception);
+}
+
+TEST(PageFileTest, RangeReadsDeliverThePagesDataInListOrder) {
+  auto pageFile = CreateInMemory(600, 2);
+  constexpr int32_t kPages = 80;
+  constexpr int64_t kData = 568;
+  ASSERT_TRUE(pageFile->AddPages(kPages));
+  std::vector<std::string> plain(kPages + 1);
+  TPageRecord rec;
+  for (int32_t page = 1; page <= kPages; ++page) {
+    pageFile->InitPageRecord(rec);
+    Fill(rec, page);
+    plain[static_cast<size_t>(page)].assign(reinterpret_cast<char*>(rec.pData), kData);
+    rec.EncryptionType = page % 3 == 0 ? 1 : 0;
+    ASSERT_TRUE(pageFile->WritePage(rec, page, "page key"));
+  }
+  // A run longer than one read takes, a jump back, and pages on their own.
+  std::vector<int32_t> list;
+  for (int32_t page = 5; page <= 75; ++page) list.push_back(page);
+  for (const int32_t page : {2, 3, 80, 1}) list.push_back(page);
+  std::string all;
+  for (const int32_t page : list) all += plain[static_cast<size_t>(page)];
+  const auto total = static_cast<int64_t>(all.size());
+
+  const auto read = [&](const std::vector<int32_t>& pages, int64_t offset, int64_t count) {
+    std::string out(static_cast<size_t>(count), '?');
+    const int64_t got = pageFile->ReadPageRange(
+        pages, offset, reinterpret_cast<uint8_t*>(out.data()), count, "page key");
+    return out.substr(0, static_cast<size_t>(std::max<int64_t>(got, 0)));
+  };
+  struct Case {
+    int64_t offset;
+    int64_t count;
+  };
+  for (const Case c : {Case{0, total}, Case{100, total - 100}, Case{567, 2}, Case{5, 10},
+                       Case{300, kData * 70}, Case{0, kData}, Case{0, total + 1000}}) {
+    SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.count));
+    EXPECT_EQ(read(list, c.offset, c.count),
+              all.substr(static_cast<size_t>(c.offset), static_cast<size_t>(c.count)));
+    EXPECT_EQ(pageFile->LastError(), 0);
+  }
+
+  // A damaged page ends the range where it begins; so does a page the container lacks.
+  pageFile->File().SetPosition(pageFile->PagePosition(7) + kPageHeaderSize + 10);
+  pageFile->File().WriteBuffer("\x55", 1);
+  EXPECT_EQ(read(list, 100, total - 100), all.substr(100, 2 * kData - 100));
+  EXPECT_EQ(pageFile->LastError(), -11);
+  EXPECT_EQ(read({1, 2, kPages + 1, 3}, 0, 4 * kData), plain[1] + plain[2]);
+  EXPECT_EQ(pageFile->LastError(), -7);
+  EXPECT_EQ(read({0, 1}, 0, 2 * kData), "");
+  EXPECT_EQ(pageFile->LastError(), -7);
+  // A stream cut inside a page gives the short-read codes.
+  pageFile->File().SetSize(pageFile->PagePosition(kPages) + kPageHeaderSize + 5);
+  EXPECT_EQ(read({79, 80}, 0, 2 * kData), plain[79]);
+  EXPECT_EQ(pageFile->LastError(), -9);
+  pageFile->File().SetSize(pageFile->PagePosition(kPages) + 5);
+  EXPECT_EQ(read({79, 80}, 0, 2 * kData), plain[79]);
+  EXPECT_EQ(pageFile->LastError(), -7);
 }
 
 TEST(PageFileTest, ShortStreamsGiveTheirErrorCodes) {
