@@ -12,7 +12,7 @@
 
 namespace quillo {
 
-// One stretch of memory of a scattered read.
+// One stretch of memory of a scattered read or a gathered write.
 struct TIoPiece {
   void* Data;
   size_t Size;
@@ -48,6 +48,10 @@ class TBSFSAbstractFile : public TObject {
   // before the next, without using or moving Position. Returns the bytes read:
   // fewer than the pieces hold only at the end of the file or on an error.
   virtual int64_t ReadAt(int64_t position, std::span<const TIoPiece> pieces) = 0;
+  // Writes the pieces' bytes one after another from position (0 or more) on,
+  // without using or moving Position; the pieces' memory is only read.
+  // Returns the bytes written.
+  virtual int64_t WriteAt(int64_t position, std::span<const TIoPiece> pieces) = 0;
 
   // Why the last Open failed, for messages; empty when it did not.
   const std::string& OpenError() const { return openError_; }

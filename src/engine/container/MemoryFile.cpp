@@ -45,6 +45,21 @@ int64_t TBSFSMemoryFile::ReadAt(int64_t position, std::span<const TIoPiece> piec
   return done;
 }
 
+int64_t TBSFSMemoryFile::WriteAt(int64_t position, std::span<const TIoPiece> pieces) {
+  if (!stream_ || position < 0) return 0;
+  const int64_t remembered = stream_->Position();
+  stream_->Seek(position, SeekOrigin::Beginning);
+  int64_t done = 0;
+  for (const TIoPiece& piece : pieces) {
+    const auto size = static_cast<int64_t>(piece.Size);
+    const int64_t written = size > 0 ? stream_->Write(piece.Data, size) : 0;
+    done += written;
+    if (written < size) break;
+  }
+  stream_->Seek(remembered, SeekOrigin::Beginning);
+  return done;
+}
+
 std::string_view TBSFSMemoryFile::Bytes() const {
   return stream_ ? stream_->Bytes() : std::string_view();
 }

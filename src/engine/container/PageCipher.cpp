@@ -16,8 +16,9 @@ void TPageCipher::Encrypt(std::string_view key, uint8_t* data, size_t count) {
   CipherFor(key).EncryptBuffer(data, data, count);
 }
 
-void TPageCipher::Decrypt(std::string_view key, uint8_t* data, size_t count) {
-  CipherFor(key).DecryptBuffer(data, data, count);
+void TPageCipher::Decrypt(std::string_view key, const uint8_t* source, uint8_t* target,
+                          size_t count) {
+  CipherFor(key).DecryptBuffer(source, target, count);
 }
 
 }  // namespace quillo

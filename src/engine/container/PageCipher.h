@@ -21,7 +21,8 @@ namespace quillo {
 class TPageCipher {
  public:
   void Encrypt(std::string_view key, uint8_t* data, size_t count);
-  void Decrypt(std::string_view key, uint8_t* data, size_t count);
+  // Source and target are the same memory or do not overlap.
+  void Decrypt(std::string_view key, const uint8_t* source, uint8_t* target, size_t count);
 
  private:
   // The cipher keyed from key, its chain at the start.

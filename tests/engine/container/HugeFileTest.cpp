@@ -236,6 +236,30 @@ TEST_F(HugeFileTest, PositionedReadsFillPiecesAcrossParts) {
   }
 }
 
+TEST_F(HugeFileTest, PositionedWritesSpreadOverPartsAndGrowTheStream) {
+  for (const bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "on disk");
+    TBSFSHugeFile file(c, false, false, inMemory, kSmallPart);
+    ASSERT_TRUE(file.Open(true, false)) << file.FailureReason();
+    std::string data = Pattern(250);
+    file.WriteBuffer(data.data(), 250);
+    file.SetPosition(3);
+    std::string a = "0123456789", b(100, 'b'), tail = "tail";
+    const TIoPiece inside[] = {{a.data(), a.size()}, {b.data(), b.size()}};
+    EXPECT_EQ(file.WriteAt(95, inside), 110);
+    data.replace(95, 110, a + b);
+    // Beyond the end the stream grows (zeros in the gap), with a part file more.
+    const TIoPiece beyond[] = {{tail.data(), tail.size()}};
+    EXPECT_EQ(file.WriteAt(310, beyond), 4);
+    data += std::string(60, '\0') + tail;
+    EXPECT_EQ(file.Position(), 3);
+    EXPECT_EQ(file.Size(), 314);
+    EXPECT_EQ(file.Parts().size(), 4u);
+    EXPECT_EQ(ReadAll(file), data);
+    EXPECT_THROW(file.WriteAt(-1, beyond), Exception);
+  }
+}
+
 TEST_F(HugeFileTest, DamagedChainsFailToOpen) {
   const std::string magic = "KOSFSSGN";
   struct Case {

@@ -37,12 +37,15 @@ TEST(PageCipherTest, EveryBufferIsTreatedAsByAFreshlyKeyedCipher) {
     std::vector<uint8_t> data = Bytes(b.size, b.seed);
     cipher.Encrypt(b.key, data.data(), data.size());
     EXPECT_EQ(data, FreshlyEncrypted(b.key, Bytes(b.size, b.seed)));
-    cipher.Decrypt(b.key, data.data(), data.size());
+    std::vector<uint8_t> apart(b.size);
+    cipher.Decrypt(b.key, data.data(), apart.data(), data.size());
+    EXPECT_EQ(apart, Bytes(b.size, b.seed));
+    cipher.Decrypt(b.key, data.data(), data.data(), data.size());
     EXPECT_EQ(data, Bytes(b.size, b.seed));
   }
   // No key cannot key the cipher, and a good key works again afterwards.
   std::vector<uint8_t> data = Bytes(32, 4);
-  EXPECT_THROW(cipher.Decrypt("", data.data(), data.size()), ECipherException);
+  EXPECT_THROW(cipher.Decrypt("", data.data(), data.data(), data.size()), ECipherException);
   cipher.Encrypt("key two", data.data(), data.size());
   EXPECT_EQ(data, FreshlyEncrypted("key two", Bytes(32, 4)));
 }

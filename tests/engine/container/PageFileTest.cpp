@@ -359,6 +359,71 @@ TEST(PageFileTest, RangeReadsDeliverThePagesDataInListOrder) {
   EXPECT_EQ(pageFile->LastError(), -7);
 }
 
+TEST(PageFileTest, RangeWritesMakeDataPagesAndKeepTheRestOfPartPages) {
+  auto pageFile = CreateInMemory(600, 2);
+  constexpr int32_t kPages = 80;
+  constexpr size_t kData = 568;
+  ASSERT_TRUE(pageFile->AddPages(kPages));
+  // Every page starts as its own pattern, so kept bytes can be told apart.
+  std::vector<std::string> expected(kPages + 1);
+  TPageRecord rec;
+  for (int32_t page = 1; page <= kPages; ++page) {
+    pageFile->InitPageRecord(rec);
+    Fill(rec, page);
+    rec.NextPageNo = page == 1 || page == 3 || page == 5 ? 12 : -1;
+    expected[static_cast<size_t>(page)].assign(reinterpret_cast<char*>(rec.pData), kData);
+    ASSERT_TRUE(pageFile->WritePage(rec, page, "page key"));
+  }
+  std::vector<int32_t> list;
+  for (int32_t page = 3; page <= 70; ++page) list.push_back(page);
+  list.push_back(1);
+  // From byte 100 of page 3 to byte 49 of page 1: part, 67 whole pages, part.
+  std::string bytes(kData - 100 + 67 * kData + 50, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 253);
+  for (const uint8_t encryption : {0, 1}) {
+    SCOPED_TRACE(int(encryption));
+    ASSERT_EQ(
+        pageFile->WritePageRange(list, 100, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                 static_cast<int64_t>(bytes.size()), 6, encryption, "page key"),
+        static_cast<int64_t>(bytes.size()));
+    expected[3].replace(100, kData - 100, bytes, 0, kData - 100);
+    for (size_t i = 1; i <= 67; ++i)
+      expected[3 + i] = bytes.substr(kData - 100 + (i - 1) * kData, kData);
+    expected[1].replace(0, 50, bytes, bytes.size() - 50, 50);
+    for (int32_t page = 1; page <= kPages; ++page) {
+      SCOPED_TRACE(page);
+      TPageRecord back;
+      pageFile->InitPageRecord(back);
+      ASSERT_TRUE(pageFile->ReadPage(back, page, "page key"));
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(back.pData), kData),
+                expected[static_cast<size_t>(page)]);
+      const bool written = page == 1 || (page >= 3 && page <= 70);
+      if (!written) continue;
+      // The stored header: a data page of this encryption, XOR-32 over the stored bytes.
+      std::string stored(600, '\0');
+      pageFile->File().SetPosition(pageFile->PagePosition(page));
+      pageFile->File().ReadBuffer(stored.data(), 600);
+      // Pages written in part keep their link; whole ones are written afresh.
+      EXPECT_EQ(LoadLE<int32_t>(stored.data()), page == 1 || page == 3 ? 12 : -1);
+      EXPECT_EQ(LoadLE<uint32_t>(stored.data() + 4), Xor32Words(stored.data() + 32, kData));
+      EXPECT_EQ(stored[8], 6);
+      EXPECT_EQ(stored[9], static_cast<char>(encryption));
+      EXPECT_EQ(stored[10], 0);
+    }
+  }
+  // A part page that cannot be read stops the write there; the pages before it are written.
+  pageFile->File().SetPosition(pageFile->PagePosition(1) + kPageHeaderSize + 3);
+  pageFile->File().WriteBuffer("\x55", 1);
+  const std::string ones(2 * kData, '\x01');
+  EXPECT_EQ(
+      pageFile->WritePageRange(std::vector<int32_t>{75, 1}, 0,
+                               reinterpret_cast<const uint8_t*>(ones.data()), kData + 10, 6, 0),
+      static_cast<int64_t>(kData));
+  EXPECT_EQ(pageFile->LastError(), -11);
+  ASSERT_TRUE(pageFile->ReadPage(rec, 75));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(rec.pData), kData), ones.substr(0, kData));
+}
+
 TEST(PageFileTest, ShortStreamsGiveTheirErrorCodes) {
   auto pageFile = CreateInMemory();
   ASSERT_TRUE(pageFile->AddPages(2));
