@@ -1,7 +1,6 @@
 #include "engine/container/SingleFileSystem.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/classes/Exception.h"
