@@ -65,9 +65,19 @@ uint16_t Crc16Arc(const void* data, size_t count) {
 }
 
 uint32_t Xor32Words(const void* data, size_t count) {
+  // A 64-bit little-endian word is two 32-bit words, low one first, and XOR
+  // does not care about order: the XOR of the 64-bit words, folded in half,
+  // is the XOR of the 32-bit words. Four independent lanes over 32 bytes let
+  // the loads and XORs overlap (and compilers turn them into vector code).
   const auto* p = static_cast<const uint8_t*>(data);
-  uint32_t sum = 0;
-  for (size_t i = 0; i + 4 <= count; i += 4) sum ^= LoadLE<uint32_t>(p + i);
+  const size_t words = count / 4;
+  const size_t blocks = words / 8;
+  uint64_t lane[4] = {};
+  for (size_t b = 0; b < blocks; ++b, p += 32)
+    for (size_t k = 0; k < 4; ++k) lane[k] ^= LoadLE<uint64_t>(p + 8 * k);
+  const uint64_t wide = lane[0] ^ lane[1] ^ lane[2] ^ lane[3];
+  uint32_t sum = static_cast<uint32_t>(wide) ^ static_cast<uint32_t>(wide >> 32);
+  for (size_t i = blocks * 8; i < words; ++i, p += 4) sum ^= LoadLE<uint32_t>(p);
   return sum;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "codecs/ChecksumHashes.h"
 #include "codecs/Checksums.h"
@@ -101,6 +102,20 @@ TEST(ChecksumsTest, PublishedAndHandWorkedValues) {
   const unsigned char words[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   EXPECT_EQ(Xor32Words(words, 9), 0x0C040404u);
   EXPECT_EQ(Xor32Words(words, 3), 0u);
+}
+
+TEST(ChecksumsTest, XorOfWordsMatchesWordByWordDefinitionAtAnyLengthAndAlignment) {
+  std::vector<unsigned char> bytes(140);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 89 + 17);
+  for (size_t start = 0; start < 4; ++start) {
+    for (size_t length = 0; length + start <= bytes.size(); ++length) {
+      const unsigned char* p = bytes.data() + start;
+      uint32_t expected = 0;
+      for (size_t i = 0; i + 4 <= length; i += 4)
+        expected ^= p[i] | p[i + 1] << 8 | p[i + 2] << 16 | static_cast<uint32_t>(p[i + 3]) << 24;
+      ASSERT_EQ(Xor32Words(p, length), expected) << "start " << start << " length " << length;
+    }
+  }
 }
 
 TEST(ChecksumsTest, SlicedCrcMatchesBytewiseCrc) {

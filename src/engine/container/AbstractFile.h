@@ -2,13 +2,21 @@
 // TBSFSAbstractFile: one physical file of a container (a part file), on disk or
 // in memory. Positions and sizes are 64-bit. Not thread-safe.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/classes/Stream.h"
 #include "platform/classes/TObject.h"
 
 namespace quillo {
+
+// One stretch of memory of a scattered read or a gathered write.
+struct TIoPiece {
+  void* Data;
+  size_t Size;
+};
 
 class TBSFSAbstractFile : public TObject {
  public:
@@ -36,6 +44,14 @@ class TBSFSAbstractFile : public TObject {
   // Returns the new position, or -1 when the position cannot be set.
   virtual int64_t Seek(SeekOrigin origin, int64_t offset) = 0;
   virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  // Reads the bytes from position (0 or more) on into the pieces, filling each
+  // before the next, without using or moving Position. Returns the bytes read:
+  // fewer than the pieces hold only at the end of the file or on an error.
+  virtual int64_t ReadAt(int64_t position, std::span<const TIoPiece> pieces) = 0;
+  // Writes the pieces' bytes one after another from position (0 or more) on,
+  // without using or moving Position; the pieces' memory is only read.
+  // Returns the bytes written.
+  virtual int64_t WriteAt(int64_t position, std::span<const TIoPiece> pieces) = 0;
 
   // Why the last Open failed, for messages; empty when it did not.
   const std::string& OpenError() const { return openError_; }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,43 @@ int Whence(SeekOrigin origin) {
       return SEEK_END;
   }
   return SEEK_SET;
+}
+
+// Moves the bytes of the pieces, in order, with as few vectored calls as the
+// system allows, retrying after interrupts and short transfers. transfer(vector,
+// n, done) moves up to the bytes of n iovecs at done bytes past the start.
+// Returns the bytes moved; fewer than the pieces hold at the end of the file
+// or on an error.
+template <class Transfer>
+int64_t TransferVector(std::span<const TIoPiece> pieces, Transfer transfer) {
+  constexpr size_t kMaxVector = 256;  // well below IOV_MAX
+  iovec vector[kMaxVector];
+  int64_t done = 0;
+  size_t next = 0;    // the first piece not yet done
+  size_t partly = 0;  // bytes of it already moved
+  size_t fresh = 0;   // bytes the last call moved, not yet accounted to pieces
+  for (;;) {
+    while (next < pieces.size() && fresh >= pieces[next].Size - partly) {
+      fresh -= pieces[next].Size - partly;
+      ++next;
+      partly = 0;
+    }
+    if (next == pieces.size()) return done;
+    partly += fresh;
+    int n = 0;
+    for (size_t i = next; i < pieces.size() && n < static_cast<int>(kMaxVector); ++i, ++n) {
+      const size_t skip = i == next ? partly : 0;
+      vector[n] = {static_cast<char*>(pieces[i].Data) + skip, pieces[i].Size - skip};
+    }
+    const ssize_t moved = transfer(vector, n, done);
+    if (moved < 0 && errno == EINTR) {
+      fresh = 0;
+      continue;
+    }
+    if (moved <= 0) return done;
+    done += moved;
+    fresh = static_cast<size_t>(moved);
+  }
 }
 
 }  // namespace
@@ -124,6 +162,20 @@ int64_t TBSFSDiskFile::Write(const void* buffer, int64_t count) {
     return 0;
   }
   return WriteFully(fd_, buffer, count);
+}
+
+int64_t TBSFSDiskFile::ReadAt(int64_t position, std::span<const TIoPiece> pieces) {
+  if (fd_ < 0 || position < 0) return 0;
+  return TransferVector(pieces, [&](const iovec* vector, int n, int64_t done) {
+    return ::preadv(fd_, vector, n, position + done);
+  });
+}
+
+int64_t TBSFSDiskFile::WriteAt(int64_t position, std::span<const TIoPiece> pieces) {
+  if (fd_ < 0 || position < 0) return 0;
+  return TransferVector(pieces, [&](const iovec* vector, int n, int64_t done) {
+    return ::pwritev(fd_, vector, n, position + done);
+  });
 }
 
 }  // namespace quillo

@@ -36,6 +36,9 @@ class TBSFSDiskFile : public TBSFSAbstractFile {
   int64_t Seek(SeekOrigin origin, int64_t offset) override;
   // Writes count bytes; a count of 0 truncates the file at the current position.
   int64_t Write(const void* buffer, int64_t count) override;
+  // One positioned vectored system call (preadv, pwritev) for up to 256 pieces.
+  int64_t ReadAt(int64_t position, std::span<const TIoPiece> pieces) override;
+  int64_t WriteAt(int64_t position, std::span<const TIoPiece> pieces) override;
 
  private:
   bool TakeLocks();

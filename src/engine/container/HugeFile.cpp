@@ -291,6 +291,71 @@ int64_t TBSFSHugeFile::Read(void* buffer, int64_t count) {
   return done;
 }
 
+template <class Transfer>
+int64_t TBSFSHugeFile::AcrossParts(int64_t position, std::span<const TIoPiece> pieces,
+                                   Transfer transfer) {
+  constexpr size_t kMaxPieces = 128;
+  TIoPiece share[kMaxPieces];  // what goes to one part file in one call
+  int64_t done = 0;
+  size_t next = 0;    // the first piece not yet done
+  size_t partly = 0;  // bytes of it already done
+  while (next < pieces.size()) {
+    const PartLocation at = LocatePart(position + done);
+    if (at.Index >= parts_.size()) break;
+    // The pieces, or their parts, that this part file holds from here on.
+    int64_t room = partSize_ - at.FilePosition;
+    int64_t wanted = 0;
+    size_t n = 0;
+    while (next < pieces.size() && room > 0 && n < kMaxPieces) {
+      const auto take = static_cast<size_t>(
+          std::min<int64_t>(room, static_cast<int64_t>(pieces[next].Size - partly)));
+      share[n++] = {static_cast<char*>(pieces[next].Data) + partly, take};
+      wanted += static_cast<int64_t>(take);
+      room -= static_cast<int64_t>(take);
+      partly += take;
+      if (partly == pieces[next].Size) {
+        ++next;
+        partly = 0;
+      }
+    }
+    const int64_t moved = transfer(*parts_[at.Index], at.FilePosition, std::span(share, n));
+    done += moved;
+    if (moved < wanted) break;
+  }
+  return done;
+}
+
+int64_t TBSFSHugeFile::ReadAt(int64_t position, std::span<const TIoPiece> pieces) {
+  // The same errors as seeking to position and reading there.
+  if (position < 0) throw Exception("TBSFSHugeFile.Seek - Offset < 0 from file beginning.");
+  if (position > size_) throw Exception("TBSFSHugeFile.Read - Stream read error.");
+  return AcrossParts(position, pieces, [](TBSFSAbstractFile& part, int64_t at, auto share) {
+    return part.ReadAt(at, share);
+  });
+}
+
+int64_t TBSFSHugeFile::WriteAt(int64_t position, std::span<const TIoPiece> pieces) {
+  if (position < 0) throw Exception("TBSFSHugeFile.Seek - Offset < 0 from file beginning.");
+  int64_t total = 0;
+  for (const TIoPiece& piece : pieces) total += static_cast<int64_t>(piece.Size);
+  if (position <= size_ && total <= size_ - position)
+    return AcrossParts(position, pieces, [](TBSFSAbstractFile& part, int64_t at, auto share) {
+      return part.WriteAt(at, share);
+    });
+  // Past the end the stream grows as Write grows it, part files included.
+  const int64_t remembered = position_;
+  position_ = position;
+  int64_t done = 0;
+  for (const TIoPiece& piece : pieces) {
+    const auto size = static_cast<int64_t>(piece.Size);
+    const int64_t written = size > 0 ? Write(piece.Data, size) : 0;
+    done += written;
+    if (written < size) break;
+  }
+  position_ = remembered;
+  return done;
+}
+
 void TBSFSHugeFile::ReadBuffer(void* buffer, int64_t count) {
   if (count != 0 && Read(buffer, count) != count)
     throw Exception("TBSFSHugeFile.ReadBuffer - Stream read error");

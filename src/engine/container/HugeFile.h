@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,15 @@ class TBSFSHugeFile {
 
   int64_t Read(void* buffer, int64_t count);
   void ReadBuffer(void* buffer, int64_t count);
+  // Reads the stream from position on into the pieces, filling each before the
+  // next, with one positioned read per part file touched; Position is neither
+  // used nor moved. Returns the bytes read; raises as seeking to position and
+  // reading there would (a position below 0 or beyond Size).
+  int64_t ReadAt(int64_t position, std::span<const TIoPiece> pieces);
+  // Writes the pieces' bytes one after another from position on, as ReadAt
+  // reads; a write that ends beyond Size grows the stream as Write does.
+  // Returns the bytes written; Position is kept.
+  int64_t WriteAt(int64_t position, std::span<const TIoPiece> pieces);
   // Writing past Size first extends the stream to Position.
   int64_t Write(const void* buffer, int64_t count);
   void WriteBuffer(const void* buffer, int64_t count);
@@ -94,6 +104,10 @@ class TBSFSHugeFile {
   int64_t HeaderPosition(size_t index) const { return index == 0 ? baseOffset_ : 0; }
   bool WritePartHeader(TBSFSAbstractFile& part, size_t index, const std::string& nextPartName);
   bool Fail(std::string reason);
+  // Splits the pieces at part-file boundaries and hands each part file its
+  // share with transfer(part, filePosition, share), which returns the bytes moved.
+  template <class Transfer>
+  int64_t AcrossParts(int64_t position, std::span<const TIoPiece> pieces, Transfer transfer);
 
   std::string fileName_;
   bool exclusive_;

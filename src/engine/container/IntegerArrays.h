@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace quillo {
@@ -41,6 +42,7 @@ class TIntegerArray {
   int32_t operator[](int32_t index) const { return items_.at(static_cast<size_t>(index)); }
   int32_t& operator[](int32_t index) { return items_.at(static_cast<size_t>(index)); }
   int32_t Last() const { return items_.back(); }
+  std::span<const int32_t> Items() const { return items_; }
 
   void Add(int32_t value);
   void Insert(int32_t index, int32_t value);

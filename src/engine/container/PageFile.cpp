@@ -151,27 +151,129 @@ void TPageFileManager::FreePageRecord(TPageRecord& rec) {
   rec.pData = nullptr;
 }
 
+bool TPageFileManager::OpenPageData(const TPageHeader& header, const uint8_t* stored, int32_t size,
+                                    std::string_view key, uint8_t* plain) {
+  const auto count = static_cast<size_t>(size);
+  if (!VerifyChecksum(header.ChecksumType, stored, count, header.Checksum)) return Fail(-11);
+  if (header.EncryptionType > 1) return Fail(-12);
+  if (header.EncryptionType == 0) {
+    if (plain != stored) std::memcpy(plain, stored, count);
+    return true;
+  }
+  try {
+    cipher_.Decrypt(key, stored, plain, count);
+  } catch (const Exception&) {
+    return Fail(-12);
+  }
+  return true;
+}
+
 bool TPageFileManager::ReadPage(TPageRecord& rec, int32_t pageNo, std::string_view key,
                                 int32_t size) {
   lastError_ = 0;
   if (key.empty()) key = pageKey_;
   size = DataSize(size, PageDataSize(), "ReadPage");
+  if (size > 0 && rec.pData == nullptr)
+    throw Exception("TPageFileManager.ReadPage - pData is nil.");
   uint8_t header[kPageHeaderSize];
-  file_->SetPosition(PagePosition(pageNo));
-  if (file_->Read(header, kPageHeaderSize) != kPageHeaderSize) return Fail(-7);
+  const TIoPiece pieces[] = {{header, kPageHeaderSize}, {rec.pData, static_cast<size_t>(size)}};
+  const int64_t got = file_->ReadAt(PagePosition(pageNo), {pieces, size > 0 ? 2u : 1u});
+  if (got < kPageHeaderSize) return Fail(-7);
   rec.Decode(header);
   if (size == 0) return true;
-  if (rec.pData == nullptr) throw Exception("TPageFileManager.ReadPage - pData is nil.");
-  if (file_->Read(rec.pData, size) != size) return Fail(-9);
-  if (!VerifyChecksum(rec.ChecksumType, rec.pData, static_cast<size_t>(size), rec.Checksum))
-    return Fail(-11);
-  if (rec.EncryptionType == 0) return true;
-  if (rec.EncryptionType != 1) return Fail(-12);
-  try {
-    DecryptWithKeyString(key, rec.pData, static_cast<size_t>(size));
-  } catch (const Exception&) {
-    return Fail(-12);
+  if (got < kPageHeaderSize + size) return Fail(-9);
+  return OpenPageData(rec, rec.pData, size, key, rec.pData);
+}
+
+size_t TPageFileManager::PagesCovering(std::span<const int32_t> pageNos, int64_t offset,
+                                       int64_t count) const {
+  const int64_t pages = (offset + count - 1) / PageDataSize() + 1;
+  return static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(pageNos.size()), pages));
+}
+
+size_t TPageFileManager::RunEnd(std::span<const int32_t> pageNos, size_t first, size_t end) const {
+  const auto exists = [&](int32_t pageNo) { return pageNo >= 1 && pageNo < header_.PageCount; };
+  if (!exists(pageNos[first])) return first;
+  size_t last = first + 1;
+  while (last < end && last - first < kMaxRunPages && pageNos[last] == pageNos[last - 1] + 1 &&
+         exists(pageNos[last]))
+    ++last;
+  return last;
+}
+
+uint8_t* TPageFileManager::Staging(size_t pages) {
+  const size_t size = pages * static_cast<size_t>(PageDataSize());
+  if (staging_.size() < size) staging_.resize(size);
+  return staging_.data();
+}
+
+uint8_t* TPageFileManager::RunBuffer(int64_t position, size_t pages) {
+  // The kernel copies fastest when source and target share their place within
+  // a cache line, so the buffer starts where the stream position's file byte does.
+  constexpr size_t kLine = 64;
+  const auto skew = static_cast<size_t>(file_->LocatePart(position).FilePosition % kLine);
+  const size_t size = pages * static_cast<size_t>(header_.PageSize) + 2 * kLine;
+  if (staging_.size() < size) staging_.resize(size);
+  const size_t misplaced = reinterpret_cast<uintptr_t>(staging_.data()) % kLine;
+  return staging_.data() + (kLine - misplaced) + skew;
+}
+
+int64_t TPageFileManager::ReadPageRange(std::span<const int32_t> pageNos, int64_t offset,
+                                        uint8_t* out, int64_t count, std::string_view key) {
+  lastError_ = 0;
+  if (key.empty()) key = pageKey_;
+  const int32_t dataSize = PageDataSize();
+  if (offset < 0 || offset >= dataSize || count <= 0) return 0;
+  const size_t needed = PagesCovering(pageNos, offset, count);
+  int64_t done = 0;
+  for (size_t first = 0; first < needed;) {
+    const size_t end = RunEnd(pageNos, first, needed);
+    if (end == first) {
+      Fail(-7);
+      return done;
+    }
+    const int64_t position = PagePosition(pageNos[first]);
+    uint8_t* const run = RunBuffer(position, end - first);
+    const TIoPiece whole[] = {{run, (end - first) * static_cast<size_t>(header_.PageSize)}};
+    const int64_t got = file_->ReadAt(position, whole);
+    for (size_t k = first; k < end; ++k) {
+      const int64_t pageAt = static_cast<int64_t>(k - first) * header_.PageSize;
+      if (got < pageAt + kPageHeaderSize) {
+        Fail(-7);
+        return done;
+      }
+      TPageHeader header;
+      header.Decode(run + pageAt);
+      if (got < pageAt + header_.PageSize) {
+        Fail(-9);
+        return done;
+      }
+      // A page wanted whole opens straight into out; a part of one goes through its own data.
+      uint8_t* const data = run + pageAt + kPageHeaderSize;
+      const int64_t start = k == 0 ? offset : 0;
+      const int64_t length = std::min<int64_t>(dataSize - start, count - done);
+      const bool wantedWhole = length == dataSize;
+      if (!OpenPageData(header, data, dataSize, key, wantedWhole ? out + done : data)) return done;
+      if (!wantedWhole) std::memcpy(out + done, data + start, static_cast<size_t>(length));
+      done += length;
+    }
+    first = end;
   }
+  return done;
+}
+
+bool TPageFileManager::SealPageData(TPageHeader& header, uint8_t* data, int32_t size,
+                                    std::string_view key) {
+  if (header.EncryptionType > 1)
+    throw Exception("TPageFileManager.EncodeBuffer - Unknown encryption type");
+  if (header.EncryptionType == 1) {
+    try {
+      cipher_.Encrypt(key, data, static_cast<size_t>(size));
+    } catch (const Exception&) {
+      return Fail(-13);
+    }
+  }
+  header.Checksum = ComputeChecksum(header.ChecksumType, data, static_cast<size_t>(size));
   return true;
 }
 
@@ -181,24 +283,95 @@ bool TPageFileManager::WritePage(TPageRecord& rec, int32_t pageNo, std::string_v
   if (key.empty()) key = pageKey_;
   size = DataSize(size, PageDataSize(), "WritePage");
   const bool hasData = rec.pData != nullptr && size > 0;
-  if (hasData) {
-    if (rec.EncryptionType > 1)
-      throw Exception("TPageFileManager.EncodeBuffer - Unknown encryption type");
-    if (rec.EncryptionType == 1) {
-      try {
-        EncryptWithKeyString(key, rec.pData, static_cast<size_t>(size));
-      } catch (const Exception&) {
-        return Fail(-13);
-      }
-    }
-    rec.Checksum = ComputeChecksum(rec.ChecksumType, rec.pData, static_cast<size_t>(size));
-  }
+  if (hasData && !SealPageData(rec, rec.pData, size, key)) return false;
   uint8_t header[kPageHeaderSize];
   rec.Encode(header);
-  file_->SetPosition(PagePosition(pageNo));
-  if (file_->Write(header, kPageHeaderSize) != kPageHeaderSize) return Fail(-8);
-  if (hasData && file_->Write(rec.pData, size) != size) return Fail(-10);
+  const TIoPiece pieces[] = {{header, kPageHeaderSize}, {rec.pData, static_cast<size_t>(size)}};
+  const int64_t written = file_->WriteAt(PagePosition(pageNo), {pieces, hasData ? 2u : 1u});
+  if (written < kPageHeaderSize) return Fail(-8);
+  if (hasData && written < kPageHeaderSize + size) return Fail(-10);
   return true;
+}
+
+int64_t TPageFileManager::WritePageRange(std::span<const int32_t> pageNos, int64_t offset,
+                                         const uint8_t* in, int64_t count, uint8_t pageType,
+                                         uint8_t encryptionType, std::string_view key) {
+  lastError_ = 0;
+  if (key.empty()) key = pageKey_;
+  if (encryptionType > 1)
+    throw Exception("TPageFileManager.EncodeBuffer - Unknown encryption type");
+  const int32_t dataSize = PageDataSize();
+  if (offset < 0 || offset >= dataSize || count <= 0) return 0;
+  struct PageSlot {
+    uint8_t header[kPageHeaderSize];
+    int64_t length;  // how many bytes of the range the page takes
+  };
+  PageSlot slots[kMaxRunPages];
+  TIoPiece pieces[2 * kMaxRunPages];
+  uint8_t* const staging = Staging(kMaxRunPages);
+
+  const size_t needed = PagesCovering(pageNos, offset, count);
+  int64_t done = 0;
+  for (size_t first = 0; first < needed;) {
+    const size_t end = RunEnd(pageNos, first, needed);
+    if (end == first) {
+      Fail(-8);
+      return done;
+    }
+    // Each page's stored bytes: the caller's own when they go out unchanged,
+    // else a staging copy (encrypted, or merged into the page as it was).
+    int32_t failure = 0;
+    size_t ready = first;
+    for (int64_t at = done; ready < end; ++ready) {
+      PageSlot& slot = slots[ready - first];
+      const int64_t start = ready == 0 ? offset : 0;
+      slot.length = std::min<int64_t>(dataSize - start, count - at);
+      TPageRecord rec;
+      rec.pData = staging + (ready - first) * static_cast<size_t>(dataSize);
+      const bool whole = slot.length == dataSize;
+      if (!whole && !ReadPage(rec, pageNos[ready], key)) {
+        failure = lastError_;
+        break;
+      }
+      rec.PageType = pageType;
+      rec.EncryptionType = encryptionType;
+      rec.ChecksumType = 0;
+      const uint8_t* stored = rec.pData;
+      if (whole && encryptionType == 0) {
+        stored = in + at;
+        rec.Checksum = ComputeChecksum(0, stored, static_cast<size_t>(dataSize));
+      } else {
+        std::memcpy(rec.pData + start, in + at, static_cast<size_t>(slot.length));
+        if (!SealPageData(rec, rec.pData, dataSize, key)) {
+          failure = lastError_;
+          break;
+        }
+      }
+      rec.Encode(slot.header);
+      pieces[2 * (ready - first)] = {slot.header, kPageHeaderSize};
+      pieces[2 * (ready - first) + 1] = {const_cast<uint8_t*>(stored),
+                                         static_cast<size_t>(dataSize)};
+      at += slot.length;
+    }
+    // The pages made ready go out with one write, even when a later one failed.
+    const int64_t written = ready == first ? 0
+                                           : file_->WriteAt(PagePosition(pageNos[first]),
+                                                            {pieces, 2 * (ready - first)});
+    for (size_t k = first; k < ready; ++k) {
+      const int64_t pageAt = static_cast<int64_t>(k - first) * header_.PageSize;
+      if (written < pageAt + header_.PageSize) {
+        Fail(written < pageAt + kPageHeaderSize ? -8 : -10);
+        return done;
+      }
+      done += slots[k - first].length;
+    }
+    if (failure != 0) {
+      Fail(failure);
+      return done;
+    }
+    first = end;
+  }
+  return done;
 }
 
 bool TPageFileManager::AddPages(int32_t n) {

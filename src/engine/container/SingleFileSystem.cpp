@@ -1,7 +1,6 @@
 #include "engine/container/SingleFileSystem.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/classes/Exception.h"
@@ -113,23 +112,10 @@ int64_t TBSingleFileSystem::FileRead(int32_t handle, void* buffer, int64_t count
   TIntegerArray pages;
   if (!maps_->GetPagesForRange(item, false, pages, wanted, h->Position) || pages.Count() == 0)
     throw Exception("TBSingleFileSystem.FileRead - no pages were found by UFM.");
-  const int32_t pageDataSize = pageFile_->PageDataSize();
-  std::vector<uint8_t> data(static_cast<size_t>(pageDataSize));
-  TPageRecord rec;
-  rec.pData = data.data();
-  auto* out = static_cast<uint8_t*>(buffer);
-  int64_t done = 0;
-  int64_t offset = h->Position % pageDataSize;
-  for (int32_t i = 0; i < pages.Count() && done < wanted; ++i) {
-    const int64_t piece = std::min<int64_t>(pageDataSize - offset, wanted - done);
-    if (!pageFile_->ReadPage(rec, pages[i], KeyFor(item, *h))) {
-      lastError_ = pageFile_->LastError();
-      break;
-    }
-    std::memcpy(out + done, data.data() + offset, static_cast<size_t>(piece));
-    done += piece;
-    offset = 0;
-  }
+  const int64_t done =
+      pageFile_->ReadPageRange(pages.Items(), h->Position % pageFile_->PageDataSize(),
+                               static_cast<uint8_t*>(buffer), wanted, KeyFor(item, *h));
+  lastError_ = pageFile_->LastError();
   h->Position += done;
   return done;
 }
@@ -148,32 +134,10 @@ int64_t TBSingleFileSystem::FileWrite(int32_t handle, const void* buffer, int64_
     ReportMapFailure();
     return 0;
   }
-  const int32_t pageDataSize = pageFile_->PageDataSize();
-  std::vector<uint8_t> data(static_cast<size_t>(pageDataSize));
-  TPageRecord rec;
-  rec.pData = data.data();
-  const auto* in = static_cast<const uint8_t*>(buffer);
-  int64_t done = 0;
-  int64_t offset = h->Position % pageDataSize;
-  for (int32_t i = 0; i < pages.Count() && done < count; ++i) {
-    const int64_t piece = std::min<int64_t>(pageDataSize - offset, count - done);
-    // A whole page is overwritten without being read first.
-    if ((offset > 0 || piece < pageDataSize) &&
-        !pageFile_->ReadPage(rec, pages[i], KeyFor(item, *h))) {
-      lastError_ = pageFile_->LastError();
-      break;
-    }
-    std::memcpy(data.data() + offset, in + done, static_cast<size_t>(piece));
-    rec.PageType = kDataPageType;
-    rec.EncryptionType = EncryptionFor(item);
-    rec.ChecksumType = 0;
-    if (!pageFile_->WritePage(rec, pages[i], KeyFor(item, *h))) {
-      lastError_ = pageFile_->LastError();
-      break;
-    }
-    done += piece;
-    offset = 0;
-  }
+  const int64_t done = pageFile_->WritePageRange(
+      pages.Items(), h->Position % pageFile_->PageDataSize(), static_cast<const uint8_t*>(buffer),
+      count, kDataPageType, EncryptionFor(item), KeyFor(item, *h));
+  lastError_ = pageFile_->LastError();
   h->Position += done;
   if (item.FileSize < h->Position || item.FileSize == 0) item.FileSize = h->Position;
   // Pages taken for bytes that were not written go back, so none is lost.

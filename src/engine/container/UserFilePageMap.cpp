@@ -158,13 +158,17 @@ void TUserFilePageMapManager::WriteMaps(int32_t first, int32_t count, const TFil
 }
 
 void TUserFilePageMapManager::WriteZeroPages(const TIntegerArray& dataList, int32_t from) {
-  std::vector<uint8_t> data(static_cast<size_t>(pageDataSize_));
-  TPageRecord rec;
-  rec.PageType = kDataPageType;
-  rec.EncryptionType = 0;
-  rec.ChecksumType = 0;
-  rec.pData = data.data();
-  for (int32_t i = from; i < dataList.Count(); ++i) pageFile_.WritePage(rec, dataList[i]);
+  // A few pages' worth of zeros at a time, each run of pages with one write.
+  constexpr auto kChunk = static_cast<int32_t>(TPageFileManager::kMaxRunPages);
+  const int32_t chunk = std::min(kChunk, dataList.Count() - from);
+  if (chunk <= 0) return;
+  const std::vector<uint8_t> zeros(static_cast<size_t>(chunk) * static_cast<size_t>(pageDataSize_));
+  for (int32_t i = from; i < dataList.Count(); i += chunk) {
+    const int32_t n = std::min(chunk, dataList.Count() - i);
+    pageFile_.WritePageRange(
+        dataList.Items().subspan(static_cast<size_t>(i), static_cast<size_t>(n)), 0, zeros.data(),
+        static_cast<int64_t>(n) * pageDataSize_, kDataPageType, 0);
+  }
 }
 
 void TUserFilePageMapManager::DeletePagesFromEOF(TDirItem& fileRec, int32_t n) {

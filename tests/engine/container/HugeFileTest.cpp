@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "TestFiles.h"
 #include "engine/container/HugeFile.h"
@@ -36,6 +37,18 @@ std::string ReadAll(TBSFSHugeFile& file) {
   file.SetPosition(0);
   file.ReadBuffer(bytes.data(), file.Size());
   return bytes;
+}
+
+// Reads at position into pieces of the given sizes; returns the bytes read, in order.
+std::string ReadIntoPieces(TBSFSHugeFile& file, int64_t position, std::vector<size_t> sizes) {
+  std::vector<std::string> buffers;
+  std::vector<TIoPiece> pieces;
+  for (size_t size : sizes) buffers.emplace_back(size, '?');
+  for (std::string& buffer : buffers) pieces.push_back({buffer.data(), buffer.size()});
+  const int64_t got = file.ReadAt(position, pieces);
+  std::string joined;
+  for (const std::string& buffer : buffers) joined += buffer;
+  return joined.substr(0, static_cast<size_t>(got));
 }
 
 int64_t Length(const std::string& path) {
@@ -201,6 +214,50 @@ TEST_F(HugeFileTest, BaseOffsetShortensTheFirstPart) {
   TBSFSHugeFile file(c, true, false, false, -1);
   ASSERT_TRUE(file.Open(false, false));
   EXPECT_EQ(ReadAll(file), start + more);
+  EXPECT_EQ(ReadIntoPieces(file, 60, {5, 20}), (start + more).substr(60, 25));
+}
+
+TEST_F(HugeFileTest, PositionedReadsFillPiecesAcrossParts) {
+  const std::string data = Pattern(250);
+  CreateSplit(data);
+  for (const bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "on disk");
+    TBSFSHugeFile file(c, true, false, inMemory, -1);
+    ASSERT_TRUE(file.Open(false, false)) << file.FailureReason();
+    file.SetPosition(7);
+    // Pieces that end inside a part, on a part boundary, and across two boundaries.
+    EXPECT_EQ(ReadIntoPieces(file, 15, {30, 0, 55, 120, 10}), data.substr(15, 215));
+    EXPECT_EQ(file.Position(), 7);
+    // At the end of the stream the last pieces stay short.
+    EXPECT_EQ(ReadIntoPieces(file, 190, {40, 40}), data.substr(190));
+    EXPECT_EQ(ReadIntoPieces(file, 250, {1}), "");
+    EXPECT_THROW(ReadIntoPieces(file, 251, {1}), Exception);
+    EXPECT_THROW(ReadIntoPieces(file, -1, {1}), Exception);
+  }
+}
+
+TEST_F(HugeFileTest, PositionedWritesSpreadOverPartsAndGrowTheStream) {
+  for (const bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "on disk");
+    TBSFSHugeFile file(c, false, false, inMemory, kSmallPart);
+    ASSERT_TRUE(file.Open(true, false)) << file.FailureReason();
+    std::string data = Pattern(250);
+    file.WriteBuffer(data.data(), 250);
+    file.SetPosition(3);
+    std::string a = "0123456789", b(100, 'b'), tail = "tail";
+    const TIoPiece inside[] = {{a.data(), a.size()}, {b.data(), b.size()}};
+    EXPECT_EQ(file.WriteAt(95, inside), 110);
+    data.replace(95, 110, a + b);
+    // Beyond the end the stream grows (zeros in the gap), with a part file more.
+    const TIoPiece beyond[] = {{tail.data(), tail.size()}};
+    EXPECT_EQ(file.WriteAt(310, beyond), 4);
+    data += std::string(60, '\0') + tail;
+    EXPECT_EQ(file.Position(), 3);
+    EXPECT_EQ(file.Size(), 314);
+    EXPECT_EQ(file.Parts().size(), 4u);
+    EXPECT_EQ(ReadAll(file), data);
+    EXPECT_THROW(file.WriteAt(-1, beyond), Exception);
+  }
 }
 
 TEST_F(HugeFileTest, DamagedChainsFailToOpen) {

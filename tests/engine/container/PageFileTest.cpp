@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "TestFiles.h"
 #include "codecs/Checksums.h"
@@ -296,6 +299,129 @@ TEST(PageFileTest, EncryptedPagesReadBackPlainWhileTheBufferHoldsCiphertext) {
   EXPECT_EQ(pageFile->LastError(), -12);
   rec.EncryptionType = 2;
   EXPECT_THROW(pageFile->WritePage(rec, 2), Exception);
+}
+
+TEST(PageFileTest, RangeReadsDeliverThePagesDataInListOrder) {
+  auto pageFile = CreateInMemory(600, 2);
+  constexpr int32_t kPages = 80;
+  constexpr int64_t kData = 568;
+  ASSERT_TRUE(pageFile->AddPages(kPages));
+  std::vector<std::string> plain(kPages + 1);
+  TPageRecord rec;
+  for (int32_t page = 1; page <= kPages; ++page) {
+    pageFile->InitPageRecord(rec);
+    Fill(rec, page);
+    plain[static_cast<size_t>(page)].assign(reinterpret_cast<char*>(rec.pData), kData);
+    rec.EncryptionType = page % 3 == 0 ? 1 : 0;
+    ASSERT_TRUE(pageFile->WritePage(rec, page, "page key"));
+  }
+  // A run longer than one read takes, a jump back, and pages on their own.
+  std::vector<int32_t> list;
+  for (int32_t page = 5; page <= 75; ++page) list.push_back(page);
+  for (const int32_t page : {2, 3, 80, 1}) list.push_back(page);
+  std::string all;
+  for (const int32_t page : list) all += plain[static_cast<size_t>(page)];
+  const auto total = static_cast<int64_t>(all.size());
+
+  const auto read = [&](const std::vector<int32_t>& pages, int64_t offset, int64_t count) {
+    std::string out(static_cast<size_t>(count), '?');
+    const int64_t got = pageFile->ReadPageRange(
+        pages, offset, reinterpret_cast<uint8_t*>(out.data()), count, "page key");
+    return out.substr(0, static_cast<size_t>(std::max<int64_t>(got, 0)));
+  };
+  struct Case {
+    int64_t offset;
+    int64_t count;
+  };
+  for (const Case c : {Case{0, total}, Case{100, total - 100}, Case{567, 2}, Case{5, 10},
+                       Case{300, kData * 70}, Case{0, kData}, Case{0, total + 1000}}) {
+    SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.count));
+    EXPECT_EQ(read(list, c.offset, c.count),
+              all.substr(static_cast<size_t>(c.offset), static_cast<size_t>(c.count)));
+    EXPECT_EQ(pageFile->LastError(), 0);
+  }
+
+  // A damaged page ends the range where it begins; so does a page the container lacks.
+  pageFile->File().SetPosition(pageFile->PagePosition(7) + kPageHeaderSize + 10);
+  pageFile->File().WriteBuffer("\x55", 1);
+  EXPECT_EQ(read(list, 100, total - 100), all.substr(100, 2 * kData - 100));
+  EXPECT_EQ(pageFile->LastError(), -11);
+  EXPECT_EQ(read({1, 2, kPages + 1, 3}, 0, 4 * kData), plain[1] + plain[2]);
+  EXPECT_EQ(pageFile->LastError(), -7);
+  EXPECT_EQ(read({0, 1}, 0, 2 * kData), "");
+  EXPECT_EQ(pageFile->LastError(), -7);
+  // A stream cut inside a page gives the short-read codes.
+  pageFile->File().SetSize(pageFile->PagePosition(kPages) + kPageHeaderSize + 5);
+  EXPECT_EQ(read({79, 80}, 0, 2 * kData), plain[79]);
+  EXPECT_EQ(pageFile->LastError(), -9);
+  pageFile->File().SetSize(pageFile->PagePosition(kPages) + 5);
+  EXPECT_EQ(read({79, 80}, 0, 2 * kData), plain[79]);
+  EXPECT_EQ(pageFile->LastError(), -7);
+}
+
+TEST(PageFileTest, RangeWritesMakeDataPagesAndKeepTheRestOfPartPages) {
+  auto pageFile = CreateInMemory(600, 2);
+  constexpr int32_t kPages = 80;
+  constexpr size_t kData = 568;
+  ASSERT_TRUE(pageFile->AddPages(kPages));
+  // Every page starts as its own pattern, so kept bytes can be told apart.
+  std::vector<std::string> expected(kPages + 1);
+  TPageRecord rec;
+  for (int32_t page = 1; page <= kPages; ++page) {
+    pageFile->InitPageRecord(rec);
+    Fill(rec, page);
+    rec.NextPageNo = page == 1 || page == 3 || page == 5 ? 12 : -1;
+    expected[static_cast<size_t>(page)].assign(reinterpret_cast<char*>(rec.pData), kData);
+    ASSERT_TRUE(pageFile->WritePage(rec, page, "page key"));
+  }
+  std::vector<int32_t> list;
+  for (int32_t page = 3; page <= 70; ++page) list.push_back(page);
+  list.push_back(1);
+  // From byte 100 of page 3 to byte 49 of page 1: part, 67 whole pages, part.
+  std::string bytes(kData - 100 + 67 * kData + 50, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 253);
+  for (const uint8_t encryption : {0, 1}) {
+    SCOPED_TRACE(int(encryption));
+    ASSERT_EQ(
+        pageFile->WritePageRange(list, 100, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                 static_cast<int64_t>(bytes.size()), 6, encryption, "page key"),
+        static_cast<int64_t>(bytes.size()));
+    expected[3].replace(100, kData - 100, bytes, 0, kData - 100);
+    for (size_t i = 1; i <= 67; ++i)
+      expected[3 + i] = bytes.substr(kData - 100 + (i - 1) * kData, kData);
+    expected[1].replace(0, 50, bytes, bytes.size() - 50, 50);
+    for (int32_t page = 1; page <= kPages; ++page) {
+      SCOPED_TRACE(page);
+      TPageRecord back;
+      pageFile->InitPageRecord(back);
+      ASSERT_TRUE(pageFile->ReadPage(back, page, "page key"));
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(back.pData), kData),
+                expected[static_cast<size_t>(page)]);
+      const bool written = page == 1 || (page >= 3 && page <= 70);
+      if (!written) continue;
+      // The stored header: a data page of this encryption, XOR-32 over the stored bytes.
+      std::string stored(600, '\0');
+      pageFile->File().SetPosition(pageFile->PagePosition(page));
+      pageFile->File().ReadBuffer(stored.data(), 600);
+      // Pages written in part keep their link; whole ones are written afresh.
+      EXPECT_EQ(LoadLE<int32_t>(stored.data()), page == 1 || page == 3 ? 12 : -1);
+      EXPECT_EQ(LoadLE<uint32_t>(stored.data() + 4), Xor32Words(stored.data() + 32, kData));
+      EXPECT_EQ(stored[8], 6);
+      EXPECT_EQ(stored[9], static_cast<char>(encryption));
+      EXPECT_EQ(stored[10], 0);
+    }
+  }
+  // A part page that cannot be read stops the write there; the pages before it are written.
+  pageFile->File().SetPosition(pageFile->PagePosition(1) + kPageHeaderSize + 3);
+  pageFile->File().WriteBuffer("\x55", 1);
+  const std::string ones(2 * kData, '\x01');
+  EXPECT_EQ(
+      pageFile->WritePageRange(std::vector<int32_t>{75, 1}, 0,
+                               reinterpret_cast<const uint8_t*>(ones.data()), kData + 10, 6, 0),
+      static_cast<int64_t>(kData));
+  EXPECT_EQ(pageFile->LastError(), -11);
+  ASSERT_TRUE(pageFile->ReadPage(rec, 75));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(rec.pData), kData), ones.substr(0, kData));
 }
 
 TEST(PageFileTest, ShortStreamsGiveTheirErrorCodes) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "TestFiles.h"
+#include "engine/container/PartHeader.h"
 #include "engine/container/SingleFileSystem.h"
 #include "platform/classes/Exception.h"
 
@@ -152,6 +153,39 @@ TEST(SingleFileSystemTest, EncryptedContainer) {
   auto fs = Open(dir / "c.bsfs", 2, "container pw");
   const int32_t h = fs->FileOpen("f", 2);
   EXPECT_EQ(ReadAll(*fs, h), plain);
+}
+
+TEST(SingleFileSystemTest, ADamagedPageEndsAReadAtItsStart) {
+  TempDir dir;
+  const std::string path = dir / "c.bsfs";
+  std::string bytes(10000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 11 + i / 97);
+  int32_t secondPage = 0;
+  {
+    auto fs = Open(path, kCreate, "container pw");
+    const int32_t h = fs->FileOpen("f", kCreate);
+    ASSERT_EQ(Write(*fs, h, bytes), 10000);
+    const TDirItem item = fs->Directory().ReadItem(fs->Directory().FindFile("f"));
+    secondPage = fs->Maps().GetMaps(item).DataList[1];
+  }
+  // One stored data byte of the file's second page changes.
+  std::string file = ReadWholeFile(path);
+  file[kPartHeaderSize + static_cast<size_t>(secondPage) * 4096 + kPageHeaderSize + 50] ^= 0x20;
+  testing::WriteWholeFile(path, file);
+
+  auto fs = Open(path, 0, "container pw");
+  const int32_t h = fs->FileOpen("f", 0);
+  std::string out(10000, '\0');
+  fs->FileSeek(h, 0, 100);
+  EXPECT_EQ(fs->FileRead(h, out.data(), 10000), 4064 - 100);
+  EXPECT_EQ(fs->LastError(), -11);
+  EXPECT_EQ(out.substr(0, 4064 - 100), bytes.substr(100, 4064 - 100));
+  EXPECT_EQ(fs->FileSeek(h, 1, 0), 4064);
+  // The pages on either side still read, and a clean read clears the error.
+  fs->FileSeek(h, 0, 8128);
+  EXPECT_EQ(fs->FileRead(h, out.data(), 10000), 10000 - 8128);
+  EXPECT_EQ(fs->LastError(), 0);
+  EXPECT_EQ(out.substr(0, 10000 - 8128), bytes.substr(8128));
 }
 
 TEST(SingleFileSystemTest, ReadOnlyContainersRefuseChanges) {
