@@ -8,11 +8,6 @@
 
 namespace quillo {
 
-// Blob fields keep their values in the blob files, not in the record slot.
-constexpr bool IsBlobType(uint8_t type) {
-  return type >= ftBlob && type <= ftFmtMemo;
-}
-
 // Whether a stored field header may carry this type code.
 constexpr bool IsStoredFieldType(uint8_t type) {
   return (type >= ftString && type <= ftBytes) || IsBlobType(type) || type == ftWideString ||

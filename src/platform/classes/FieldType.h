@@ -30,4 +30,9 @@ enum TFieldType : uint8_t {
   ftLargeint = 25,
 };
 
+// Blob fields keep their values outside the record, read and written as streams.
+constexpr bool IsBlobType(uint8_t type) {
+  return type >= ftBlob && type <= ftFmtMemo;
+}
+
 }  // namespace quillo

@@ -9,7 +9,9 @@ std::unique_ptr<TStream> TBlobField::OpenValue(TBlobStreamMode mode) const {
   return OwnerDataSet().CreateBlobStream(const_cast<TBlobField&>(*this), mode);
 }
 
-int64_t TBlobField::BlobSize() const { return OpenValue(TBlobStreamMode::bmRead)->Size(); }
+int64_t TBlobField::BlobSize() const {
+  return OpenValue(TBlobStreamMode::bmRead)->Size();
+}
 
 void TBlobField::SaveToStream(TStream& target) const {
   auto value = OpenValue(TBlobStreamMode::bmRead);

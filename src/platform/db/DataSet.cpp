@@ -168,7 +168,8 @@ void TDataSet::Resync(bool exact) {
       hasRecord_ = hadRecord;
       throw;
     }
-  } else if (Fetch(TGetMode::gmCurrent) != TGetResult::grOK && Fetch(TGetMode::gmNext) != TGetResult::grOK &&
+  } else if (Fetch(TGetMode::gmCurrent) != TGetResult::grOK &&
+             Fetch(TGetMode::gmNext) != TGetResult::grOK &&
              Fetch(TGetMode::gmPrior) != TGetResult::grOK) {
     hasRecord_ = false;
     bof_ = eof_ = true;
@@ -221,10 +222,13 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
   Notify(AfterScroll);
 }
 
-bool TDataSet::BookmarkValid(const TBookmark&) { return false; }
+bool TDataSet::BookmarkValid(const TBookmark&) {
+  return false;
+}
 
 int TDataSet::CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) {
-  if (bookmark1.empty() || bookmark2.empty()) return bookmark1.empty() == bookmark2.empty() ? 0 : bookmark1.empty() ? 1 : -1;
+  if (bookmark1.empty() || bookmark2.empty())
+    return bookmark1.empty() == bookmark2.empty() ? 0 : bookmark1.empty() ? 1 : -1;
   const int order = bookmark1.compare(bookmark2);
   return order < 0 ? -1 : order > 0 ? 1 : 0;
 }

@@ -11,7 +11,8 @@
 // There is no ring of buffers: the concrete dataset keeps its cursor on the
 // current record (or finds it again from the bookmark in ActiveBuffer while
 // HasCurrentRecord()), and the base calls InternalSetToRecord(ActiveBuffer)
-// before stepping from it.
+// before stepping from it. HasCurrentRecord() is false while First, Last and
+// an exact Resync read, since the cursor was placed on purpose then.
 //
 // A concrete dataset calls Close() in its own destructor (the base cannot
 // reach the concrete operations once that is gone).
@@ -116,7 +117,8 @@ class TDataSet : public TObject {
   // values (text by text, with the options; numbers, dates and Booleans by
   // value; a null key matches a NULL field). Key fields are separated by ";";
   // several keys are given as an array variant.
-  virtual bool Locate(const std::string& keyFields, const TVariant& keyValues, TLocateOptions options);
+  virtual bool Locate(const std::string& keyFields, const TVariant& keyValues,
+                      TLocateOptions options);
   // The result field's value (an array for several fields) of the first
   // matching record, or null; the current record does not move.
   virtual TVariant Lookup(const std::string& keyFields, const TVariant& keyValues,
@@ -268,8 +270,9 @@ class TDataSet : public TObject {
   TGetResult Fetch(TGetMode mode);
   void StartInsert(TBookmarkFlag flag);
   void CalculateLookupFields();
-  // Walks from the first record to one matching the keys; on success that
-  // record is current and the previous one is in savedBuffer_.
+  // Walks from the first record to one matching the keys. Found: that
+  // record is current and the previous one waits in savedBuffer_ for
+  // RestoreAfterScan; not found (or an error): nothing has moved.
   bool ScanForKeys(const std::string& keyFields, const TVariant& keyValues, TLocateOptions options);
   void RestoreAfterScan(bool hadRecord);
 

@@ -1,6 +1,6 @@
-#include "platform/db/DataSet.h"
-
 #include <utility>
+
+#include "platform/db/DataSet.h"
 
 namespace quillo {
 
@@ -23,9 +23,13 @@ void TDataSet::Edit() {
   Notify(AfterEdit);
 }
 
-void TDataSet::Insert() { StartInsert(bfInserted); }
+void TDataSet::Insert() {
+  StartInsert(bfInserted);
+}
 
-void TDataSet::Append() { StartInsert(bfEOF); }
+void TDataSet::Append() {
+  StartInsert(bfEOF);
+}
 
 void TDataSet::StartInsert(TBookmarkFlag flag) {
   CheckBrowseMode();

@@ -1,9 +1,8 @@
-#include "platform/db/DataSet.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/classes/TextCase.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/FieldFactory.h"
 
 namespace quillo {
@@ -90,7 +89,8 @@ void TDataSet::CalculateLookupFields() {
       names.remove_prefix(std::min(end + 1, names.size()));
     }
     const TVariant keyValues = keys.size() == 1 ? keys.front() : TVariant(std::move(keys));
-    field->SetValue(field->LookupDataSet->Lookup(field->LookupKeyFields, keyValues, field->LookupResultField));
+    field->SetValue(
+        field->LookupDataSet->Lookup(field->LookupKeyFields, keyValues, field->LookupResultField));
   }
 }
 
@@ -120,7 +120,8 @@ std::u16string TDataSet::DataConvert(const TField& field, const void* native) {
 
 void TDataSet::DataConvert(const TField& field, std::u16string_view value, void* native) {
   auto* bytes = static_cast<unsigned char*>(native);
-  const size_t capacity = static_cast<size_t>(field.DataSize()) / 2;  // units, the ending zero included
+  const size_t capacity =
+      static_cast<size_t>(field.DataSize()) / 2;  // units, the ending zero included
   if (capacity == 0) return;
   const size_t count = std::min(value.size(), capacity - 1);
   for (size_t i = 0; i < count; ++i) {

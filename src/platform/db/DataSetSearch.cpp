@@ -1,19 +1,19 @@
-#include "platform/db/DataSet.h"
-
 #include <utility>
 
 #include "platform/classes/TextCase.h"
+#include "platform/db/DataSet.h"
 
 namespace quillo {
 
 namespace {
 
 bool IsTextType(TFieldType type) {
-  return type == ftString || type == ftWideString || type == ftBytes || (type >= ftBlob && type <= ftFmtMemo);
+  return type == ftString || type == ftWideString || type == ftBytes || IsBlobType(type);
 }
 
 bool IsWholeNumberType(TFieldType type) {
-  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftLargeint;
+  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc ||
+         type == ftLargeint;
 }
 
 bool TextMatches(const std::string& value, const std::string& key, TLocateOptions options) {
@@ -55,9 +55,11 @@ std::vector<std::string_view> SplitNames(std::string_view names) {
 
 }  // namespace
 
-bool TDataSet::ScanForKeys(const std::string& keyFields, const TVariant& keyValues, TLocateOptions options) {
+bool TDataSet::ScanForKeys(const std::string& keyFields, const TVariant& keyValues,
+                           TLocateOptions options) {
   std::vector<const TField*> fields;
   for (std::string_view name : SplitNames(keyFields)) fields.push_back(&FieldByName(name));
+  if (fields.empty()) DatabaseError("No key fields given");
   std::vector<TVariant> keys;
   if (fields.size() == 1 && !keyValues.IsArray())
     keys.push_back(keyValues);
@@ -65,16 +67,23 @@ bool TDataSet::ScanForKeys(const std::string& keyFields, const TVariant& keyValu
     keys = keyValues.Items();
   else
     DatabaseError("Too few key values for fields '" + keyFields + "'");
-  if (fields.empty()) DatabaseError("No key fields given");
 
+  const bool hadRecord = hasRecord_;
   std::swap(activeBuffer_, savedBuffer_);
   hasRecord_ = false;
-  InternalFirst();
-  while (Fetch(TGetMode::gmNext) == TGetResult::grOK) {
-    bool all = true;
-    for (size_t i = 0; all && i < fields.size(); ++i) all = KeyMatches(*fields[i], keys[i], options);
-    if (all) return true;
+  try {
+    InternalFirst();
+    while (Fetch(TGetMode::gmNext) == TGetResult::grOK) {
+      bool all = true;
+      for (size_t i = 0; all && i < fields.size(); ++i)
+        all = KeyMatches(*fields[i], keys[i], options);
+      if (all) return true;
+    }
+  } catch (...) {
+    RestoreAfterScan(hadRecord);
+    throw;
   }
+  RestoreAfterScan(hadRecord);
   return false;
 }
 
@@ -84,20 +93,10 @@ void TDataSet::RestoreAfterScan(bool hadRecord) {
   if (hasRecord_) InternalSetToRecord(activeBuffer_);
 }
 
-bool TDataSet::Locate(const std::string& keyFields, const TVariant& keyValues, TLocateOptions options) {
+bool TDataSet::Locate(const std::string& keyFields, const TVariant& keyValues,
+                      TLocateOptions options) {
   CheckBrowseMode();
-  const bool hadRecord = hasRecord_;
-  bool found = false;
-  try {
-    found = ScanForKeys(keyFields, keyValues, options);
-  } catch (...) {
-    RestoreAfterScan(hadRecord);
-    throw;
-  }
-  if (!found) {
-    RestoreAfterScan(hadRecord);
-    return false;
-  }
+  if (!ScanForKeys(keyFields, keyValues, options)) return false;
   // Before-scroll sees the record being left.
   std::swap(activeBuffer_, savedBuffer_);
   Notify(BeforeScroll);
@@ -108,22 +107,21 @@ bool TDataSet::Locate(const std::string& keyFields, const TVariant& keyValues, T
   return true;
 }
 
-TVariant TDataSet::Lookup(const std::string& keyFields, const TVariant& keyValues, const std::string& resultFields) {
+TVariant TDataSet::Lookup(const std::string& keyFields, const TVariant& keyValues,
+                          const std::string& resultFields) {
   CheckBrowseMode();
   const bool hadRecord = hasRecord_;
-  TVariant result;
+  if (!ScanForKeys(keyFields, keyValues, 0)) return {};
+  std::vector<TVariant> values;
   try {
-    if (ScanForKeys(keyFields, keyValues, 0)) {
-      std::vector<TVariant> values;
-      for (std::string_view name : SplitNames(resultFields)) values.push_back(FieldByName(name).Value());
-      result = values.size() == 1 ? values.front() : TVariant(std::move(values));
-    }
+    for (std::string_view name : SplitNames(resultFields))
+      values.push_back(FieldByName(name).Value());
   } catch (...) {
     RestoreAfterScan(hadRecord);
     throw;
   }
   RestoreAfterScan(hadRecord);
-  return result;
+  return values.size() == 1 ? values.front() : TVariant(std::move(values));
 }
 
 bool TDataSet::FindRecord(bool, bool) {

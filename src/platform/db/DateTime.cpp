@@ -36,7 +36,9 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
 // Day number 1 (0001-01-01) counted from 1970-01-01.
 const int64_t kDayOneFromEpoch = DaysFromCivil(1, 1, 1);
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -108,7 +110,8 @@ TDateTime TimeStampToDateTime(TTimeStamp stamp) {
 }
 
 int32_t EncodeDayNumber(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(year, month))
     return 0;
   return static_cast<int32_t>(DaysFromCivil(year, month, day) - kDayOneFromEpoch + 1);
 }

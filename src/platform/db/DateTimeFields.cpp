@@ -27,7 +27,8 @@ bool TDateTimeField::ReadStamp(TTimeStamp& stamp) const {
       }
     }
   }
-  valid = valid && stamp.Date >= 1 && stamp.Date <= MaxDayNumber && stamp.Time >= 0 && stamp.Time < MsPerDay;
+  valid = valid && stamp.Date >= 1 && stamp.Date <= MaxDayNumber && stamp.Time >= 0 &&
+          stamp.Time < MsPerDay;
   if (!valid) throw EConvertError("Field '" + FieldName() + "' holds an invalid date or time");
   return true;
 }

@@ -24,18 +24,40 @@ int32_t TField::AsInteger() const {
   return static_cast<int32_t>(value);
 }
 
-std::string TField::AsString() const { AccessError("String"); }
-void TField::SetAsString(std::string_view) { AccessError("String"); }
-int64_t TField::AsLargeInt() const { AccessError("Integer"); }
-void TField::SetAsLargeInt(int64_t) { AccessError("Integer"); }
-double TField::AsFloat() const { AccessError("Float"); }
-void TField::SetAsFloat(double) { AccessError("Float"); }
-TDateTime TField::AsDateTime() const { AccessError("DateTime"); }
-void TField::SetAsDateTime(TDateTime) { AccessError("DateTime"); }
-bool TField::AsBoolean() const { AccessError("Boolean"); }
-void TField::SetAsBoolean(bool) { AccessError("Boolean"); }
+std::string TField::AsString() const {
+  AccessError("String");
+}
+void TField::SetAsString(std::string_view) {
+  AccessError("String");
+}
+int64_t TField::AsLargeInt() const {
+  AccessError("Integer");
+}
+void TField::SetAsLargeInt(int64_t) {
+  AccessError("Integer");
+}
+double TField::AsFloat() const {
+  AccessError("Float");
+}
+void TField::SetAsFloat(double) {
+  AccessError("Float");
+}
+TDateTime TField::AsDateTime() const {
+  AccessError("DateTime");
+}
+void TField::SetAsDateTime(TDateTime) {
+  AccessError("DateTime");
+}
+bool TField::AsBoolean() const {
+  AccessError("Boolean");
+}
+void TField::SetAsBoolean(bool) {
+  AccessError("Boolean");
+}
 
-TVariant TField::Value() const { return IsNull() ? TVariant() : NonNullValue(); }
+TVariant TField::Value() const {
+  return IsNull() ? TVariant() : NonNullValue();
+}
 
 void TField::SetValue(const TVariant& value) {
   switch (value.GetKind()) {
@@ -102,7 +124,8 @@ void TField::AccessError(const char* typeName) const {
 }
 
 void TField::RangeError(std::string_view value) const {
-  throw EConvertError("Value " + std::string(value) + " is out of range for field '" + fieldName_ + "'");
+  throw EConvertError("Value " + std::string(value) + " is out of range for field '" + fieldName_ +
+                      "'");
 }
 
 }  // namespace quillo

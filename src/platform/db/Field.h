@@ -47,7 +47,7 @@ class TField : public TObject {
   TDataSet* DataSet() const { return dataSet_; }
   // Bytes of the record encoding (0 for blobs, whose values are streams).
   virtual int32_t DataSize() const = 0;
-  bool IsBlob() const { return dataType_ >= ftBlob && dataType_ <= ftFmtMemo; }
+  bool IsBlob() const { return IsBlobType(dataType_); }
 
   bool Required = false;
   bool ReadOnly = false;

@@ -29,7 +29,9 @@ IntegerRange RangeOf(TFieldType type) {
 }
 
 // Whether a double rounds to a value inside int64.
-bool FitsInt64(double value) { return std::isfinite(value) && std::fabs(value) < 9.2e18; }
+bool FitsInt64(double value) {
+  return std::isfinite(value) && std::fabs(value) < 9.2e18;
+}
 
 }  // namespace
 
@@ -84,7 +86,9 @@ void TIntegerField::SetAsFloat(double value) {
   SetAsLargeInt(std::llround(value));
 }
 
-std::string TIntegerField::AsString() const { return IsNull() ? std::string() : std::to_string(AsLargeInt()); }
+std::string TIntegerField::AsString() const {
+  return IsNull() ? std::string() : std::to_string(AsLargeInt());
+}
 
 void TIntegerField::SetAsString(std::string_view value) {
   if (value.empty())
@@ -103,7 +107,9 @@ void TBooleanField::SetAsBoolean(bool value) {
   SetData(data);
 }
 
-std::string TBooleanField::AsString() const { return IsNull() ? std::string() : BooleanToText(AsBoolean()); }
+std::string TBooleanField::AsString() const {
+  return IsNull() ? std::string() : BooleanToText(AsBoolean());
+}
 
 void TBooleanField::SetAsString(std::string_view value) {
   if (value.empty())
@@ -129,7 +135,9 @@ int64_t TFloatField::AsLargeInt() const {
   return std::llround(value);
 }
 
-std::string TFloatField::AsString() const { return IsNull() ? std::string() : FloatToText(AsFloat()); }
+std::string TFloatField::AsString() const {
+  return IsNull() ? std::string() : FloatToText(AsFloat());
+}
 
 void TFloatField::SetAsString(std::string_view value) {
   if (value.empty())
@@ -161,7 +169,8 @@ int64_t TBCDField::AsLargeInt() const {
 }
 
 void TBCDField::SetAsLargeInt(int64_t value) {
-  if (value > std::numeric_limits<int64_t>::max() / 10000 || value < std::numeric_limits<int64_t>::min() / 10000)
+  if (value > std::numeric_limits<int64_t>::max() / 10000 ||
+      value < std::numeric_limits<int64_t>::min() / 10000)
     RangeError(std::to_string(value));
   SetAsCurrencyUnits(value * 10000);
 }
@@ -169,7 +178,8 @@ void TBCDField::SetAsLargeInt(int64_t value) {
 std::string TBCDField::AsString() const {
   if (IsNull()) return {};
   const int64_t units = AsCurrencyUnits();
-  const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  const uint64_t magnitude =
+      units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
   std::string text = (units < 0 ? "-" : "") + std::to_string(magnitude / 10000);
   std::string fraction = std::to_string(10000 + magnitude % 10000).substr(1);
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
@@ -184,15 +194,18 @@ void TBCDField::SetAsString(std::string_view value) {
   // Read the decimal text exactly: sign, digits, at most four decimals.
   const size_t point = value.find('.');
   std::string digits(value.substr(0, point));
-  std::string decimals = point == std::string_view::npos ? std::string() : std::string(value.substr(point + 1));
-  const bool validDecimals = decimals.size() <= 4 && decimals.find_first_not_of("0123456789") == std::string::npos;
+  std::string decimals =
+      point == std::string_view::npos ? std::string() : std::string(value.substr(point + 1));
+  const bool validDecimals =
+      decimals.size() <= 4 && decimals.find_first_not_of("0123456789") == std::string::npos;
   if (!validDecimals || digits.empty() || digits == "-" || digits == "+")
     throw EConvertError("'" + std::string(value) + "' is not a valid BCD value");
   decimals.resize(4, '0');
   const bool negative = digits.front() == '-';
   const int64_t whole = TextToInteger(digits);
   const int64_t fraction = TextToInteger(decimals);
-  if (whole > std::numeric_limits<int64_t>::max() / 10000 - 1 || whole < std::numeric_limits<int64_t>::min() / 10000 + 1)
+  if (whole > std::numeric_limits<int64_t>::max() / 10000 - 1 ||
+      whole < std::numeric_limits<int64_t>::min() / 10000 + 1)
     RangeError(std::string(value));
   SetAsCurrencyUnits(whole * 10000 + (negative ? -fraction : fraction));
 }

@@ -12,7 +12,9 @@ namespace quillo {
 namespace {
 
 // An empty text reads as zero or false, like a NULL.
-bool Blank(const std::string& text) { return text.empty(); }
+bool Blank(const std::string& text) {
+  return text.empty();
+}
 
 }  // namespace
 
@@ -20,25 +22,33 @@ int64_t TTextField::AsLargeInt() const {
   const std::string text = AsString();
   return Blank(text) ? 0 : TextToInteger(text);
 }
-void TTextField::SetAsLargeInt(int64_t value) { SetAsString(std::to_string(value)); }
+void TTextField::SetAsLargeInt(int64_t value) {
+  SetAsString(std::to_string(value));
+}
 
 double TTextField::AsFloat() const {
   const std::string text = AsString();
   return Blank(text) ? 0 : TextToFloat(text);
 }
-void TTextField::SetAsFloat(double value) { SetAsString(FloatToText(value)); }
+void TTextField::SetAsFloat(double value) {
+  SetAsString(FloatToText(value));
+}
 
 TDateTime TTextField::AsDateTime() const {
   const std::string text = AsString();
   return Blank(text) ? 0 : TextToDateTime(text);
 }
-void TTextField::SetAsDateTime(TDateTime value) { SetAsString(DateTimeToText(value)); }
+void TTextField::SetAsDateTime(TDateTime value) {
+  SetAsString(DateTimeToText(value));
+}
 
 bool TTextField::AsBoolean() const {
   const std::string text = AsString();
   return !Blank(text) && TextToBoolean(text);
 }
-void TTextField::SetAsBoolean(bool value) { SetAsString(BooleanToText(value)); }
+void TTextField::SetAsBoolean(bool value) {
+  SetAsString(BooleanToText(value));
+}
 
 std::string TStringField::AsString() const {
   std::string data(static_cast<size_t>(DataSize()), '\0');
@@ -65,8 +75,12 @@ void TWideStringField::SetAsWideString(std::u16string_view value) {
   SetData(data.data());
 }
 
-std::string TWideStringField::AsString() const { return Utf16ToUtf8(AsWideString()); }
-void TWideStringField::SetAsString(std::string_view value) { SetAsWideString(Utf8ToUtf16(value)); }
+std::string TWideStringField::AsString() const {
+  return Utf16ToUtf8(AsWideString());
+}
+void TWideStringField::SetAsString(std::string_view value) {
+  SetAsWideString(Utf8ToUtf16(value));
+}
 
 std::string TBytesField::AsString() const {
   std::string data(static_cast<size_t>(DataSize()), '\0');

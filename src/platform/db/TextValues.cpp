@@ -21,7 +21,9 @@ std::string FloatToText(double value) {
   return std::string(text, result.ptr);
 }
 
-std::string BooleanToText(bool value) { return value ? "True" : "False"; }
+std::string BooleanToText(bool value) {
+  return value ? "True" : "False";
+}
 
 int64_t TextToInteger(std::string_view text) {
   int64_t value = 0;

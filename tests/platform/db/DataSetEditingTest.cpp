@@ -23,7 +23,9 @@ std::string ErrorOf(const std::function<void()>& action) {
 struct EventLog {
   std::vector<std::string> lines;
   explicit EventLog(TDataSet& d) {
-    auto log = [this](const char* name) { return [this, name](TDataSet&) { lines.push_back(name); }; };
+    auto log = [this](const char* name) {
+      return [this, name](TDataSet&) { lines.push_back(name); };
+    };
     d.BeforeScroll = log("BeforeScroll");
     d.AfterScroll = log("AfterScroll");
     d.BeforeEdit = log("BeforeEdit");
@@ -50,22 +52,26 @@ TEST(DataSetEditing, EventsComeInOrderForEveryVerb) {
   EXPECT_EQ(people->State(), dsInsert);
   people->FieldByName("Name").SetAsString("New");
   people->Post();
-  EXPECT_EQ(log.Take(), (std::vector<std::string>{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
-                                                  "AfterScroll", "BeforePost", "AfterPost"}));
+  EXPECT_EQ(log.Take(),
+            (std::vector<std::string>{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
+                                      "AfterScroll", "BeforePost", "AfterPost"}));
   EXPECT_EQ(Current(*people), "New");
   EXPECT_EQ(people->State(), dsBrowse);
 
   people->Edit();
   people->FieldByName("Age").SetAsInteger(7);
   people->Post();
-  EXPECT_EQ(log.Take(), (std::vector<std::string>{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}));
+  EXPECT_EQ(log.Take(),
+            (std::vector<std::string>{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}));
 
   people->Edit();
   people->Cancel();
-  EXPECT_EQ(log.Take(), (std::vector<std::string>{"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}));
+  EXPECT_EQ(log.Take(),
+            (std::vector<std::string>{"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}));
 
   people->Delete();
-  EXPECT_EQ(log.Take(), (std::vector<std::string>{"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}));
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"BeforeDelete", "BeforeScroll", "AfterDelete",
+                                                  "AfterScroll"}));
   EXPECT_EQ(people->RecordCount(), 2);
 }
 
@@ -116,11 +122,13 @@ TEST(DataSetEditing, RequiredFieldsStopThePostAndKeepTheInsert) {
 TEST(DataSetEditing, WritingNeedsEditModeAndAWritableDataSet) {
   auto people = MakePeople();
   AddPeople(*people, 1);
-  EXPECT_EQ(ErrorOf([&] { people->FieldByName("Name").SetAsString("x"); }), "Dataset not in edit or insert mode");
+  EXPECT_EQ(ErrorOf([&] { people->FieldByName("Name").SetAsString("x"); }),
+            "Dataset not in edit or insert mode");
 
   people->FieldByName("Age").ReadOnly = true;
   people->Edit();
-  EXPECT_EQ(ErrorOf([&] { people->FieldByName("Age").SetAsInteger(1); }), "Field 'Age' cannot be modified");
+  EXPECT_EQ(ErrorOf([&] { people->FieldByName("Age").SetAsInteger(1); }),
+            "Field 'Age' cannot be modified");
   people->Cancel();
 
   people->ReadOnly = true;
@@ -144,7 +152,8 @@ TEST(DataSetEditing, DeleteKeepsAPlaceInTheOrder) {
   EXPECT_TRUE(people->IsEmpty());
   EXPECT_TRUE(people->Bof());
   EXPECT_TRUE(people->Eof());
-  EXPECT_EQ(ErrorOf([&] { people->Delete(); }), "Cannot perform this operation on an empty dataset");
+  EXPECT_EQ(ErrorOf([&] { people->Delete(); }),
+            "Cannot perform this operation on an empty dataset");
 }
 
 TEST(DataSetEditing, MovingOnPostsAChangedRecordAndDropsAnUnchangedOne) {
@@ -170,7 +179,8 @@ TEST(DataSetEditing, NewRecordDefaultsAndValidation) {
   };
   people->Append();
   EXPECT_EQ(people->FieldByName("Age").AsInteger(), 18);
-  EXPECT_EQ(ErrorOf([&] { people->FieldByName("Age").SetAsInteger(-1); }), "Age cannot be negative");
+  EXPECT_EQ(ErrorOf([&] { people->FieldByName("Age").SetAsInteger(-1); }),
+            "Age cannot be negative");
   EXPECT_EQ(people->FieldByName("Age").AsInteger(), 18);
   people->FieldByName("Name").SetAsString("");  // an empty string is NULL
   EXPECT_TRUE(people->FieldByName("Name").IsNull());
@@ -180,8 +190,10 @@ TEST(DataSetEditing, NewRecordDefaultsAndValidation) {
 
 TEST(DataSetEditing, CalculatedFieldsLiveInTheCalculatedArea) {
   auto people = MakePeople();
-  TField& twice = people->AddField(std::make_unique<TIntegerField>(ftInteger), "Twice", TFieldKind::fkCalculated);
-  TField& label = people->AddField(std::make_unique<TStringField>(8), "Label", TFieldKind::fkCalculated);
+  TField& twice = people->AddField(std::make_unique<TIntegerField>(ftInteger), "Twice",
+                                   TFieldKind::fkCalculated);
+  TField& label =
+      people->AddField(std::make_unique<TStringField>(8), "Label", TFieldKind::fkCalculated);
   int calculations = 0;
   people->OnCalcFields = [&](TDataSet& d) {
     ++calculations;
@@ -239,7 +251,8 @@ TEST(DataSetEditing, LookupFieldsReadAnotherDataSet) {
   EXPECT_TRUE(city.IsNull());
   people.First();
   EXPECT_EQ(city.AsString(), "Porto");
-  EXPECT_EQ(cities.FieldByName("City").AsString(), "Porto");  // the looked-up dataset stays where it was
+  EXPECT_EQ(cities.FieldByName("City").AsString(),
+            "Porto");  // the looked-up dataset stays where it was
 }
 
 TEST(DataSetEditing, PersistentFieldsMustMatchTheirDefinitions) {

@@ -91,8 +91,12 @@ TEST(DataSetNavigation, ScrollEventsSurroundEveryMove) {
   auto people = MakePeople();
   AddPeople(*people, 2);
   std::vector<std::string> log;
-  people->BeforeScroll = [&](TDataSet& d) { log.push_back("before " + d.FieldByName("Name").AsString()); };
-  people->AfterScroll = [&](TDataSet& d) { log.push_back("after " + d.FieldByName("Name").AsString()); };
+  people->BeforeScroll = [&](TDataSet& d) {
+    log.push_back("before " + d.FieldByName("Name").AsString());
+  };
+  people->AfterScroll = [&](TDataSet& d) {
+    log.push_back("after " + d.FieldByName("Name").AsString());
+  };
   people->Next();
   people->Next();  // at the end: the events still come, the record stays
   EXPECT_EQ(log, (std::vector<std::string>{"before P0", "after P1", "before P1", "after P1"}));
@@ -136,7 +140,8 @@ TEST(DataSetNavigation, FilterRecordHidesRejectedRecords) {
     EXPECT_EQ(d.State(), dsFilter);
     accept = d.FieldByName("Age").AsInteger() % 20 == 0;
   };
-  EXPECT_EQ(WalkForward(*people), (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4"}));  // not filtered yet
+  EXPECT_EQ(WalkForward(*people),
+            (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4"}));  // not filtered yet
   people->SetFiltered(true);
   EXPECT_EQ(Current(*people), "P0");
   EXPECT_EQ(WalkForward(*people), (std::vector<std::string>{"P0", "P2", "P4"}));

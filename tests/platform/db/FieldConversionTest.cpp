@@ -112,7 +112,8 @@ TEST(FieldConversion, AccessorsConvertAcrossKinds) {
 }
 
 TEST(FieldConversion, ValuesAssignedAsVariantsOrOtherTypes) {
-  MemoryDataSet data({{"S", ftString, 10}, {"D", ftDate}, {"T", ftDateTime}, {"N", ftSmallint}, {"C", ftBCD}});
+  MemoryDataSet data(
+      {{"S", ftString, 10}, {"D", ftDate}, {"T", ftDateTime}, {"N", ftSmallint}, {"C", ftBCD}});
   data.Open();
   data.Append();
   data.FieldByName("S").SetValue(TVariant(5));
@@ -130,8 +131,12 @@ TEST(FieldConversion, ValuesAssignedAsVariantsOrOtherTypes) {
 }
 
 TEST(FieldConversion, BadValuesAreRefusedWithClearErrors) {
-  MemoryDataSet data({{"Name", ftString, 10}, {"Small", ftSmallint}, {"Count", ftWord}, {"Big", ftLargeint},
-                      {"When", ftDate}, {"Price", ftBCD}});
+  MemoryDataSet data({{"Name", ftString, 10},
+                      {"Small", ftSmallint},
+                      {"Count", ftWord},
+                      {"Big", ftLargeint},
+                      {"When", ftDate},
+                      {"Price", ftBCD}});
   data.Open();
   data.Append();
   data.FieldByName("Name").SetAsString("abc");
@@ -140,15 +145,23 @@ TEST(FieldConversion, BadValuesAreRefusedWithClearErrors) {
       {[&] { data.FieldByName("Name").AsInteger(); }, "'abc' is not a valid integer value"},
       {[&] { data.FieldByName("Name").AsBoolean(); }, "'abc' is not a valid boolean value"},
       {[&] { data.FieldByName("Name").AsDateTime(); }, "'abc' is not a valid date and time"},
-      {[&] { data.FieldByName("Small").SetAsInteger(40000); }, "Value 40000 is out of range for field 'Small'"},
-      {[&] { data.FieldByName("Count").SetAsInteger(-1); }, "Value -1 is out of range for field 'Count'"},
-      {[&] { data.FieldByName("Big").AsInteger(); }, "Value 1099511627776 is out of range for field 'Big'"},
-      {[&] { data.FieldByName("Small").AsBoolean(); }, "Cannot access field 'Small' as type Boolean"},
+      {[&] { data.FieldByName("Small").SetAsInteger(40000); },
+       "Value 40000 is out of range for field 'Small'"},
+      {[&] { data.FieldByName("Count").SetAsInteger(-1); },
+       "Value -1 is out of range for field 'Count'"},
+      {[&] { data.FieldByName("Big").AsInteger(); },
+       "Value 1099511627776 is out of range for field 'Big'"},
+      {[&] { data.FieldByName("Small").AsBoolean(); },
+       "Cannot access field 'Small' as type Boolean"},
       {[&] { data.FieldByName("Small").SetAsString("1.5"); }, "'1.5' is not a valid integer value"},
-      {[&] { data.FieldByName("When").SetAsString("2023-02-29"); }, "'2023-02-29' is not a valid date and time"},
+      {[&] { data.FieldByName("When").SetAsString("2023-02-29"); },
+       "'2023-02-29' is not a valid date and time"},
       {[&] { data.FieldByName("When").SetAsDateTime(-700000); }, "Date-time value is out of range"},
-      {[&] { data.FieldByName("Price").SetAsString("1.23456"); }, "'1.23456' is not a valid BCD value"},
-      {[&] { data.FieldByName("Name").SetValue(TVariant(std::vector<TVariant>{1, 2})); },
+      {[&] { data.FieldByName("Price").SetAsString("1.23456"); },
+       "'1.23456' is not a valid BCD value"},
+      {[&] {
+         data.FieldByName("Name").SetValue(TVariant(std::vector<TVariant>{1, 2}));
+       },
        "Cannot assign an array of values to field 'Name'"},
   };
   for (const auto& [action, message] : cases) {
@@ -174,7 +187,11 @@ TEST(FieldConversion, StoredBytesThatAreNoDateRaise) {
 }
 
 TEST(FieldConversion, NullFieldsReadAsEmptyValues) {
-  MemoryDataSet data({{"S", ftString, 4}, {"I", ftInteger}, {"F", ftFloat}, {"B", ftBoolean}, {"D", ftDateTime},
+  MemoryDataSet data({{"S", ftString, 4},
+                      {"I", ftInteger},
+                      {"F", ftFloat},
+                      {"B", ftBoolean},
+                      {"D", ftDateTime},
                       {"W", ftWideString, 4}});
   data.Open();
   data.Append();
@@ -202,11 +219,18 @@ TEST(FieldConversion, NullFieldsReadAsEmptyValues) {
 }
 
 TEST(FieldConversion, DataSizesFollowTheTypes) {
-  MemoryDataSet data({{"S", ftString, 10}, {"W", ftWideString, 10}, {"Y", ftBytes, 3}, {"M", ftMemo},
-                      {"A", ftAutoInc}, {"L", ftLargeint}, {"B", ftBoolean}, {"T", ftTime}});
+  MemoryDataSet data({{"S", ftString, 10},
+                      {"W", ftWideString, 10},
+                      {"Y", ftBytes, 3},
+                      {"M", ftMemo},
+                      {"A", ftAutoInc},
+                      {"L", ftLargeint},
+                      {"B", ftBoolean},
+                      {"T", ftTime}});
   data.Open();
   const int32_t expected[] = {11, 22, 3, 0, 4, 8, 2, 8};
-  for (int i = 0; i < data.FieldCount(); ++i) EXPECT_EQ(data.Fields(i).DataSize(), expected[i]) << i;
+  for (int i = 0; i < data.FieldCount(); ++i)
+    EXPECT_EQ(data.Fields(i).DataSize(), expected[i]) << i;
   EXPECT_TRUE(data.FieldByName("M").IsBlob());
   EXPECT_EQ(static_cast<TWideStringField&>(data.FieldByName("W")).Size(), 10);
 }

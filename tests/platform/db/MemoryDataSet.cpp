@@ -9,7 +9,7 @@ namespace quillo::test {
 
 namespace {
 
-int32_t ColumnBytes(const ColumnSpec& column) {
+int32_t ColumnBytes(const Column& column) {
   switch (column.Type) {
     case ftString:
       return column.Size + 1;
@@ -33,8 +33,6 @@ int32_t ColumnBytes(const ColumnSpec& column) {
   }
 }
 
-bool IsBlob(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
-
 }  // namespace
 
 // The value of one blob field of the current record, refused once the
@@ -42,7 +40,11 @@ bool IsBlob(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
 class MemoryDataSet::BlobStream : public TStream {
  public:
   BlobStream(MemoryDataSet& dataSet, TField& field, TBlobStreamMode mode, TMemoryStream* value)
-      : dataSet_(dataSet), field_(field), mode_(mode), value_(value), generation_(dataSet.blobGeneration_) {
+      : dataSet_(dataSet),
+        field_(field),
+        mode_(mode),
+        value_(value),
+        generation_(dataSet.blobGeneration_) {
     if (mode == TBlobStreamMode::bmWrite) value_->SetSize(0), modified_ = true;
   }
   ~BlobStream() override {
@@ -69,7 +71,8 @@ class MemoryDataSet::BlobStream : public TStream {
 
  private:
   TMemoryStream& Value() {
-    if (generation_ != dataSet_.blobGeneration_) throw EDatabaseError("Blob stream used after the record changed");
+    if (generation_ != dataSet_.blobGeneration_)
+      throw EDatabaseError("Blob stream used after the record changed");
     return *value_;
   }
 
@@ -81,25 +84,31 @@ class MemoryDataSet::BlobStream : public TStream {
   bool modified_ = false;
 };
 
-MemoryDataSet::MemoryDataSet(std::vector<ColumnSpec> columns, std::string name)
+MemoryDataSet::MemoryDataSet(std::vector<Column> columns, std::string name)
     : TDataSet(std::move(name)), columns_(std::move(columns)) {
-  for (const ColumnSpec& column : columns_) {
+  for (const Column& column : columns_) {
     offsets_.push_back(dataSize_);
     dataSize_ += ColumnBytes(column);
   }
   recordSize_ = dataSize_ + 4 + static_cast<int32_t>((columns_.size() + 7) / 8);
 }
 
-MemoryDataSet::~MemoryDataSet() { Close(); }
+MemoryDataSet::~MemoryDataSet() {
+  Close();
+}
 
-char* MemoryDataSet::AllocRecordBuffer() { return new char[static_cast<size_t>(GetRecordSize())](); }
+char* MemoryDataSet::AllocRecordBuffer() {
+  return new char[static_cast<size_t>(GetRecordSize())]();
+}
 
 void MemoryDataSet::FreeRecordBuffer(char*& buffer) {
   delete[] buffer;
   buffer = nullptr;
 }
 
-int32_t MemoryDataSet::AutoIncOf(const char* record) const { return LoadLE<int32_t>(record + dataSize_); }
+int32_t MemoryDataSet::AutoIncOf(const char* record) const {
+  return LoadLE<int32_t>(record + dataSize_);
+}
 
 bool MemoryDataSet::IsNullBit(const char* record, int index) const {
   return (static_cast<unsigned char>(record[dataSize_ + 4 + index / 8]) >> (index % 8)) & 1;
@@ -107,7 +116,8 @@ bool MemoryDataSet::IsNullBit(const char* record, int index) const {
 
 void MemoryDataSet::SetNullBit(char* record, int index, bool isNull) const {
   auto& bits = reinterpret_cast<unsigned char&>(record[dataSize_ + 4 + index / 8]);
-  bits = static_cast<unsigned char>(isNull ? bits | (1 << (index % 8)) : bits & ~(1 << (index % 8)));
+  bits =
+      static_cast<unsigned char>(isNull ? bits | (1 << (index % 8)) : bits & ~(1 << (index % 8)));
 }
 
 int MemoryDataSet::FindById(int32_t id) const {
@@ -139,7 +149,8 @@ void MemoryDataSet::InternalClose() {
 
 void MemoryDataSet::InternalInitFieldDefs() {
   FieldDefs().Clear();
-  for (const ColumnSpec& column : columns_) FieldDefs().Add(column.Name, column.Type, column.Size, column.Required);
+  for (const Column& column : columns_)
+    FieldDefs().Add(column.Name, column.Type, column.Size, column.Required);
 }
 
 TGetResult MemoryDataSet::GetRecord(char* buffer, TGetMode mode, bool doCheck) {
@@ -207,20 +218,28 @@ void MemoryDataSet::SetRecNo(int recNo) {
   Notify(AfterScroll);
 }
 
-void MemoryDataSet::GetBookmarkData(char* buffer, char* data) { std::memcpy(data, buffer + recordSize_, 4); }
-void MemoryDataSet::SetBookmarkData(char* buffer, const char* data) { std::memcpy(buffer + recordSize_, data, 4); }
+void MemoryDataSet::GetBookmarkData(char* buffer, char* data) {
+  std::memcpy(data, buffer + recordSize_, 4);
+}
+void MemoryDataSet::SetBookmarkData(char* buffer, const char* data) {
+  std::memcpy(buffer + recordSize_, data, 4);
+}
 TBookmarkFlag MemoryDataSet::GetBookmarkFlag(char* buffer) {
   return static_cast<TBookmarkFlag>(buffer[recordSize_ + 4]);
 }
-void MemoryDataSet::SetBookmarkFlag(char* buffer, TBookmarkFlag flag) { buffer[recordSize_ + 4] = static_cast<char>(flag); }
+void MemoryDataSet::SetBookmarkFlag(char* buffer, TBookmarkFlag flag) {
+  buffer[recordSize_ + 4] = static_cast<char>(flag);
+}
 
 bool MemoryDataSet::BookmarkValid(const TBookmark& bookmark) {
   return bookmark.size() == 4 && FindById(LoadLE<int32_t>(bookmark.data())) >= 0;
 }
 
 int MemoryDataSet::CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) {
-  if (bookmark1.empty() || bookmark2.empty()) return TDataSet::CompareBookmarks(bookmark1, bookmark2);
-  const int p1 = FindById(LoadLE<int32_t>(bookmark1.data())), p2 = FindById(LoadLE<int32_t>(bookmark2.data()));
+  if (bookmark1.empty() || bookmark2.empty())
+    return TDataSet::CompareBookmarks(bookmark1, bookmark2);
+  const int p1 = FindById(LoadLE<int32_t>(bookmark1.data())),
+            p2 = FindById(LoadLE<int32_t>(bookmark2.data()));
   return p1 == p2 ? 0 : p1 > p2 ? 1 : -1;
 }
 
@@ -235,9 +254,10 @@ bool MemoryDataSet::GetFieldData(const TField& field, void* buffer) {
   }
   const int i = field.FieldNo() - 1;
   if (i < 0 || i >= static_cast<int>(columns_.size()) || IsNullBit(source, i)) return false;
-  const ColumnSpec& column = columns_[static_cast<size_t>(i)];
-  if (IsBlob(column.Type) || !buffer) return true;
-  std::memcpy(buffer, source + offsets_[static_cast<size_t>(i)], static_cast<size_t>(ColumnBytes(column)));
+  const Column& column = columns_[static_cast<size_t>(i)];
+  if (IsBlobType(column.Type) || !buffer) return true;
+  std::memcpy(buffer, source + offsets_[static_cast<size_t>(i)],
+              static_cast<size_t>(ColumnBytes(column)));
   if (column.Type == ftDate && LoadLE<int32_t>(buffer) == 0) return false;
   if (column.Type == ftDateTime && LoadLE<double>(buffer) < MsPerDay) return false;
   return true;
@@ -245,7 +265,8 @@ bool MemoryDataSet::GetFieldData(const TField& field, void* buffer) {
 
 void MemoryDataSet::SetFieldData(TField& field, const void* buffer) {
   const TDataSetState state = State();
-  if (state == dsBrowse || state == dsInactive) throw EDatabaseError("Dataset not in edit or insert mode");
+  if (state == dsBrowse || state == dsInactive)
+    throw EDatabaseError("Dataset not in edit or insert mode");
   char* target = ActiveRecordBuffer();
   if (!field.IsDataField()) {
     char* area = target + recordSize_ + 8 + field.Offset();
@@ -253,7 +274,7 @@ void MemoryDataSet::SetFieldData(TField& field, const void* buffer) {
     if (buffer) std::memcpy(area + 1, buffer, static_cast<size_t>(field.DataSize()));
   } else {
     const int i = field.FieldNo() - 1;
-    const ColumnSpec& column = columns_.at(static_cast<size_t>(i));
+    const Column& column = columns_.at(static_cast<size_t>(i));
     field.Validate(buffer);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     const bool isNull = !buffer || (column.Type == ftString && bytes[0] == 0) ||
@@ -263,7 +284,9 @@ void MemoryDataSet::SetFieldData(TField& field, const void* buffer) {
     SetNullBit(target, i, isNull);
     if (!isNull) {
       // The zero that ends a full-length string is never overwritten.
-      const int32_t size = ColumnBytes(column) - (column.Type == ftString ? 1 : column.Type == ftWideString ? 2 : 0);
+      const int32_t size = ColumnBytes(column) - (column.Type == ftString       ? 1
+                                                  : column.Type == ftWideString ? 2
+                                                                                : 0);
       std::memcpy(target + offsets_[static_cast<size_t>(i)], buffer, static_cast<size_t>(size));
     }
   }
@@ -277,13 +300,15 @@ void MemoryDataSet::ClearCalcFields(char* buffer) {
 std::unique_ptr<TStream> MemoryDataSet::CreateBlobStream(TField& field, TBlobStreamMode mode) {
   const bool editing = State() == dsEdit || State() == dsInsert;
   if (mode != TBlobStreamMode::bmRead && ReadOnly) throw EDatabaseError("Dataset is read only");
-  if (mode != TBlobStreamMode::bmRead && !editing) throw EDatabaseError("Dataset not in edit or insert mode");
+  if (mode != TBlobStreamMode::bmRead && !editing)
+    throw EDatabaseError("Dataset not in edit or insert mode");
   if (!field.IsBlob() || !ActiveRecordBuffer()) return std::make_unique<TMemoryStream>();
   const size_t slot = static_cast<size_t>(field.FieldNo() - 1);
   if (!blobs_[slot] || !editing) {
     blobs_[slot] = std::make_unique<TMemoryStream>();
     if (State() != dsInsert && position_ >= 0 && position_ < StoredCount())
-      blobs_[slot]->LoadFromStream(*std::make_unique<TMemoryStream>(records_[static_cast<size_t>(position_)].blobs[slot]));
+      blobs_[slot]->LoadFromStream(
+          *std::make_unique<TMemoryStream>(records_[static_cast<size_t>(position_)].blobs[slot]));
   }
   blobs_[slot]->SetPosition(0);
   return std::make_unique<BlobStream>(*this, field, mode, blobs_[slot].get());

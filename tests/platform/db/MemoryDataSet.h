@@ -14,7 +14,7 @@
 
 namespace quillo::test {
 
-struct ColumnSpec {
+struct Column {
   std::string Name;
   TFieldType Type;
   int32_t Size = 0;
@@ -23,13 +23,15 @@ struct ColumnSpec {
 
 class MemoryDataSet : public TDataSet {
  public:
-  explicit MemoryDataSet(std::vector<ColumnSpec> columns, std::string name = "");
+  explicit MemoryDataSet(std::vector<Column> columns, std::string name = "");
   ~MemoryDataSet() override;
 
   bool ReadOnly = false;
   int StoredCount() const { return static_cast<int>(records_.size()); }
   // The bytes of a stored record (RecordSize) for byte-level checks.
-  const std::string& StoredRecord(int index) const { return records_.at(static_cast<size_t>(index)).bytes; }
+  const std::string& StoredRecord(int index) const {
+    return records_.at(static_cast<size_t>(index)).bytes;
+  }
   int32_t FieldOffset(int fieldIndex) const { return offsets_.at(static_cast<size_t>(fieldIndex)); }
 
   bool GetFieldData(const TField& field, void* buffer) override;
@@ -79,7 +81,7 @@ class MemoryDataSet : public TDataSet {
   void DropBlobs();
   void WriteBlobs(Record& record, char* buffer);
 
-  std::vector<ColumnSpec> columns_;
+  std::vector<Column> columns_;
   std::vector<int32_t> offsets_;
   int32_t dataSize_ = 0;
   int32_t recordSize_ = 0;

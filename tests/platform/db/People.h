@@ -11,7 +11,8 @@ namespace quillo::test {
 
 inline std::unique_ptr<MemoryDataSet> MakePeople(std::string name = "") {
   return std::make_unique<MemoryDataSet>(
-      std::vector<ColumnSpec>{{"Name", ftString, 20}, {"Age", ftInteger}, {"Born", ftDate}, {"Photo", ftBlob}},
+      std::vector<Column>{
+          {"Name", ftString, 20}, {"Age", ftInteger}, {"Born", ftDate}, {"Photo", ftBlob}},
       std::move(name));
 }
 
@@ -27,6 +28,8 @@ inline void AddPeople(MemoryDataSet& people, int count) {
   people.First();
 }
 
-inline std::string Current(MemoryDataSet& people) { return people.FieldByName("Name").AsString(); }
+inline std::string Current(MemoryDataSet& people) {
+  return people.FieldByName("Name").AsString();
+}
 
 }  // namespace quillo::test
