@@ -1,6 +1,5 @@
 #include "platform/db/DataSet.h"
 
-#include <cstring>
 #include <utility>
 
 #include "platform/db/DbErrors.h"

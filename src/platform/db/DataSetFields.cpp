@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 
 #include "platform/classes/TextCase.h"
 #include "platform/db/DataSet.h"

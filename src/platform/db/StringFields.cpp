@@ -9,18 +9,11 @@
 
 namespace quillo {
 
-namespace {
-
 // An empty text reads as zero or false, like a NULL.
-bool Blank(const std::string& text) {
-  return text.empty();
-}
-
-}  // namespace
 
 int64_t TTextField::AsLargeInt() const {
   const std::string text = AsString();
-  return Blank(text) ? 0 : TextToInteger(text);
+  return text.empty() ? 0 : TextToInteger(text);
 }
 void TTextField::SetAsLargeInt(int64_t value) {
   SetAsString(std::to_string(value));
@@ -28,7 +21,7 @@ void TTextField::SetAsLargeInt(int64_t value) {
 
 double TTextField::AsFloat() const {
   const std::string text = AsString();
-  return Blank(text) ? 0 : TextToFloat(text);
+  return text.empty() ? 0 : TextToFloat(text);
 }
 void TTextField::SetAsFloat(double value) {
   SetAsString(FloatToText(value));
@@ -36,7 +29,7 @@ void TTextField::SetAsFloat(double value) {
 
 TDateTime TTextField::AsDateTime() const {
   const std::string text = AsString();
-  return Blank(text) ? 0 : TextToDateTime(text);
+  return text.empty() ? 0 : TextToDateTime(text);
 }
 void TTextField::SetAsDateTime(TDateTime value) {
   SetAsString(DateTimeToText(value));
@@ -44,7 +37,7 @@ void TTextField::SetAsDateTime(TDateTime value) {
 
 bool TTextField::AsBoolean() const {
   const std::string text = AsString();
-  return !Blank(text) && TextToBoolean(text);
+  return !text.empty() && TextToBoolean(text);
 }
 void TTextField::SetAsBoolean(bool value) {
   SetAsString(BooleanToText(value));
