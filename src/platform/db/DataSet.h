@@ -82,7 +82,8 @@ class TDataSet : public TObject {
   void GotoBookmark(const TBookmark& bookmark);
   void FreeBookmark(TBookmark& bookmark) { bookmark.clear(); }
   virtual bool BookmarkValid(const TBookmark& bookmark);
-  // -1, 0 or 1; a missing (empty) bookmark sorts after a given one.
+  // -1, 0 or 1; a missing (empty) bookmark sorts after a given one. The
+  // default orders given bookmarks by their bytes; datasets order them by position.
   virtual int CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2);
 
   // Editing.
