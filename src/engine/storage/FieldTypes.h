@@ -1,39 +1,12 @@
 #pragma once
-// Field type codes as stored in a table's field headers, and the bytes each
-// takes in a record slot.
+// The bytes each field type takes in a record slot, and which type codes a
+// stored field header may carry.
 
 #include <cstdint>
 
+#include "platform/classes/FieldType.h"
+
 namespace quillo {
-
-enum TFieldType : uint8_t {
-  ftUnknown = 0,
-  ftString = 1,
-  ftSmallint = 2,
-  ftInteger = 3,
-  ftWord = 4,
-  ftBoolean = 5,
-  ftFloat = 6,
-  ftCurrency = 7,
-  ftBCD = 8,
-  ftDate = 9,
-  ftTime = 10,
-  ftDateTime = 11,
-  ftBytes = 12,
-  ftVarBytes = 13,
-  ftAutoInc = 14,
-  ftBlob = 15,
-  ftMemo = 16,
-  ftGraphic = 17,
-  ftFmtMemo = 18,
-  ftWideString = 24,
-  ftLargeint = 25,
-};
-
-// Blob fields keep their values in the blob files, not in the record slot.
-constexpr bool IsBlobType(uint8_t type) {
-  return type >= ftBlob && type <= ftFmtMemo;
-}
 
 // Whether a stored field header may carry this type code.
 constexpr bool IsStoredFieldType(uint8_t type) {
