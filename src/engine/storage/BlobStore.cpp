@@ -198,9 +198,9 @@ void TBlobStore::SaveBlobHeaders(bool force) {
   AppendLE<int32_t>(file, static_cast<int32_t>(image.size()));
   file += packed;
   TAbstractFile& index = *table_.blobIndexFile;
-  index.SetSize(static_cast<int32_t>(file.size()));
   index.Seek(0, SeekOrigin::Beginning);
   index.WriteBuffer(file.data(), static_cast<int32_t>(file.size()));
+  index.SetSize(static_cast<int32_t>(file.size()));
 }
 
 int32_t TBlobStore::Ordinal(int32_t fieldNo, const char* operation) const {

@@ -91,10 +91,13 @@ const TBufferLogEntry& TkoBufferLogArray::Entry(int32_t index) const {
   return entries_[index];
 }
 
+bool TkoBufferLogArray::FlushDue() const {
+  return Count() > 0 && (BufferedBytes() >= byteLimit_ || Count() >= kMaxEntries ||
+                         status_.tickCount() - entries_[0].Tick > kMaxAgeMs);
+}
+
 bool TkoBufferLogArray::FlushIfDue() {
-  if (Count() == 0) return false;
-  const bool due = BufferedBytes() >= byteLimit_ || Count() >= kMaxEntries ||
-                   status_.tickCount() - entries_[0].Tick > kMaxAgeMs;
+  const bool due = FlushDue();
   if (due) FlushBuffers();
   return due;
 }

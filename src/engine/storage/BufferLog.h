@@ -69,6 +69,8 @@ class TkoBufferLogArray {
   const uint8_t* Lookup(int32_t recNo) const;
   bool HasRecordImages() const { return !newestImage_.empty(); }
 
+  // Whether a limit is reached: entries, bytes or the age of the first one.
+  bool FlushDue() const;
   // Writes everything out when a limit is reached; true when it did.
   bool FlushIfDue();
   // Writes every entry in order and empties the log. On a write error the

@@ -377,18 +377,31 @@ void TBrisaDataManager::SetDataFileSize() {
 void TBrisaDataManager::FlushBuffers() {
   Guard guard(lock_);
   if (ReadOnly) return;
-  if (ReadTableHeader().ChangeCount == tableHeader.ChangeCount) return;
-  SaveTableHeaders();
-  SetDataFileSize();
+  const TTableHeader onDisk = ReadTableHeader();
+  if (onDisk.ChangeCount == tableHeader.ChangeCount) return;
+  WriteChanges(onDisk);
   dataFile->Flush();
+  if (log_ && hasBlobFields_) {
+    blobDataFile->Flush();
+    blobIndexFile->Flush();
+  }
+}
+
+void TBrisaDataManager::WriteChanges(const TTableHeader& onDisk) {
+  // The headers are written last: a writer stopped on the way must not
+  // leave a header that counts records or blob slots not yet written.
+  // Until then the header on disk counts only records that stay where they
+  // are, and carries the new change count, so that indexes saved before are
+  // taken for stale and rebuilt.
+  TTableHeader meanwhile = tableHeader;
+  meanwhile.RecordCount = std::min(onDisk.RecordCount, tableHeader.RecordCount);
+  WriteTableHeaders(meanwhile);
   if (log_) {
     log_->FlushBuffers();
-    if (hasBlobFields_) {
-      blobs_.SaveBlobHeaders(false);
-      blobDataFile->Flush();
-      blobIndexFile->Flush();
-    }
+    if (hasBlobFields_) blobs_.SaveBlobHeaders(false);
   }
+  SaveTableHeaders();
+  SetDataFileSize();
 }
 
 void TBrisaDataManager::SaveInMemoryTable() {
@@ -415,10 +428,7 @@ bool TBrisaDataManager::IndexFileIsStale() {
 void TBrisaDataManager::ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) {
   Guard guard(lock_);
   // Pending blob data reaches the file before it is read.
-  if (log_ && log_->Count() > 0 && !ReadOnly) {
-    log_->FlushBuffers();
-    blobs_.SaveBlobHeaders(false);
-  }
+  if (log_ && log_->Count() > 0 && !ReadOnly) WriteChanges(ReadTableHeader());
   blobs_.ReadBLOBValue(stream, fieldNo, recNo);
 }
 
@@ -450,10 +460,14 @@ void TBrisaDataManager::CloseTable() {
 
 void TBrisaDataManager::SaveTableHeaders() {
   Guard guard(lock_);
-  const double version = tableHeader.Version;
+  WriteTableHeaders(tableHeader);
+}
+
+void TBrisaDataManager::WriteTableHeaders(const TTableHeader& table) {
+  const double version = table.Version;
   std::vector<uint8_t> bytes(TableHeaderSize(version) +
                              FieldHeaderSize(version) * fieldHeaders.size());
-  TTableHeader header = tableHeader;
+  TTableHeader header = table;
   header.FieldCount = static_cast<int32_t>(fieldHeaders.size());
   EncodeTableHeader(header, version, bytes.data());
   uint8_t* at = bytes.data() + TableHeaderSize(version);

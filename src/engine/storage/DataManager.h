@@ -141,6 +141,10 @@ class TBrisaDataManager : public TTableState {
   void ReadFieldHeaders();
   void TrimDataFile();
   void SetDataFileSize();
+  // Writes the buffer log, the blob index and the headers, in the order
+  // that leaves the files sound wherever a writer stops.
+  void WriteChanges(const TTableHeader& onDisk);
+  void WriteTableHeaders(const TTableHeader& table);
   void RepairBlobRecordCount();
   bool IndexFileIsStale();
   void RewriteInCurrentLayout();

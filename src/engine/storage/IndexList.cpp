@@ -85,27 +85,28 @@ void TIndexList::LoadIndexes() {
     return;
   }
   indexes_ = std::move(read);
-  if (table.RecordCount == 0) return;
-  if (storedChangeCount != table.ChangeCount) {
-    RebuildAllIndexes();
-    return;
-  }
+  if (ReadLists(bytes, offset, storedChangeCount)) return;
+  RebuildAllIndexes();
+  // A writer that stopped before saving the index file leaves it stale: a
+  // writable open puts it right at once.
+  if (!table_.ReadOnly) SaveIndexes();
+}
+
+bool TIndexList::ReadLists(const std::string& bytes, size_t offset, int32_t storedChangeCount) {
+  const TTableHeader& table = table_.tableHeader;
+  if (storedChangeCount != table.ChangeCount) return false;
+  if (table.RecordCount == 0) return true;
   const size_t listBytes = static_cast<size_t>(table.RecordCount) * 4;
   for (TTableIndex& index : indexes_) {
-    if (bytes.size() - offset < listBytes) {
-      RebuildAllIndexes();
-      return;
-    }
+    if (bytes.size() - offset < listBytes) return false;
     index.records.resize(static_cast<size_t>(table.RecordCount));
     for (int32_t& recNo : index.records) {
       recNo = LoadLE<int32_t>(bytes.data() + offset);
       offset += 4;
     }
-    if (!IsPermutation(index.records, table.RecordCount)) {
-      RebuildAllIndexes();
-      return;
-    }
+    if (!IsPermutation(index.records, table.RecordCount)) return false;
   }
+  return true;
 }
 
 void TIndexList::SaveIndexes() {

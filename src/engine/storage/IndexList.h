@@ -75,6 +75,9 @@ class TIndexList {
   // Definitions read from the index file's bytes; false when damaged.
   bool ReadDefinitions(const std::string& bytes, int32_t storedCount, size_t& offset,
                        std::vector<TTableIndex>& read) const;
+  // The stored lists after the definitions; false when they are stale,
+  // short or not a permutation of the records.
+  bool ReadLists(const std::string& bytes, size_t offset, int32_t storedChangeCount);
   void Notify(bool start, bool finish, double percent);
   bool IsTableField(const std::string& name) const;
 

@@ -163,10 +163,8 @@ void TBrisaDataManager::EndUpdate(bool flush) {
 
 void TBrisaDataManager::FlushIfDue() {
   Guard guard(lock_);
-  if (!autoFlush_ || ReadOnly || !log_ || !log_->FlushIfDue()) return;
-  SaveTableHeaders();
-  SetDataFileSize();
-  if (hasBlobFields_) blobs_.SaveBlobHeaders(false);
+  if (!autoFlush_ || ReadOnly || !log_ || !log_->FlushDue()) return;
+  WriteChanges(ReadTableHeader());
 }
 
 void TBrisaDataManager::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) {

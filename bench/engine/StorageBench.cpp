@@ -1,0 +1,364 @@
+// The data manager beside SQLite doing the same work in the same run:
+// 100,000 records with an integer and a string key added under two extra
+// indexes in batches of 1,000; an index built over 1,000,000 records; 1,000
+// blobs of 200 KB written and read back, plain and packed (level 1).
+// Both sides work on files in a private scratch directory. Run from a
+// Release build.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/container/PlainFileSystems.h"
+#include "engine/storage/DataManager.h"
+#include "engine/storage/FieldTypes.h"
+#include "engine/storage/TableFileStore.h"
+#include "engine/storage/TableUser.h"
+#include "platform/classes/MemoryStream.h"
+#include "support/LittleEndian.h"
+
+namespace {
+
+using namespace quillo;
+
+constexpr int32_t kInsertRecords = 100000;
+constexpr int32_t kBatch = 1000;
+constexpr int32_t kIndexRecords = 1000000;
+constexpr int32_t kBlobs = 1000;
+constexpr size_t kBlobSize = 200 * 1024;
+
+// A private directory for the files, removed with them when the program ends.
+struct ScratchDirectory {
+  ScratchDirectory() {
+    path = (std::filesystem::temp_directory_path() / "quillo-bench-XXXXXX").string();
+    if (::mkdtemp(path.data()) == nullptr) abort();
+    path += "/";
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+const std::string& Scratch() {
+  static const ScratchDirectory directory;
+  return directory.path;
+}
+
+class DirectoryStore : public ITableFileStore {
+ public:
+  DirectoryStore() : key_(Scratch()), fs_(Scratch()) {}
+  TAbstractFile* OpenTableFile(const std::string& name, int32_t, bool create, bool exclusive,
+                               bool readOnly) override {
+    return fs_.OpenFile(name, create, exclusive, readOnly);
+  }
+  void CloseTableFile(TAbstractFile* file) override { fs_.CloseFile(file); }
+  bool TableFileExists(const std::string& name, int32_t) override { return fs_.FileExists(name); }
+  bool DeleteTableFile(const std::string& name, int32_t) override { return fs_.DeleteFile(name); }
+  void SaveTableFileToStore(const std::string&) override {}
+  const std::string& Key() const override { return key_; }
+
+ private:
+  std::string key_;
+  TDiskPlainFileSystem fs_;
+};
+
+DirectoryStore& Store() {
+  static DirectoryStore store;
+  return store;
+}
+
+struct Dataset : ITableUser {
+  std::string TablePassword() const override { return ""; }
+  bool TableReadOnly() const override { return false; }
+  void MakeReadOnly() override {}
+  bool TableInMemory() const override { return false; }
+  bool TableTemporary() const override { return false; }
+  int32_t TableRecordCacheSize() const override { return 1000; }
+  bool TableCacheDisabled() const override { return false; }
+  void IndexProgress(bool, bool, double) override {}
+};
+
+// An open table; closing it writes everything.
+struct OpenTable {
+  explicit OpenTable(const std::string& name) : manager(name, Store()) {
+    if (manager.ConnectDataset(user) != kConnectOk) abort();
+  }
+  ~OpenTable() { manager.DisconnectDataset(user); }
+  Dataset user;
+  TBrisaDataManager manager;
+};
+
+void CreateTable(const std::string& name, const std::vector<TFieldDefinition>& fields,
+                 const std::vector<TIndexDefinition>& indexes, uint8_t compression = 0) {
+  TBrisaDataManager maker(name, Store());
+  if (maker.Store().TableFileExists(name + ".dat", 0)) maker.DeleteTable();
+  maker.BLOBCompression = compression;
+  maker.CreateTable(fields, indexes, 1000, false);
+}
+
+// Keys in no order: a name of 15 characters and a number, both from i.
+int32_t KeyNumber(int32_t i) {
+  return static_cast<int32_t>((static_cast<uint32_t>(i) * 2654435761u) % 1000003u);
+}
+std::string KeyName(int32_t i) {
+  char text[16];
+  std::snprintf(text, sizeof text, "Name %010d", KeyNumber(i) ^ 0x5a5a5);
+  return text;
+}
+
+const std::vector<TFieldDefinition> kKeyFields = {{"N", ftInteger, 0, false},
+                                                  {"Name", ftString, 20, false}};
+const std::vector<TIndexDefinition> kKeyIndexes = {{"ByName", "Name", "Name", "", 0},
+                                                   {"ByN", "N", "", "", 0}};
+
+void AddKeyRecords(TBrisaDataManager& table, int32_t count) {
+  std::vector<uint8_t> image(static_cast<size_t>(table.RecordSize()), 0);
+  for (int32_t i = 0; i < count; ++i) {
+    if (i % kBatch == 0) table.BeginUpdate();
+    std::fill(image.begin(), image.end(), 0);
+    StoreLE<int32_t>(image.data() + table.geometry.FieldOffsets[0], KeyNumber(i));
+    const std::string name = KeyName(i);
+    std::memcpy(image.data() + table.geometry.FieldOffsets[1], name.data(), name.size());
+    StoreLE<int32_t>(image.data() + table.geometry.AutoIncOffset(), i + 1);
+    table.koAddRecord(image.data(), 0);
+    if (i % kBatch == kBatch - 1) table.EndUpdate(true);
+  }
+}
+
+// ---- SQLite
+
+sqlite3* OpenSqlite(const std::string& name) {
+  std::filesystem::remove(Scratch() + name);
+  sqlite3* db = nullptr;
+  if (sqlite3_open((Scratch() + name).c_str(), &db) != SQLITE_OK) abort();
+  return db;
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+    abort();
+  }
+}
+
+void AddSqliteKeyRows(sqlite3* db, int32_t count) {
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t(n, name) VALUES(?, ?)", -1, &insert, nullptr);
+  for (int32_t i = 0; i < count; ++i) {
+    if (i % kBatch == 0) Exec(db, "BEGIN");
+    const std::string name = KeyName(i);
+    sqlite3_bind_int(insert, 1, KeyNumber(i));
+    sqlite3_bind_text(insert, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(insert) != SQLITE_DONE) abort();
+    sqlite3_reset(insert);
+    if (i % kBatch == kBatch - 1) Exec(db, "COMMIT");
+  }
+  sqlite3_finalize(insert);
+}
+
+const char* const kSqliteKeyTable =
+    "CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, name TEXT);";
+
+// ---- inserting under two indexes
+
+void BM_InsertBrisa(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    CreateTable("ins", kKeyFields, kKeyIndexes);
+    state.ResumeTiming();
+    OpenTable table("ins");
+    AddKeyRecords(table.manager, kInsertRecords);
+  }
+  state.SetItemsProcessed(state.iterations() * kInsertRecords);
+}
+
+void BM_InsertSqlite(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3* db = OpenSqlite("ins.sqlite");
+    Exec(db, kSqliteKeyTable);
+    Exec(db, "CREATE INDEX byname ON t(name COLLATE NOCASE); CREATE INDEX byn ON t(n);");
+    state.ResumeTiming();
+    AddSqliteKeyRows(db, kInsertRecords);
+    sqlite3_close(db);
+  }
+  state.SetItemsProcessed(state.iterations() * kInsertRecords);
+}
+
+// ---- building an index over 1,000,000 records
+
+// Index 1 is defined once and rebuilt from the records each pass.
+void BuildIndexBrisa(benchmark::State& state, const char* field, const char* caseless) {
+  static const bool made = [] {
+    CreateTable("big", kKeyFields, {});
+    OpenTable table("big");
+    AddKeyRecords(table.manager, kIndexRecords);
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+  OpenTable table("big");
+  TIndexList& indexes = table.manager.Indexes();
+  indexes.AddIndex("Key", field, true, caseless, "", 0);
+  for (auto _ : state) {
+    indexes[1].Built = false;
+    indexes[1].records.clear();
+    indexes.BuildIndex(1, false);
+  }
+  if (indexes[1].records.size() != static_cast<size_t>(kIndexRecords)) abort();
+  state.SetItemsProcessed(state.iterations() * kIndexRecords);
+}
+
+void BuildIndexSqlite(benchmark::State& state, const char* create) {
+  static sqlite3* db = [] {
+    sqlite3* handle = OpenSqlite("big.sqlite");
+    Exec(handle, kSqliteKeyTable);
+    AddSqliteKeyRows(handle, kIndexRecords);
+    return handle;
+  }();
+  for (auto _ : state) {
+    Exec(db, create);
+    state.PauseTiming();
+    Exec(db, "DROP INDEX k");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kIndexRecords);
+}
+
+void BM_BuildIndexOnNameBrisa(benchmark::State& state) {
+  BuildIndexBrisa(state, "Name", "Name");
+}
+void BM_BuildIndexOnNameSqlite(benchmark::State& state) {
+  BuildIndexSqlite(state, "CREATE INDEX k ON t(name COLLATE NOCASE)");
+}
+void BM_BuildIndexOnIntegerBrisa(benchmark::State& state) {
+  BuildIndexBrisa(state, "N", "");
+}
+void BM_BuildIndexOnIntegerSqlite(benchmark::State& state) {
+  BuildIndexSqlite(state, "CREATE INDEX k ON t(n)");
+}
+
+// ---- 1,000 blobs of 200 KB
+
+// Text-like bytes that pack to about a third; each blob starts elsewhere.
+const std::string& BlobSource() {
+  static const std::string source = [] {
+    static const char* const words[] = {"slide ", "show ", "picture ", "quillo ", "frame ",
+                                        "fade ",  "music ", "title ", "caption "};
+    std::mt19937 rng(1);
+    std::string text;
+    while (text.size() < 2 * kBlobSize) {
+      text += words[rng() % 9];
+      if (rng() % 4 == 0) text += static_cast<char>('0' + rng() % 10);
+    }
+    return text;
+  }();
+  return source;
+}
+const char* BlobBytes(int32_t i) {
+  return BlobSource().data() + (static_cast<size_t>(i) * 977) % kBlobSize;
+}
+
+const std::vector<TFieldDefinition> kBlobFields = {{"N", ftInteger, 0, false},
+                                                   {"Data", ftBlob, 0, false}};
+
+void WriteBlobsBrisa(uint8_t compression) {
+  CreateTable("blobs", kBlobFields, {}, compression);
+  OpenTable table("blobs");
+  TBrisaDataManager& m = table.manager;
+  std::vector<uint8_t> image(static_cast<size_t>(m.RecordSize()), 0);
+  TMemoryStream value;
+  m.BeginUpdate();
+  for (int32_t i = 0; i < kBlobs; ++i) {
+    StoreLE<int32_t>(image.data() + m.geometry.AutoIncOffset(), i + 1);
+    m.koAddRecord(image.data(), 0);
+    m.Blobs().koAddBLOBRecord();
+    value.SetSize(0);
+    value.WriteBuffer(BlobBytes(i), static_cast<int64_t>(kBlobSize));
+    m.WriteBLOBValue(value, 1, i);
+  }
+  m.EndUpdate(true);
+}
+
+void BM_WriteBlobsBrisa(benchmark::State& state) {
+  for (auto _ : state) WriteBlobsBrisa(static_cast<uint8_t>(state.range(0)));
+  state.SetBytesProcessed(state.iterations() * kBlobs * static_cast<int64_t>(kBlobSize));
+}
+
+void BM_ReadBlobsBrisa(benchmark::State& state) {
+  WriteBlobsBrisa(static_cast<uint8_t>(state.range(0)));
+  for (auto _ : state) {
+    OpenTable table("blobs");
+    TMemoryStream value;
+    for (int32_t i = 0; i < kBlobs; ++i) {
+      table.manager.ReadBLOBValue(value, 1, i);
+      if (value.Size() != static_cast<int64_t>(kBlobSize)) abort();
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * kBlobs * static_cast<int64_t>(kBlobSize));
+}
+
+void WriteBlobsSqlite() {
+  sqlite3* db = OpenSqlite("blobs.sqlite");
+  Exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, b BLOB); BEGIN");
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t(id, b) VALUES(?, zeroblob(?))", -1, &insert, nullptr);
+  for (int32_t i = 0; i < kBlobs; ++i) {
+    sqlite3_bind_int(insert, 1, i + 1);
+    sqlite3_bind_int(insert, 2, static_cast<int>(kBlobSize));
+    if (sqlite3_step(insert) != SQLITE_DONE) abort();
+    sqlite3_reset(insert);
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db, "main", "t", "b", i + 1, 1, &blob) != SQLITE_OK) abort();
+    sqlite3_blob_write(blob, BlobBytes(i), static_cast<int>(kBlobSize), 0);
+    sqlite3_blob_close(blob);
+  }
+  sqlite3_finalize(insert);
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+void BM_WriteBlobsSqlite(benchmark::State& state) {
+  for (auto _ : state) WriteBlobsSqlite();
+  state.SetBytesProcessed(state.iterations() * kBlobs * static_cast<int64_t>(kBlobSize));
+}
+
+void BM_ReadBlobsSqlite(benchmark::State& state) {
+  WriteBlobsSqlite();
+  std::vector<char> buffer(kBlobSize);
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((Scratch() + "blobs.sqlite").c_str(), &db) != SQLITE_OK) abort();
+    for (int32_t i = 0; i < kBlobs; ++i) {
+      sqlite3_blob* blob = nullptr;
+      if (sqlite3_blob_open(db, "main", "t", "b", i + 1, 0, &blob) != SQLITE_OK) abort();
+      if (sqlite3_blob_read(blob, buffer.data(), static_cast<int>(kBlobSize), 0) != SQLITE_OK)
+        abort();
+      sqlite3_blob_close(blob);
+    }
+    sqlite3_close(db);
+  }
+  state.SetBytesProcessed(state.iterations() * kBlobs * static_cast<int64_t>(kBlobSize));
+}
+
+BENCHMARK(BM_InsertBrisa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildIndexOnNameBrisa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildIndexOnNameSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildIndexOnIntegerBrisa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildIndexOnIntegerSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBlobsBrisa)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBlobsSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBlobsBrisa)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBlobsSqlite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
