@@ -1,6 +1,7 @@
 #include "engine/storage/DataManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
@@ -24,7 +25,8 @@ constexpr const char* kBlobIndexExt = ".bif";
 constexpr const char* kBlobDataExt = ".bdf";
 
 constexpr size_t kMaxPasswordLength = 255;
-constexpr uint32_t kPasswordCheckMs = 256;
+// Measured on the precise clock: the tick counter is coarse.
+constexpr auto kPasswordCheckTime = std::chrono::milliseconds(256);
 
 TEngineErrorReport& ErrorReport() {
   static TEngineErrorReport report = [](const std::string& message) {
@@ -334,11 +336,11 @@ bool TBrisaDataManager::CheckPassword() {
   // The check costs at least 256 ms whatever its outcome, so that guessing
   // passwords is slow.
   std::vector<uint8_t> scratch(static_cast<size_t>(RecordSize()) + 8, 0);
-  const uint32_t start = TickCount();
+  const auto start = std::chrono::steady_clock::now();
   do {
     TCipher_Rijndael(Password).EncryptBuffer(scratch.data(), scratch.data(), DataSize());
     TCipher_Rijndael(Password).DecryptBuffer(scratch.data(), scratch.data(), DataSize());
-  } while (TickCount() - start < kPasswordCheckMs);
+  } while (std::chrono::steady_clock::now() - start < kPasswordCheckTime);
 
   bool passed = true;
   if (tableHeader.RecordCount > 0) {
