@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../ScratchDirectory.h"
 #include "engine/container/SingleFileSystem.h"
 
 namespace {
@@ -23,23 +24,7 @@ using namespace quillo;
 constexpr int64_t kTotal = 64 << 20;
 constexpr int kChunk = 64 << 10;
 
-// A private directory for the files, removed with them when the program ends.
-struct ScratchDirectory {
-  ScratchDirectory() {
-    path = (std::filesystem::temp_directory_path() / "quillo-bench-XXXXXX").string();
-    if (::mkdtemp(path.data()) == nullptr) abort();
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
-const std::string& Scratch() {
-  static const ScratchDirectory directory;
-  return directory.path;
-}
+using quillo::bench::Scratch;
 
 const std::vector<char>& Chunk() {
   static const std::vector<char> chunk = [] {
@@ -57,7 +42,7 @@ void Report(benchmark::State& state) {
 // ---- container
 
 std::string ContainerPath(bool encrypted) {
-  return Scratch() + (encrypted ? "/encrypted.bsfs" : "/plain.bsfs");
+  return Scratch() + (encrypted ? "encrypted.bsfs" : "plain.bsfs");
 }
 
 std::unique_ptr<TBSingleFileSystem> OpenContainer(bool encrypted, uint32_t mode) {
@@ -112,7 +97,7 @@ void BM_ContainerEncryptedRead(benchmark::State& s) {
 
 void BM_PlainFileWrite(benchmark::State& state) {
   for (auto _ : state) {
-    std::FILE* f = std::fopen((Scratch() + "/plain.bin").c_str(), "wb");
+    std::FILE* f = std::fopen((Scratch() + "plain.bin").c_str(), "wb");
     for (int64_t done = 0; done < kTotal; done += kChunk) std::fwrite(Chunk().data(), 1, kChunk, f);
     std::fclose(f);
   }
@@ -122,7 +107,7 @@ void BM_PlainFileWrite(benchmark::State& state) {
 void BM_PlainFileRead(benchmark::State& state) {
   std::vector<char> buffer(kChunk);
   for (auto _ : state) {
-    std::FILE* f = std::fopen((Scratch() + "/plain.bin").c_str(), "rb");
+    std::FILE* f = std::fopen((Scratch() + "plain.bin").c_str(), "rb");
     if (f == nullptr) {
       state.SkipWithError("run the write benchmark first");
       break;
@@ -140,13 +125,13 @@ void BM_PlainFileRead(benchmark::State& state) {
 
 sqlite3* OpenSqlite() {
   sqlite3* db = nullptr;
-  sqlite3_open((Scratch() + "/blob.sqlite").c_str(), &db);
+  sqlite3_open((Scratch() + "blob.sqlite").c_str(), &db);
   return db;
 }
 
 void BM_SqliteBlobWrite(benchmark::State& state) {
   for (auto _ : state) {
-    std::filesystem::remove(Scratch() + "/blob.sqlite");
+    std::filesystem::remove(Scratch() + "blob.sqlite");
     sqlite3* db = OpenSqlite();
     sqlite3_exec(db, "CREATE TABLE t(b BLOB); INSERT INTO t VALUES(zeroblob(67108864));", nullptr,
                  nullptr, nullptr);
@@ -162,7 +147,7 @@ void BM_SqliteBlobWrite(benchmark::State& state) {
 }
 
 void BM_SqliteBlobRead(benchmark::State& state) {
-  if (!std::filesystem::exists(Scratch() + "/blob.sqlite")) {
+  if (!std::filesystem::exists(Scratch() + "blob.sqlite")) {
     state.SkipWithError("run the write benchmark first");
     return;
   }

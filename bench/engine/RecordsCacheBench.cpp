@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../ScratchDirectory.h"
 #include "engine/container/PlainFile.h"
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/RecordsCache.h"
@@ -32,24 +33,7 @@ constexpr int32_t kRecords = 100000;
 constexpr int32_t kDataOffset = 1352;  // a table header and four field headers
 constexpr int32_t kStringSize = 24;    // 23 characters and the terminator
 
-// A private directory for the files, removed with them when the program ends.
-struct ScratchDirectory {
-  ScratchDirectory() {
-    path = (std::filesystem::temp_directory_path() / "quillo-bench-XXXXXX").string();
-    if (::mkdtemp(path.data()) == nullptr) abort();
-    path += "/";
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
-const std::string& Scratch() {
-  static const ScratchDirectory directory;
-  return directory.path;
-}
+using quillo::bench::Scratch;
 
 std::string RowText(int32_t i) {
   char text[kStringSize];

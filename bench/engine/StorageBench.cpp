@@ -2,7 +2,8 @@
 // 100,000 records with an integer and a string key added under two extra
 // indexes in batches of 1,000; an index built over 1,000,000 records; 1,000
 // blobs of 200 KB written and read back, plain and packed (level 1).
-// Both sides work on files in a private scratch directory. Run from a
+// Both sides work on files in a private scratch directory (a directory
+// database for the engine, opened through its tables). Run from a
 // Release build.
 
 #include <benchmark/benchmark.h>
@@ -17,11 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/container/PlainFileSystems.h"
+#include "../ScratchDirectory.h"
+#include "engine/access/BrisaTable.h"
 #include "engine/storage/DataManager.h"
 #include "engine/storage/FieldTypes.h"
-#include "engine/storage/TableFileStore.h"
-#include "engine/storage/TableUser.h"
 #include "platform/classes/MemoryStream.h"
 #include "support/LittleEndian.h"
 
@@ -35,75 +35,28 @@ constexpr int32_t kIndexRecords = 1000000;
 constexpr int32_t kBlobs = 1000;
 constexpr size_t kBlobSize = 200 * 1024;
 
-// A private directory for the files, removed with them when the program ends.
-struct ScratchDirectory {
-  ScratchDirectory() {
-    path = (std::filesystem::temp_directory_path() / "quillo-bench-XXXXXX").string();
-    if (::mkdtemp(path.data()) == nullptr) abort();
-    path += "/";
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
+using quillo::bench::Scratch;
 
-const std::string& Scratch() {
-  static const ScratchDirectory directory;
-  return directory.path;
-}
-
-class DirectoryStore : public ITableFileStore {
- public:
-  DirectoryStore() : key_(Scratch()), fs_(Scratch()) {}
-  TAbstractFile* OpenTableFile(const std::string& name, int32_t, bool create, bool exclusive,
-                               bool readOnly) override {
-    return fs_.OpenFile(name, create, exclusive, readOnly);
-  }
-  void CloseTableFile(TAbstractFile* file) override { fs_.CloseFile(file); }
-  bool TableFileExists(const std::string& name, int32_t) override { return fs_.FileExists(name); }
-  bool DeleteTableFile(const std::string& name, int32_t) override { return fs_.DeleteFile(name); }
-  void SaveTableFileToStore(const std::string&) override {}
-  const std::string& Key() const override { return key_; }
-
- private:
-  std::string key_;
-  TDiskPlainFileSystem fs_;
-};
-
-DirectoryStore& Store() {
-  static DirectoryStore store;
-  return store;
-}
-
-struct Dataset : ITableUser {
-  std::string TablePassword() const override { return ""; }
-  bool TableReadOnly() const override { return false; }
-  void MakeReadOnly() override {}
-  bool TableInMemory() const override { return false; }
-  bool TableTemporary() const override { return false; }
-  int32_t TableRecordCacheSize() const override { return 1000; }
-  bool TableCacheDisabled() const override { return false; }
-  void IndexProgress(bool, bool, double) override {}
-};
-
-// An open table; closing it writes everything.
+// An open table of the scratch directory database; closing it writes everything.
 struct OpenTable {
-  explicit OpenTable(const std::string& name) : manager(name, Store()) {
-    if (manager.ConnectDataset(user) != kConnectOk) abort();
+  explicit OpenTable(const std::string& name) {
+    table.SetDatabaseName(Scratch());
+    table.SetTableName(name);
+    table.Open();
   }
-  ~OpenTable() { manager.DisconnectDataset(user); }
-  Dataset user;
-  TBrisaDataManager manager;
+  TBrisaDataManager& Manager() { return *table.DataManager(); }
+  TBrisaTable table;
 };
 
 void CreateTable(const std::string& name, const std::vector<TFieldDefinition>& fields,
                  const std::vector<TIndexDefinition>& indexes, uint8_t compression = 0) {
-  TBrisaDataManager maker(name, Store());
-  if (maker.Store().TableFileExists(name + ".dat", 0)) maker.DeleteTable();
-  maker.BLOBCompression = compression;
-  maker.CreateTable(fields, indexes, 1000, false);
+  for (const char* ext : {".dat", ".idx", ".bif", ".bdf"})
+    std::filesystem::remove(Scratch() + name + ext);
+  TBrisaTable maker;
+  maker.SetDatabaseName(Scratch());
+  maker.SetTableName(name);
+  maker.SetBLOBCompression(compression);
+  maker.CreateTable(fields, indexes);
 }
 
 // Keys in no order: a name of 15 characters and a number, both from i.
@@ -166,8 +119,7 @@ void AddSqliteKeyRows(sqlite3* db, int32_t count) {
   sqlite3_finalize(insert);
 }
 
-const char* const kSqliteKeyTable =
-    "CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, name TEXT);";
+const char* const kSqliteKeyTable = "CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, name TEXT);";
 
 // ---- inserting under two indexes
 
@@ -177,7 +129,7 @@ void BM_InsertBrisa(benchmark::State& state) {
     CreateTable("ins", kKeyFields, kKeyIndexes);
     state.ResumeTiming();
     OpenTable table("ins");
-    AddKeyRecords(table.manager, kInsertRecords);
+    AddKeyRecords(table.Manager(), kInsertRecords);
   }
   state.SetItemsProcessed(state.iterations() * kInsertRecords);
 }
@@ -202,12 +154,12 @@ void BuildIndexBrisa(benchmark::State& state, const char* field, const char* cas
   static const bool made = [] {
     CreateTable("big", kKeyFields, {});
     OpenTable table("big");
-    AddKeyRecords(table.manager, kIndexRecords);
+    AddKeyRecords(table.Manager(), kIndexRecords);
     return true;
   }();
   benchmark::DoNotOptimize(made);
   OpenTable table("big");
-  TIndexList& indexes = table.manager.Indexes();
+  TIndexList& indexes = table.Manager().Indexes();
   indexes.AddIndex("Key", field, true, caseless, "", 0);
   for (auto _ : state) {
     indexes[1].Built = false;
@@ -252,8 +204,8 @@ void BM_BuildIndexOnIntegerSqlite(benchmark::State& state) {
 // Text-like bytes that pack to about a third; each blob starts elsewhere.
 const std::string& BlobSource() {
   static const std::string source = [] {
-    static const char* const words[] = {"slide ", "show ", "picture ", "quillo ", "frame ",
-                                        "fade ",  "music ", "title ", "caption "};
+    static const char* const words[] = {"slide ", "show ",  "picture ", "quillo ", "frame ",
+                                        "fade ",  "music ", "title ",   "caption "};
     std::mt19937 rng(1);
     std::string text;
     while (text.size() < 2 * kBlobSize) {
@@ -274,7 +226,7 @@ const std::vector<TFieldDefinition> kBlobFields = {{"N", ftInteger, 0, false},
 void WriteBlobsBrisa(uint8_t compression) {
   CreateTable("blobs", kBlobFields, {}, compression);
   OpenTable table("blobs");
-  TBrisaDataManager& m = table.manager;
+  TBrisaDataManager& m = table.Manager();
   std::vector<uint8_t> image(static_cast<size_t>(m.RecordSize()), 0);
   TMemoryStream value;
   m.BeginUpdate();
@@ -300,7 +252,7 @@ void BM_ReadBlobsBrisa(benchmark::State& state) {
     OpenTable table("blobs");
     TMemoryStream value;
     for (int32_t i = 0; i < kBlobs; ++i) {
-      table.manager.ReadBLOBValue(value, 1, i);
+      table.Manager().ReadBLOBValue(value, 1, i);
       if (value.Size() != static_cast<int64_t>(kBlobSize)) abort();
     }
   }
