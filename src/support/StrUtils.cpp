@@ -1,5 +1,7 @@
 #include "support/StrUtils.h"
 
+#include <charconv>
+
 #include "platform/classes/TextCase.h"
 
 namespace quillo {
@@ -51,8 +53,7 @@ std::string ExtractWord(int n, std::string_view text, const CharSet& delimiters)
   return std::string(text.substr(static_cast<size_t>(start) - 1, end - (start - 1)));
 }
 
-std::string ReplaceAll(std::string_view text, std::string_view find,
-                       std::string_view replacement) {
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement) {
   if (find.empty()) return std::string(text);
   std::string result;
   size_t from = 0;
@@ -64,7 +65,9 @@ std::string ReplaceAll(std::string_view text, std::string_view find,
   return result;
 }
 
-bool SameTextLower(std::string_view a, std::string_view b) { return SameTextAscii(a, b); }
+bool SameTextLower(std::string_view a, std::string_view b) {
+  return SameTextAscii(a, b);
+}
 
 bool SameTextAny(std::string_view text, std::initializer_list<std::string_view> list) {
   for (std::string_view entry : list)
@@ -81,7 +84,9 @@ std::string StripTrailingSlash(std::string_view path) {
   return std::string(path.substr(0, path.size() - 1));
 }
 
-bool StrToBoolText(std::string_view text) { return text == "1" || SameTextLower(text, "true"); }
+bool StrToBoolText(std::string_view text) {
+  return text == "1" || SameTextLower(text, "true");
+}
 
 std::string UnquoteStr(std::string_view text, char quote) {
   if (text.empty() || text.front() != quote) return std::string(text);
@@ -97,6 +102,16 @@ std::string UnquoteStr(std::string_view text, char quote) {
     }
   }
   return result;
+}
+
+std::string DoubleQuoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+std::string TwoDecimals(double value) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+  return std::string(text, result.ptr);
 }
 
 }  // namespace quillo

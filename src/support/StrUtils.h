@@ -22,8 +22,7 @@ std::string ExtractWord(int n, std::string_view text, const CharSet& delimiters)
 
 // Replaces every occurrence of find, scanned left to right without overlap;
 // letter case matters and an inserted replacement is not scanned again.
-std::string ReplaceAll(std::string_view text, std::string_view find,
-                       std::string_view replacement);
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement);
 
 bool SameTextLower(std::string_view a, std::string_view b);
 bool SameTextAny(std::string_view text, std::initializer_list<std::string_view> list);
@@ -31,6 +30,12 @@ bool SameTextAny(std::string_view text, std::initializer_list<std::string_view> 
 // Removes one trailing "\" or "/", keeping paths shorter than 2 characters
 // and drive roots such as "C:\".
 std::string StripTrailingSlash(std::string_view path);
+
+// The text between double-quote characters, as messages name files and fields.
+std::string DoubleQuoted(std::string_view text);
+
+// A number with two decimals and a period whatever the locale ("4.60").
+std::string TwoDecimals(double value);
 
 // True for "1" and for "true" in any letter case.
 bool StrToBoolText(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace quillo {
 namespace {
 
@@ -84,6 +86,18 @@ TEST(UnquoteStrTest, Cases) {
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(UnquoteStr(text, '"'), expected) << text;
   EXPECT_EQ(UnquoteStr("'it''s'", '\''), "it's");
+}
+
+TEST(TwoDecimalsTest, RoundsToTwoDecimalsWithAPeriodInAnyLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // a comma locale, where it exists
+  EXPECT_EQ(TwoDecimals(4.6), "4.60");
+  EXPECT_EQ(TwoDecimals(5.61), "5.61");
+  EXPECT_EQ(TwoDecimals(2.0), "2.00");
+  EXPECT_EQ(TwoDecimals(1.005), "1.00");  // 1.005 is stored just below
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(DoubleQuoted("Data.dat"), "\"Data.dat\"");
 }
 
 }  // namespace

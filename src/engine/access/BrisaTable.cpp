@@ -1,7 +1,5 @@
 #include "engine/access/BrisaTable.h"
 
-#include <cstdio>
-
 #include "engine/access/Database.h"
 #include "engine/access/DatabaseManager.h"
 #include "engine/access/Engine.h"
@@ -14,28 +12,25 @@
 #include "platform/classes/Exception.h"
 #include "platform/classes/Files.h"
 #include "platform/classes/TextCase.h"
+#include "support/StrUtils.h"
 
 namespace quillo {
 namespace {
 
 constexpr double kEngineVersion = 5.61;
 
-std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
-
 // The message of a table that did not open, by the data manager's result.
 std::string OpenFailure(int32_t status, const std::string& table) {
   const std::string prefix = "TBrisaDataset.OpenTable - ";
   switch (status) {
     case kConnectNoTable:
-      return prefix + "table " + Quoted(table) + " does not exist.";
+      return prefix + "table " + DoubleQuoted(table) + " does not exist.";
     case kConnectBadPassword:
       return prefix + "invalid password.";
     case kConnectPasswordCancelled:
       return prefix + "no password specified.";
     case kConnectFilesFailed:
-      return prefix + "table " + Quoted(table) +
+      return prefix + "table " + DoubleQuoted(table) +
              " does not exist or some files of table are missed or locked.";
     default:
       return prefix + "error.";
@@ -193,7 +188,7 @@ void TBrisaTable::CreateTable(const std::vector<TFieldDefinition>& fields,
       throw Exception("Error in TBrisaTable.CreateTable - table is read only.");
     TBrisaDataManager& maker = DataManagers().GetDataManager(tableName_, *databaseManager_);
     if (maker.DatasetCount() > 0)
-      throw Exception("Error in TBrisaTable.CreateTable - table " + Quoted(tableName_) +
+      throw Exception("Error in TBrisaTable.CreateTable - table " + DoubleQuoted(tableName_) +
                       " is in use.");
     maker.BLOBCompression = blobCompression_;
     maker.BLOBBlockSize = blobBlockSize_;
@@ -305,11 +300,7 @@ bool TBrisaTable::AutoIndexes() const {
 }
 
 std::string TBrisaTable::CurrentVersion() {
-  char text[16];
-  std::snprintf(text, sizeof text, "%.2f", kEngineVersion);
-  for (char& c : text)
-    if (c == ',') c = '.';
-  return std::string(text) + " ";
+  return TwoDecimals(kEngineVersion) + " ";
 }
 
 void TBrisaTable::IndexProgress(bool start, bool finish, double percent) {

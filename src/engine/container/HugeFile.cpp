@@ -15,6 +15,7 @@
 #include "engine/container/VolumeLimits.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/Files.h"
+#include "support/StrUtils.h"
 
 namespace quillo {
 
@@ -28,10 +29,6 @@ std::string DirectoryOf(const std::string& path) {
 }
 std::string NameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
-}
-
-std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
 }
 
 int64_t ChosenPartSize(const std::string& fileName, int64_t partSize) {
@@ -110,7 +107,7 @@ std::unique_ptr<TBSFSAbstractFile> TBSFSHugeFile::NewPart(const std::string& pat
 
 bool TBSFSHugeFile::OpenExistingPart(TBSFSAbstractFile& part) {
   const auto failed = [&](const TBSFSAbstractFile& file) {
-    return Fail("cannot open part file " + Quoted(file.FileName()) + ": " + file.OpenError());
+    return Fail("cannot open part file " + DoubleQuoted(file.FileName()) + ": " + file.OpenError());
   };
   if (!inMemory_) return part.Open(false) || failed(part);
   // In memory the part is a copy of the disk file, read without holding it.
@@ -128,7 +125,8 @@ bool TBSFSHugeFile::OpenPartFiles(const std::string& fileName) {
   std::set<std::string> seen;
   for (;;) {
     const std::string path = directory + name;
-    if (!seen.insert(name).second) return Fail("the part chain loops back to " + Quoted(path));
+    if (!seen.insert(name).second)
+      return Fail("the part chain loops back to " + DoubleQuoted(path));
     auto part = NewPart(path);
     if (!OpenExistingPart(*part)) return false;
     const size_t index = parts_.size();
@@ -140,17 +138,17 @@ bool TBSFSHugeFile::OpenPartFiles(const std::string& fileName) {
     if (length - headerAt < kPartHeaderSize ||
         part->Seek(SeekOrigin::Beginning, headerAt) != headerAt ||
         part->Read(bytes, kPartHeaderSize) != kPartHeaderSize)
-      return Fail("part file " + Quoted(path) + " is shorter than its part header");
+      return Fail("part file " + DoubleQuoted(path) + " is shorter than its part header");
     TPartHeader header;
     if (std::string problem = header.Decode(bytes); !problem.empty())
-      return Fail("part file " + Quoted(path) + ": " + problem);
+      return Fail("part file " + DoubleQuoted(path) + ": " + problem);
     // The first part's header sets the part size of the whole chain.
     const int64_t partSize = index == 0 ? header.PartSize : partSize_;
     if (index == 0 && baseOffset_ >= partSize - kPartHeaderSize)
-      return Fail("part file " + Quoted(path) +
+      return Fail("part file " + DoubleQuoted(path) +
                   " holds more bytes in front of its part header than a part can");
     if (length > partSize)
-      return Fail("part file " + Quoted(path) + " is longer than its part size " +
+      return Fail("part file " + DoubleQuoted(path) + " is longer than its part size " +
                   std::to_string(partSize));
     if (index == 0) {
       partSize_ = partSize;
@@ -159,7 +157,7 @@ bool TBSFSHugeFile::OpenPartFiles(const std::string& fileName) {
     parts_.push_back(std::move(part));
     if (header.NextPartName.empty()) return true;
     if (length < partSize_)
-      return Fail("part file " + Quoted(path) +
+      return Fail("part file " + DoubleQuoted(path) +
                   " is shorter than its part size but names a next part");
     name = header.NextPartName;
   }
@@ -195,19 +193,19 @@ bool TBSFSHugeFile::AddPartFile() {
   }
   const std::string name = NameOf(path);
   if (name.size() > kMaxPartNameLength)
-    return Fail("part file name " + Quoted(name) + " is too long for a part header");
+    return Fail("part file name " + DoubleQuoted(name) + " is too long for a part header");
   auto part = NewPart(path);
   if (!part->Open(true))
-    return Fail("cannot create part file " + Quoted(path) + ": " + part->OpenError());
+    return Fail("cannot create part file " + DoubleQuoted(path) + ": " + part->OpenError());
   if (!WritePartHeader(*part, index, "")) {
     part.reset();
     if (!inMemory_) ::unlink(path.c_str());
-    return Fail("cannot write the part header of " + Quoted(path));
+    return Fail("cannot write the part header of " + DoubleQuoted(path));
   }
   part->SetPosition(kPartHeaderSize + HeaderPosition(index));
   parts_.push_back(std::move(part));
   if (index > 0 && !WritePartHeader(*parts_[index - 1], index - 1, name))
-    return Fail("cannot link part file " + Quoted(path) + " to the one before it");
+    return Fail("cannot link part file " + DoubleQuoted(path) + " to the one before it");
   return true;
 }
 
@@ -224,7 +222,8 @@ bool TBSFSHugeFile::DeleteAllPartFiles() {
     const std::string path = directory + name;
     if (!FileExists(path) || !seen.insert(name).second) return true;
     TBSFSDiskFile file(path, readOnly_, exclusive_);
-    if (!file.Open(false)) return Fail("cannot replace " + Quoted(path) + ": " + file.OpenError());
+    if (!file.Open(false))
+      return Fail("cannot replace " + DoubleQuoted(path) + ": " + file.OpenError());
     const int64_t length = file.Size();
     if (first && length == 0) return true;  // an empty file is simply reused
     char bytes[kPartHeaderSize];
@@ -234,10 +233,10 @@ bool TBSFSHugeFile::DeleteAllPartFiles() {
     // Only files that are parts of a container are ours to delete; a foreign
     // file named as a next part ends the walk and is kept.
     if (!isPart)
-      return first ? Fail(Quoted(path) + " is not a container part file; it is left as it is")
+      return first ? Fail(DoubleQuoted(path) + " is not a container part file; it is left as it is")
                    : true;
     if (::unlink(path.c_str()) != 0)
-      return Fail("cannot delete part file " + Quoted(path) + ": " + std::strerror(errno));
+      return Fail("cannot delete part file " + DoubleQuoted(path) + ": " + std::strerror(errno));
     TPartHeader header;
     if (!header.Decode(bytes).empty() || header.NextPartName.empty()) return true;
     name = header.NextPartName;

@@ -11,14 +11,11 @@
 #include <vector>
 
 #include "platform/classes/Exception.h"
+#include "support/StrUtils.h"
 
 namespace quillo {
 
 namespace {
-
-std::string Quoted(const std::string& path) {
-  return "\"" + path + "\"";
-}
 
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -71,7 +68,7 @@ void TAbstractFile::OpenWithReadOnlyFallback(const std::string& path) {
     if (TryOpen()) return;
     SetReadOnly(false);
   }
-  throw Exception("Cannot open file " + Quoted(path));
+  throw Exception("Cannot open file " + DoubleQuoted(path));
 }
 
 // ---- TDiskFile
@@ -104,7 +101,7 @@ bool TDiskFile::TryOpen() {
 void TDiskFile::Open(bool create) {
   Close();
   if (create) {
-    if (!OpenDescriptor(true)) throw Exception("Cannot create file " + Quoted(Path()));
+    if (!OpenDescriptor(true)) throw Exception("Cannot create file " + DoubleQuoted(Path()));
     return;
   }
   OpenWithReadOnlyFallback(Path());
@@ -146,7 +143,7 @@ void TDiskFile::SetReadOnly(bool readOnly) {
 
 void TDiskFile::SetSize(int32_t size) {
   if (handle_ < 0 || size < 0 || ::ftruncate(handle_, size) != 0)
-    throw Exception("Cannot set the size of " + Quoted(Path()) + ": " + std::strerror(errno));
+    throw Exception("Cannot set the size of " + DoubleQuoted(Path()) + ": " + std::strerror(errno));
   ::lseek(handle_, size, SEEK_SET);
 }
 
@@ -219,7 +216,7 @@ void TBSFSFile::Open(bool create) {
   Close();
   if (create) {
     handle_ = fs_.FileOpen(prefix_ + FileName(), TPageFileManager::kCreateMode);
-    if (handle_ <= 0) throw Exception("Cannot create file " + Quoted(FileName()));
+    if (handle_ <= 0) throw Exception("Cannot create file " + DoubleQuoted(FileName()));
     return;
   }
   OpenWithReadOnlyFallback(FileName());

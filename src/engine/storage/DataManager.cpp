@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <iostream>
 
 #include "codecs/Cipher.h"
@@ -15,6 +14,7 @@
 #include "platform/classes/Exception.h"
 #include "platform/classes/TextCase.h"
 #include "support/LittleEndian.h"
+#include "support/StrUtils.h"
 
 namespace quillo {
 namespace {
@@ -33,19 +33,6 @@ TEngineErrorReport& ErrorReport() {
     std::cerr << message << '\n';
   };
   return report;
-}
-
-std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
-
-// A version as "4.60": two decimals and a period whatever the locale.
-std::string VersionText(double version) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", version);
-  for (char& c : text)
-    if (c == ',') c = '.';
-  return text;
 }
 
 }  // namespace
@@ -119,7 +106,7 @@ int32_t TBrisaDataManager::ConnectDataset(ITableUser& user) {
   // A dataset refused here is not left in the list.
   if (Encrypted() && user.TablePassword().substr(0, kMaxPasswordLength) != Password)
     throw Exception("TBrisaDataManager.ConnectDataset - Inavlid password for table " +
-                    Quoted(tableName_));
+                    DoubleQuoted(tableName_));
   datasets_.push_back(&user);
   if (ReadOnly && !user.TableReadOnly() && !forcedReadOnly_) ReadOnly = false;
   if (forcedReadOnly_) user.MakeReadOnly();
@@ -166,7 +153,7 @@ TAbstractFile* TBrisaDataManager::OpenOneFile(const std::string& name, bool crea
     file = nullptr;
   }
   if (file == nullptr)
-    throw Exception("TBrisaDataManager.OpenFiles - can not open file " + Quoted(name) +
+    throw Exception("TBrisaDataManager.OpenFiles - can not open file " + DoubleQuoted(name) +
                     ", bCreated = " + (create ? "1" : "0") +
                     ", ReadOnly = " + (readOnly ? "1" : "0"));
   if (!readOnly && file->ReadOnly()) forcedReadOnly_ = true;
@@ -212,8 +199,8 @@ void TBrisaDataManager::OpenTable() {
   BLOBCompression = tableHeader.BLOBCompression;
   if (version > kInternalCurrentVersion)
     throw Exception("Error in TBrisaDataManager.OpenTable - Invalid db engine version in file " +
-                    FileName(kDataExt) + " (version = " + VersionText(version) +
-                    ", internalCurrentVersion = " + VersionText(kInternalCurrentVersion) + ") !");
+                    FileName(kDataExt) + " (version = " + TwoDecimals(version) +
+                    ", internalCurrentVersion = " + TwoDecimals(kInternalCurrentVersion) + ") !");
   ReadFieldHeaders();
   TrimDataFile();
 }
@@ -506,11 +493,11 @@ void CheckDefinitionNames(const std::vector<TFieldDefinition>& fields,
   for (const TFieldDefinition& field : fields)
     if (field.Name.size() > kMaxDefinitionName)
       throw Exception("Field name must have <= 253 chars. Please shorten field name " +
-                      Quoted(field.Name));
+                      DoubleQuoted(field.Name));
   for (const TIndexDefinition& index : indexes) {
     if (index.Name.size() > kMaxDefinitionName)
       throw Exception("Index name must have <= 253 chars. Please shorten index name " +
-                      Quoted(index.Name));
+                      DoubleQuoted(index.Name));
     if (index.Name.empty())
       throw Exception("Index name cannot be not blank. Please set non-blank index name.");
   }
@@ -519,10 +506,10 @@ void CheckDefinitionNames(const std::vector<TFieldDefinition>& fields,
       "space, or non-printable character such as a carriage return";
   for (const TFieldDefinition& field : fields)
     if (!IsValidName(field.Name))
-      throw Exception("Invalid field name " + Quoted(field.Name) + rules);
+      throw Exception("Invalid field name " + DoubleQuoted(field.Name) + rules);
   for (const TIndexDefinition& index : indexes)
     if (!IsValidName(index.Name))
-      throw Exception("Invalid index name " + Quoted(index.Name) + rules);
+      throw Exception("Invalid index name " + DoubleQuoted(index.Name) + rules);
 }
 
 TFieldHeader FieldHeaderFor(const TFieldDefinition& field) {
@@ -628,7 +615,7 @@ int32_t TBrisaDataManager::InternalGetFieldNo(const std::string& name, bool rais
   for (size_t i = 0; i < fieldHeaders.size(); ++i)
     if (SameTextAscii(name, fieldHeaders[i].Name)) return static_cast<int32_t>(i);
   if (raiseIfMissing)
-    throw Exception("Error in TBrisaDataManager.InternalGetFieldNo - field " + Quoted(name) +
+    throw Exception("Error in TBrisaDataManager.InternalGetFieldNo - field " + DoubleQuoted(name) +
                     " not found!");
   return -2;
 }

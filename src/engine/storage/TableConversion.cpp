@@ -1,13 +1,13 @@
 // Converting tables of old engines (below 2.199) to the current format.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/container/PlainFile.h"
 #include "engine/storage/DataManager.h"
 #include "engine/storage/FieldTypes.h"
 #include "platform/classes/Exception.h"
+#include "support/StrUtils.h"
 
 namespace quillo {
 namespace {
@@ -29,9 +29,8 @@ void TBrisaDataManager::ConvertToCurrentTable() {
   if (ReadOnly) throw Exception(error + "table is in ReadOnly mode!");
   const double version = tableHeader.Version;
   if (version < kFirstConvertibleBlobVersion && hasBlobFields_) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%.2f", version);
-    throw Exception(error + "this table format is not supported, version = " + number +
+    throw Exception(error +
+                    "this table format is not supported, version = " + TwoDecimals(version) +
                     "\r\nPlease contact the maker of this program to convert the table.");
   }
   RewriteInCurrentLayout();

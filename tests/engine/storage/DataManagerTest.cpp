@@ -171,8 +171,7 @@ TEST_F(DataManagerTest, OneRecordPagesOfAReadOnlyTableReadTheFileBytes) {
   ASSERT_FALSE(manager_->Records()->WholeTable());
   for (int32_t r : {0, 1, 2, 3, 4, 5, 5, 3, 0}) {
     const std::string slot = dat.substr(static_cast<size_t>(manager_->SlotOffset(r)), 288);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(manager_->RecordImage(r)), 288), slot)
-        << r;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(manager_->RecordImage(r)), 288), slot) << r;
   }
 }
 

@@ -15,18 +15,10 @@
 namespace quillo {
 namespace {
 
+using testing::MessageOf;
 using testing::TestTable;
 
 constexpr int32_t kCrcOffset = 17;  // 12 data + 4 autoinc + 1 null bitmap
-
-std::string MessageOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "no error";
-}
 
 // CRC-32 of the 12 data bytes, digest least significant byte first, base 64:
 // zlib.crc32(b"QuilloRecord") = 0x133BC14B -> 4B C1 3B 13 -> "S8E7Ew==".

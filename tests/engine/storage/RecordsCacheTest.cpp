@@ -16,6 +16,7 @@ namespace {
 
 using testing::FakeSystem;
 using testing::kTestRecordSize;
+using testing::MessageOf;
 using testing::TestTable;
 
 std::vector<uint8_t> Cached(TkoRecordsArray& cache, int32_t recNo) {
@@ -28,15 +29,6 @@ std::vector<uint8_t> Expected(const TestTable& table, int32_t recNo) {
   std::vector<uint8_t> record = table.PlainRecord(recNo);
   if (table.state.Encrypted()) CountBufferCrc(table.state, record.data());
   return record;
-}
-
-std::string MessageOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "no error";
 }
 
 int32_t HeldPages(const TkoRecordsArray& cache) {

@@ -69,9 +69,9 @@ class StorageCrashTest : public testing::OpenTableTest {
       const ProbeRecord want = RecordFor(autoInc);
       ASSERT_EQ(got.n, want.n) << "record " << recNo;
       ASSERT_EQ(got.name, want.name) << "record " << recNo;
-      ASSERT_TRUE(got.blob == want.blob) << "record " << recNo << " autoinc " << autoInc
-                                         << ": blob of " << got.blob.size() << " bytes, expected "
-                                         << want.blob.size();
+      ASSERT_TRUE(got.blob == want.blob)
+          << "record " << recNo << " autoinc " << autoInc << ": blob of " << got.blob.size()
+          << " bytes, expected " << want.blob.size();
     }
     EXPECT_EQ(testing::IndexOrderProblems(table), std::vector<std::string>{});
     EXPECT_EQ(CheckTable(table), std::vector<std::string>{}) << "round " << round;

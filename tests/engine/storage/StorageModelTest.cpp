@@ -35,9 +35,12 @@ class StorageModelTest : public testing::OpenTableTest,
     static const int32_t kSizes[] = {0, kBlockSize, kBlockSize + 1};
     const uint32_t kind = Pick(6);
     size_t size = 0;
-    if (kind < 3) size = static_cast<size_t>(kSizes[kind]);
-    else if (kind == 3) size = 1 + Pick(100);
-    else size = kBlockSize + 2 + Pick(6 * kBlockSize);
+    if (kind < 3)
+      size = static_cast<size_t>(kSizes[kind]);
+    else if (kind == 3)
+      size = 1 + Pick(100);
+    else
+      size = kBlockSize + 2 + Pick(6 * kBlockSize);
     std::string bytes(size, '\0');
     // Half the values repeat a short pattern, so that packing them pays.
     const uint32_t period = Pick(2) == 0 ? 1 + Pick(16) : 0;

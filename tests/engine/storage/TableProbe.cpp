@@ -94,9 +94,9 @@ std::vector<std::string> IndexOrderProblems(TBrisaDataManager& table) {
       continue;
     }
     for (size_t k = 1; k < index.records.size(); ++k) {
-      const std::vector<uint8_t> before(table.RecordImage(index.records[k - 1]),
-                                        table.RecordImage(index.records[k - 1]) +
-                                            table.RecordSize());
+      const std::vector<uint8_t> before(
+          table.RecordImage(index.records[k - 1]),
+          table.RecordImage(index.records[k - 1]) + table.RecordSize());
       if (CompareRecordKeys(index.header, table, before.data(),
                             table.RecordImage(index.records[k])) > 0) {
         problems.push_back(name + " is out of order at " + std::to_string(k));

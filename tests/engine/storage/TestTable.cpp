@@ -2,9 +2,19 @@
 
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/RecordCrypt.h"
+#include "platform/classes/Exception.h"
 #include "support/LittleEndian.h"
 
 namespace quillo::testing {
+
+std::string MessageOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "no error";
+}
 
 TestTable::TestTable(int32_t recordCount, const std::string& password)
     : file(std::make_unique<TMemoryFile>("t.dat")) {

@@ -6,6 +6,7 @@
 // is the record number + 1. Encrypted tables store enciphered slots.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "engine/storage/TableState.h"
 
 namespace quillo::testing {
+
+// The message of what run raises, or "no error".
+std::string MessageOf(const std::function<void()>& run);
 
 inline constexpr int32_t kDataOffset = 100;
 inline constexpr int32_t kTestRecordSize = 44;
