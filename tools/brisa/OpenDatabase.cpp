@@ -49,12 +49,10 @@ std::vector<std::string> ReadOnlyDatabase::TableNames() {
   files->GetFileNames(".dat", list);
   std::vector<std::string> names;
   for (int i = 0; i < list.Count(); ++i) {
-    std::string name = list[i];
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0)
-      name.resize(name.size() - 4);
-    // A table has an index file beside its data file; a lone .dat file is
-    // some other file.
-    if (files->FileExists(name + ".idx")) names.push_back(name);
+    // Directories and containers list names without their extension. A
+    // table has an index file beside its data file; a lone .dat file is some
+    // other file.
+    if (files->FileExists(list[i] + ".idx")) names.push_back(list[i]);
   }
   std::sort(names.begin(), names.end());
   return names;
