@@ -15,12 +15,12 @@ TDataSet::TExceptionHandler& ApplicationExceptionHandler() {
 
 }  // namespace
 
-TDataSet::TDataSet(std::string name) : name_(std::move(name)) {}
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
 TDataSet::~TDataSet() = default;
 
 void TDataSet::DatabaseError(const std::string& message) const {
-  throw EDatabaseError(name_.empty() ? message : name_ + ": " + message);
+  throw EDatabaseError(Name().empty() ? message : Name() + ": " + message);
 }
 
 void TDataSet::CheckActive() const {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/classes/Stream.h"
-#include "platform/classes/TObject.h"
+#include "platform/classes/Component.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
@@ -33,17 +33,14 @@
 
 namespace quillo {
 
-class TDataSet : public TObject {
+class TDataSet : public TComponent {
  public:
   using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
   using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
 
-  explicit TDataSet(std::string name = "");
+  // Base errors start with the component name and ": " when it is set.
+  explicit TDataSet(TComponent* owner = nullptr);
   ~TDataSet() override;
-
-  // The component name; base errors start with it and ": " when it is set.
-  const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
 
   // Lifecycle.
   void Open();
@@ -277,7 +274,6 @@ class TDataSet : public TObject {
   bool ScanForKeys(const std::string& keyFields, const TVariant& keyValues, TLocateOptions options);
   void RestoreAfterScan(bool hadRecord);
 
-  std::string name_;
   TDataSetState state_ = dsInactive;
   TFieldDefs fieldDefs_;
   std::vector<std::unique_ptr<TField>> fields_;

@@ -85,7 +85,8 @@ class MemoryDataSet::BlobStream : public TStream {
 };
 
 MemoryDataSet::MemoryDataSet(std::vector<Column> columns, std::string name)
-    : TDataSet(std::move(name)), columns_(std::move(columns)) {
+    : columns_(std::move(columns)) {
+  SetName(name);
   for (const Column& column : columns_) {
     offsets_.push_back(dataSize_);
     dataSize_ += ColumnBytes(column);
