@@ -279,6 +279,10 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   int32_t suspendDepth_ = 0;
   bool listBuilt_ = false;
   int32_t pendingAutoInc_ = -1;
+  // The autoinc value of the record last fetched at position_, so finding
+  // the current record again needs no record read (-1: none).
+  int32_t fetchedPosition_ = -1;
+  int32_t fetchedAutoInc_ = 0;
   bool skipResync_ = false;
   bool inserting_ = false;
 

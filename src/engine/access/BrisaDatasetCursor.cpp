@@ -105,6 +105,7 @@ void TBrisaDataset::RefreshVisibleRecords() {
   const int32_t remembered =
       position_ >= 0 && position_ < VisibleCount() ? visible_[static_cast<size_t>(position_)] : -1;
   visible_.clear();
+  fetchedPosition_ = -1;
   listBuilt_ = true;
   if (Filtered() && Filter().find_first_not_of(" \t\r\n") != std::string::npos)
     throw Exception("Error in TBrisaDataSet.RefreshVisibleRecords - filter expressions are not "
@@ -219,10 +220,12 @@ int32_t TBrisaDataset::FindRecordById(int32_t autoInc, bool throughIndex, bool i
   if (suspendDepth_ > 0) throw BTblException(kErrVisibleRecordsList, Name());
   const int32_t count = VisibleCount();
   // The current record is the one asked for most of the time.
-  if (!indexPosition && position_ >= 0 && position_ < count &&
-      AutoIncAt(reinterpret_cast<const char*>(
-          StoredRecord(visible_[static_cast<size_t>(position_)]))) == autoInc)
-    return position_;
+  if (!indexPosition && position_ >= 0 && position_ < count) {
+    if (fetchedPosition_ == position_ && fetchedAutoInc_ == autoInc) return position_;
+    if (AutoIncAt(reinterpret_cast<const char*>(
+            StoredRecord(visible_[static_cast<size_t>(position_)]))) == autoInc)
+      return position_;
+  }
   TIndexList& indexes = dataManager_->Indexes();
   const IndexHeaderType& current = indexes[currentIndex_].header;
   const bool orderedById = !current.FieldNumbers.empty() && current.FieldNumbers[0] == kAutoIncFieldNo;
@@ -278,6 +281,8 @@ TGetResult TBrisaDataset::GetRecord(char* buffer, TGetMode mode, bool doCheck) {
     std::memcpy(buffer, StoredRecord(visible_[static_cast<size_t>(position_)]), static_cast<size_t>(size));
     std::memcpy(buffer + size, buffer + dataManager_->geometry.AutoIncOffset(), 4);
     std::memset(buffer + size + 4, 0, 4);
+    fetchedPosition_ = position_;
+    fetchedAutoInc_ = AutoIncAt(buffer);
     GetCalcFields(buffer);
     if (FilterRecord(buffer)) break;
     if (mode == TGetMode::gmCurrent) result = TGetResult::grError;

@@ -136,6 +136,7 @@ void TBrisaDataset::AddRecord(const char* record) {
   const int32_t at = dataManager_->koAddRecord(reinterpret_cast<const uint8_t*>(record), currentIndex_);
   const int32_t recNo = dataManager_->RecordCount() - 1;
   const int32_t place = std::min(std::max(at, 0), VisibleCount());
+  fetchedPosition_ = -1;
   visible_.insert(visible_.begin() + place, recNo);
   position_ = place;
 }
@@ -147,6 +148,7 @@ void TBrisaDataset::ModifyRecord(const char* record) {
   const int32_t to = std::min(
       dataManager_->koModifyRecord(reinterpret_cast<const uint8_t*>(record), currentIndex_, recNo),
       VisibleCount() - 1);
+  fetchedPosition_ = -1;
   if (to != from) {
     visible_.erase(visible_.begin() + from);
     visible_.insert(visible_.begin() + std::max(to, 0), recNo);
@@ -183,6 +185,7 @@ void TBrisaDataset::DeleteRecord() {
     throw;
   }
   manager.EndUpdate(true);
+  fetchedPosition_ = -1;
   if (moved >= 0) visible_[static_cast<size_t>(moved)] = recNo;
   visible_.erase(visible_.begin() + position_);
   if (visible_.empty())
