@@ -18,10 +18,12 @@
 // DatabaseName (a directory or "MEMORY"), the table by TableName. Every
 // operation holds the lock of the dataset's session.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/access/DatabaseUser.h"
@@ -212,6 +214,7 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
 
  private:
   friend class TBrisaBlobStream;
+  friend class TDatasetLock;
 
   // ---- opening
   void AttachDatabase();
@@ -252,6 +255,9 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   void DeleteRecord();
   bool HasRestrictions() const;
   int32_t SortedVisiblePosition(const uint8_t* record);
+
+  // The thread inside an operation of this dataset (see TDatasetLock).
+  mutable std::atomic<std::thread::id> lockOwner_{};
 
   // ---- opening state
   std::string sessionName_;
