@@ -282,6 +282,9 @@ int32_t TIndexList::InsertPosition(size_t x, const uint8_t* record) {
   const std::vector<uint8_t> copy(record, record + table_.RecordSize());
   const uint8_t* image = copy.data();
   size_t lo = 0, hi = index.records.size();
+  // New records mostly come last (index 0 is in the order they were added).
+  if (hi > 0 && CompareRecordKeys(index.header, table_, image, read_(index.records[hi - 1])) >= 0)
+    return static_cast<int32_t>(hi);
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
     if (CompareRecordKeys(index.header, table_, image, read_(index.records[mid])) < 0)
