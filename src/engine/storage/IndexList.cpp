@@ -285,14 +285,27 @@ int32_t TIndexList::InsertPosition(size_t x, const uint8_t* record) {
   // New records mostly come last (index 0 is in the order they were added).
   if (hi > 0 && CompareRecordKeys(index.header, table_, image, read_(index.records[hi - 1])) >= 0)
     return static_cast<int32_t>(hi);
-  while (lo < hi) {
+  for (int depth = 0; lo < hi; ++depth) {
     const size_t mid = lo + (hi - lo) / 2;
-    if (CompareRecordKeys(index.header, table_, image, read_(index.records[mid])) < 0)
+    if (CompareRecordKeys(index.header, table_, image, ProbeImage(index.records[mid], depth)) < 0)
       hi = mid;
     else
       lo = mid + 1;
   }
   return static_cast<int32_t>(lo);
+}
+
+const uint8_t* TIndexList::ProbeImage(int32_t recNo, int depth) {
+  constexpr int kKeptDepth = 10;
+  constexpr size_t kKeptImages = 8192;
+  if (depth >= kKeptDepth) return read_(recNo);
+  const auto found = probeImages_.find(recNo);
+  if (found != probeImages_.end()) return found->second.data();
+  const uint8_t* record = read_(recNo);
+  if (probeImages_.size() >= kKeptImages) probeImages_.clear();
+  std::vector<uint8_t>& kept = probeImages_[recNo];
+  kept.assign(record, record + table_.RecordSize());
+  return kept.data();
 }
 
 int32_t TIndexList::FindInIndex(size_t x, int32_t recNo, int32_t count) {
