@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "platform/classes/Exception.h"
@@ -47,6 +48,18 @@ std::string MusicBlob(const std::string& name, const std::string& data) {
   return blob;
 }
 
+std::string EncodeJpeg(const std::vector<unsigned char>& rgb, int width, int height) {
+  std::unique_ptr<void, int (*)(tjhandle)> compressor(tjInitCompress(), tjDestroy);
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  if (!compressor || tjCompress2(compressor.get(), rgb.data(), width, 0, height, TJPF_RGB, &jpeg,
+                                 &size, TJSAMP_420, 85, 0) != 0)
+    throw Exception("Cannot make the demo picture");
+  std::string file(reinterpret_cast<const char*>(jpeg), size);
+  tjFree(jpeg);
+  return file;
+}
+
 }  // namespace
 
 std::string MakeDemoPicture(int width, int height, int variant) {
@@ -63,15 +76,14 @@ std::string MakeDemoPicture(int width, int height, int variant) {
       p[2] = static_cast<unsigned char>(inDisc ? 60 : 120 + 120 * (1 - u) * ((variant + 1) % 2));
     }
   }
-  std::unique_ptr<void, int (*)(tjhandle)> compressor(tjInitCompress(), tjDestroy);
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  if (!compressor || tjCompress2(compressor.get(), rgb.data(), width, 0, height, TJPF_RGB, &jpeg,
-                                 &size, TJSAMP_420, 85, 0) != 0)
-    throw Exception("Cannot make the demo picture");
-  std::string file(reinterpret_cast<const char*>(jpeg), size);
-  tjFree(jpeg);
-  return file;
+  return EncodeJpeg(rgb, width, height);
+}
+
+std::string MakeNoisePicture(int width, int height, unsigned seed) {
+  std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+  std::minstd_rand bits(seed);
+  for (unsigned char& byte : rgb) byte = static_cast<unsigned char>(bits() >> 8);
+  return EncodeJpeg(rgb, width, height);
 }
 
 std::string MakeToneWav(int frequency, int milliseconds) {

@@ -1,7 +1,7 @@
 #pragma once
 // The record-source operations the player uses on its show table, and nothing
-// more. The engine's table serves them; so does MemoryRecordSource, which
-// holds a table in memory (the built-in demo show, tests).
+// more. The engine's table serves them (BrisaRecordSource); so does
+// MemoryRecordSource, which holds a table in memory (tests of the window).
 // Called on the user-interface thread only.
 
 #include <memory>

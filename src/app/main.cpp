@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DemoShow.h"
+#include "app/BrisaRecordSource.h"
 #include "app/QuilloViewerData.h"
 #include "app/SlideShow.h"
 #include "platform/classes/Files.h"
@@ -25,10 +25,9 @@ constexpr const char* kUsage =
     "Space or a click: next picture. Escape: close. Right click: menu.\n"
     "Exit status: 0 after the show, 1 when it cannot be opened (\"No data!\").\n";
 
-// The show table. Until the engine opens show files, the built-in demo show
-// stands for a show appended to this executable.
-std::unique_ptr<quillo::IRecordSource> CreateShowTable(const std::string& executable) {
-  return std::make_unique<quillo::MemoryRecordSource>(executable, quillo::BuildDemoShow());
+// The show table: the engine's table, opened by start-up.
+std::unique_ptr<quillo::IRecordSource> CreateShowTable() {
+  return std::make_unique<quillo::BrisaRecordSource>();
 }
 
 void Report(const std::string& message) {
@@ -48,7 +47,7 @@ int main(int argc, char** argv) {
   }
   try {
     const std::string executable = ExecutablePath();
-    TDM dm(CreateShowTable(executable), Report,
+    TDM dm(CreateShowTable(), Report,
            [](IRecordSource& table) { StartSlideShow(table, kApplicationTitle, Report); });
     return dm.DataModuleCreate(arguments, executable) ? 0 : 1;
   } catch (const std::exception& e) {

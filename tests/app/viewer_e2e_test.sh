@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# The player on a real X display: run under xvfb-run (a 1280x720 screen). It
-# must come up full screen on the built-in show with its picture and caption,
-# advance on Space (to the slide with the yellow caption on top), and close on
-# Escape within a second with status 0.
-# Usage: xvfb-run -a -s "-screen 0 1280x720x24" viewer_e2e_test.sh path/to/quilloviewer
+# The player on a real X display: run under xvfb-run (a 1280x720 screen). The
+# demo show, played three ways: by the built player (the show appended to
+# it), by the bare player (the built one without the show) from a show file
+# named on the command line, and by a copy of the bare player with the show
+# appended. Each time it must come up full screen with the first slide's
+# picture and caption, advance on Space (to the slide with the yellow caption
+# on top), and close on Escape within a second with status 0; no file it
+# played from may change.
+# Usage: xvfb-run -a -s "-screen 0 1280x720x24" viewer_e2e_test.sh path/to/quilloviewer path/to/demo-show.db
 set -u
 viewer=$1
+demo=$2
 work=$(mktemp -d)
 export SDL_AUDIODRIVER=dummy
 # Sanitizer builds: libdbus, which SDL's X11 video loads, keeps allocations to
@@ -23,45 +28,60 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 read -r width height < <(xdotool getdisplaygeometry) || fail "no display"
 
-"$viewer" >"$work/out" 2>"$work/err" &
-pid=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^QuilloViewer$' 2>/dev/null | head -1)
-  [[ -n $window ]] && break
-  sleep 0.1
-done
-[[ -n $window ]] || fail "no window appeared; stderr: $(cat "$work/err")"
-sleep 0.4
+demo_size=$(stat -c %s "$demo")
+head -c $(($(stat -c %s "$viewer") - demo_size)) "$viewer" >"$work/bare" && chmod +x "$work/bare"
+cp "$demo" "$work/show.db"
+cat "$work/bare" "$work/show.db" >"$work/appended" && chmod +x "$work/appended"
+sha256sum "$viewer" "$work/bare" "$work/show.db" "$work/appended" >"$work/before.sha"
 
-# Space right after the first look (the slide's timer runs on): the next
-# slide, whose caption is yellow and on top.
-import -window root "$work/first.png"
-xdotool key --window "$window" space
-sleep 1.0
-import -window root "$work/second.png"
+# play LABEL COMMAND...: one run of the show, checked on screen.
+play() {
+  local label=$1 window= geometry spread centre white yellow status
+  shift
+  "$@" >"$work/out" 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name '^QuilloViewer$' 2>/dev/null | head -1)
+    [[ -n $window ]] && break
+    sleep 0.1
+  done
+  [[ -n $window ]] || fail "$label: no window appeared; stderr: $(cat "$work/err")"
+  sleep 0.4
 
-# Full screen, the picture and the caption.
-geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }')
-[[ $geometry == "${width}x${height}" ]] || fail "window is $geometry, screen is ${width}x${height}"
-spread=$(convert "$work/first.png" -colorspace gray -format "%[fx:standard_deviation]" info:)
-above "$spread" 0.05 || fail "the screen is blank (spread $spread)"
-centre=$(convert "$work/first.png" -format "%[fx:p{$((width / 2)),$((height / 2))}.intensity]" info:)
-above "$centre" 0.2 || fail "no picture in the middle of the screen"
-white=$(share "$work/first.png" "${width}x80+0+$((height - 80))" white)
-above "$white" 0.01 || fail "no white caption at the bottom (share $white)"
-yellow=$(share "$work/second.png" "${width}x60+0+0" yellow)
-above "$yellow" 0.01 || fail "Space did not bring the slide with the yellow caption (share $yellow)"
+  # Space right after the first look (the slide's timer runs on): the next
+  # slide, whose caption is yellow and on top.
+  import -window root "$work/first.png"
+  xdotool key --window "$window" space
+  sleep 1.0
+  import -window root "$work/second.png"
 
-# Escape closes within a second.
-xdotool key --window "$window" Escape
-for _ in $(seq 10); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running a second after Escape"
-wait "$pid"
-status=$?
-pid=
-[[ $status == 0 ]] || fail "exit status $status; stderr: $(cat "$work/err")"
-echo "passed: full screen ${width}x${height}, caption share $white, after Space yellow share $yellow"
+  # Full screen, the picture and the caption.
+  geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }')
+  [[ $geometry == "${width}x${height}" ]] || fail "$label: window is $geometry, screen is ${width}x${height}"
+  spread=$(convert "$work/first.png" -colorspace gray -format "%[fx:standard_deviation]" info:)
+  above "$spread" 0.05 || fail "$label: the screen is blank (spread $spread)"
+  centre=$(convert "$work/first.png" -format "%[fx:p{$((width / 2)),$((height / 2))}.intensity]" info:)
+  above "$centre" 0.2 || fail "$label: no picture in the middle of the screen"
+  white=$(share "$work/first.png" "${width}x80+0+$((height - 80))" white)
+  above "$white" 0.01 || fail "$label: no white caption at the bottom (share $white)"
+  yellow=$(share "$work/second.png" "${width}x60+0+0" yellow)
+  above "$yellow" 0.01 || fail "$label: Space did not bring the slide with the yellow caption (share $yellow)"
+
+  # Escape closes within a second.
+  xdotool key --window "$window" Escape
+  for _ in $(seq 10); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "$label: still running a second after Escape"
+  wait "$pid"
+  status=$?
+  pid=
+  [[ $status == 0 ]] || fail "$label: exit status $status; stderr: $(cat "$work/err")"
+  echo "passed $label: full screen ${width}x${height}, caption share $white, after Space yellow share $yellow"
+}
+
+play "built player" "$viewer"
+play "show file" "$work/bare" "$work/show.db"
+play "appended show" "$work/appended"
+sha256sum --quiet -c "$work/before.sha" >"$work/sha.out" 2>&1 || fail "a played file changed: $(cat "$work/sha.out")"

@@ -1,0 +1,198 @@
+#include "app/BrisaRecordSource.h"
+
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/DemoShow.h"
+#include "app/ShowDatabase.h"
+#include "engine/access/DatabaseManager.h"
+#include "engine/access/Engine.h"
+#include "engine/container/SingleFileSystem.h"
+#include "engine/container/TestFiles.h"
+#include "platform/classes/Exception.h"
+#include "platform/classes/Files.h"
+#include "platform/classes/MemoryStream.h"
+#include "support/Windows1252.h"
+
+namespace quillo {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::TempDir;
+
+const std::vector<std::string> kShowFields = {"Options", "Music", "Comment", "Image"};
+
+// Every value of every record as the player reads them (blobs both ways:
+// appended to a stream and through a blob stream), walked with First and
+// Next until Eof. Null values read as empty.
+std::vector<std::vector<std::string>> Walk(IRecordSource& source) {
+  std::vector<std::vector<std::string>> records;
+  for (source.First(); !source.Eof(); source.Next()) {
+    std::vector<std::string> values;
+    for (const std::string& name : kShowFields) {
+      IRecordField& field = source.FieldByName(name);
+      if (name == "Comment") {
+        values.push_back(field.AsString());
+        continue;
+      }
+      TMemoryStream appended("ab");
+      appended.SetPosition(2);
+      field.SaveToStream(appended);
+      EXPECT_EQ(appended.Bytes().substr(0, 2), "ab");
+      const auto stream = field.CreateBlobStream();
+      EXPECT_EQ(stream->Position(), 0);
+      std::string streamed(static_cast<size_t>(stream->Size()), '\0');
+      stream->ReadBuffer(streamed.data(), stream->Size());
+      EXPECT_EQ(streamed, appended.Bytes().substr(2)) << name;
+      values.push_back(streamed);
+    }
+    records.push_back(std::move(values));
+  }
+  return records;
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  std::string hex;
+  for (unsigned char byte : digest) {
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+class BrisaRecordSourceTest : public ::testing::Test {
+ protected:
+  // Each test starts, and reads, on a fresh engine, as a new process would.
+  void SetUp() override { Restart(); }
+  void TearDown() override { BrisaEngine().Stop(); }
+  static void Restart() {
+    BrisaEngine().Stop();
+    BrisaEngine().Start();
+  }
+
+  std::unique_ptr<BrisaRecordSource> Opened(const std::string& file,
+                                            const std::string& table = "Data") {
+    auto source = std::make_unique<BrisaRecordSource>();
+    source->SetDatabaseFileName(file);
+    source->SetTableName(table);
+    source->Open();
+    return source;
+  }
+
+  // The demo show with a slide of full-length text and binary blobs after it.
+  static MemoryTable SampleShow() {
+    MemoryTable show = BuildDemoShow();
+    std::string comment = "\xe9t\xe9 \x80 \xe4\xf6\xfc \x93q\x94";
+    comment.resize(255, 'x');
+    show.records.push_back({std::string("<?xml version=\"1.0\"?>\r\n<Options/>\r\n"),
+                            std::string("\0\x01\xff", 3), comment,
+                            MakeDemoPicture(64, 48, 1) + std::string(5000, '\0')});
+    return show;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(BrisaRecordSourceTest, WalksAShowWrittenByTheEngineValueForValue) {
+  const MemoryTable show = SampleShow();
+  const std::string file = dir / "show.db";
+  ShowDatabaseWriter writer(file, show.name, show.fieldNames);
+  for (const auto& record : show.records) writer.Add(record);
+  writer.Close();
+  Restart();
+  const std::string stored = ReadWholeFile(file);
+
+  auto source = Opened(file);
+  // The container itself is read-only: nothing, not even access times, is written.
+  EXPECT_TRUE(source->Database().DatabaseManager()->ReadOnly());
+  EXPECT_TRUE(source->Table().ReadOnly());
+  EXPECT_TRUE(source->Table().CacheEnabled());
+  EXPECT_FALSE(source->Table().InMemory());
+  const auto records = Walk(*source);
+  ASSERT_EQ(records.size(), show.records.size());
+  for (size_t r = 0; r < records.size(); ++r)
+    for (size_t f = 0; f < kShowFields.size(); ++f)
+      EXPECT_EQ(records[r][f], show.records[r][f].value_or("")) << "record " << r << " field " << f;
+
+  // Past the last record the cursor stays on it; First goes back.
+  source->Next();
+  EXPECT_TRUE(source->Eof());
+  EXPECT_EQ(source->FieldByName("Comment").AsString(), *show.records.back()[2]);
+  source->First();
+  EXPECT_FALSE(source->Eof());
+
+  source.reset();
+  Restart();
+  EXPECT_TRUE(ReadWholeFile(file) == stored) << "reading changed the show file";
+}
+
+TEST_F(BrisaRecordSourceTest, ReadsTheKnownAnswerShowInAContainer) {
+  // The four table files of the known-answer show, put into a new container.
+  const std::string file = dir / "show-plain.db";
+  {
+    const auto geometry = TPageFileManager::kPageGeometries[1];
+    TBSingleFileSystem fs(file, TPageFileManager::kCreateMode, false, "", "", "",
+                          geometry.PageSize, geometry.ExtentPageCount, -1);
+    for (const char* name : {"Data.dat", "Data.idx", "Data.bif", "Data.bdf"}) {
+      const std::string bytes =
+          ReadWholeFile(std::string(QUILLO_TEST_DATA) + "/tables/show-plain/" + name);
+      const int32_t handle = fs.FileOpen(name, TPageFileManager::kCreateMode);
+      ASSERT_GE(handle, 0);
+      ASSERT_EQ(fs.FileWrite(handle, bytes.data(), static_cast<int64_t>(bytes.size())),
+                static_cast<int64_t>(bytes.size()));
+      fs.FileClose(handle);
+    }
+    fs.FileFlush();
+  }
+  auto source = Opened(file);
+  const auto records = Walk(*source);
+
+  std::ifstream dump(std::string(QUILLO_TEST_DATA) + "/tables/show-plain.dump.jsonl");
+  std::string line;
+  size_t r = 0;
+  for (; std::getline(dump, line) && r < records.size(); ++r) {
+    const auto want = nlohmann::json::parse(line);
+    for (size_t f = 0; f < kShowFields.size(); ++f) {
+      const auto& value = want[kShowFields[f]];
+      const std::string& got = records[r][f];
+      if (value.is_null()) {
+        EXPECT_EQ(got, "") << r << " " << kShowFields[f];
+      } else if (value.is_string()) {
+        EXPECT_EQ(Windows1252ToUtf8(got), value.get<std::string>()) << r;
+      } else {
+        EXPECT_EQ(got.size(), value["size"].get<size_t>()) << r << " " << kShowFields[f];
+        EXPECT_EQ(Sha256Hex(got), value["sha256"].get<std::string>()) << r << " " << kShowFields[f];
+      }
+    }
+  }
+  EXPECT_EQ(r, 6u);
+  EXPECT_EQ(records.size(), 6u);
+}
+
+TEST_F(BrisaRecordSourceTest, FailuresRaise) {
+  const std::string notAShow = dir / "notashow.db";
+  testing::WriteWholeFile(notAShow, std::string(100000, 'x'));
+  EXPECT_THROW(Opened(notAShow), std::exception);
+  EXPECT_THROW(Opened(dir / "missing.db"), Exception);
+  EXPECT_FALSE(FileExists(dir / "missing.db"));  // reading never makes a database
+
+  const std::string file = dir / "show.db";
+  ShowDatabaseWriter writer(file, "Data", {"Comment"});
+  writer.Add({std::string("one")});
+  writer.Close();
+  EXPECT_THROW(Opened(file, "Slides"), std::exception);  // no such table
+  auto source = Opened(file);
+  EXPECT_THROW(source->FieldByName("Sound"), std::exception);
+  TMemoryStream target;
+  EXPECT_THROW(source->FieldByName("Comment").SaveToStream(target), Exception);
+  EXPECT_THROW(ShowDatabaseWriter(file, "Data", {"Comment"}), Exception);  // exists already
+}
+
+}  // namespace
+}  // namespace quillo
