@@ -1,7 +1,9 @@
 #pragma once
 // The container's two small growable arrays. Both grow their storage by a
 // step that doubles on every growth, up to the maximum step given at
-// construction. Not thread-safe.
+// construction, and never by less than half of what they hold, so a long
+// array (the page list of a large file) is not copied over and over.
+// Not thread-safe.
 //
 // TIntegerArray: 32-bit integers (page lists, changed-page flags).
 // TSortedPtrArray: (32-bit key, pointer) pairs kept sorted by key, with a
@@ -23,7 +25,7 @@ class TGrowthStep {
     size_t capacity = items.capacity();
     if (capacity >= needed) return;
     while (capacity < needed) {
-      capacity += step_;
+      capacity += capacity / 2 > step_ ? capacity / 2 : step_;
       step_ = step_ * 2 > maxStep_ ? maxStep_ : step_ * 2;
     }
     items.reserve(capacity);

@@ -361,6 +361,8 @@ void TBrisaDataManager::RepairBlobRecordCount() {
   while (blobs_.blobFileHeader.RecordCount < records) blobs_.koAddBLOBRecord();
   ++tableHeader.ChangeCount;
   FlushBuffers();
+  // The index file carries the change count it was written at.
+  if (!ReadOnly && IndexFileIsStale()) indexes_.SaveIndexes();
 }
 
 void TBrisaDataManager::SetDataFileSize() {
