@@ -146,7 +146,6 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   bool BookmarkValid(const TBookmark& bookmark) override;
   int CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) override;
   void SetRecNo(int recNo) override;
-  void InternalHandleException() override;
 
   // Writes an open in-memory table back to its store.
   void SaveTable();
@@ -238,13 +237,12 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   void CheckOpen(const char* operation, const char* message = "no table was opened.") const;
 
   // ---- blob values of the current record
-  TMemoryStream* InternalCreateBLOBStream(TField& field, TBlobStreamMode mode);
+  std::shared_ptr<TMemoryStream> InternalCreateBLOBStream(TField& field, TBlobStreamMode mode);
   void LoadBlobValue(TMemoryStream& stream, int32_t slot);
   void CloseBlob(TField& field);
   void BlobFieldChanged(TField& field);
   void DropBlobStreams();
   void WriteBlobValues();
-  uint64_t BlobGeneration() const { return blobGeneration_; }
 
   // ---- editing
   void CheckRequiredRecordFields(const char* record);
@@ -290,9 +288,9 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   size_t currentIndex_ = 0;
   TIndexDefs indexDefs_;
 
-  // ---- blob cache: one slot per data field of a table with blob fields
-  std::vector<std::unique_ptr<TMemoryStream>> blobSlots_;
-  uint64_t blobGeneration_ = 0;
+  // ---- blob cache: one slot per data field of a table with blob fields;
+  // blob streams hold weak references, which expire when a slot is dropped.
+  std::vector<std::shared_ptr<TMemoryStream>> blobSlots_;
 };
 
 // TBrisaBlobStream: a blob field's value in the current record. Reads and
@@ -313,13 +311,15 @@ class TBrisaBlobStream : public TStream {
   void Truncate();
 
  private:
-  TMemoryStream* Value();
+  // The value, or nullptr for a stream that never opened; raises once the
+  // dataset has left the record.
+  std::shared_ptr<TMemoryStream> Value();
 
-  TBrisaDataset& dataset_;
+  TBrisaDataset* dataset_ = nullptr;
   TField& field_;
   TBlobStreamMode mode_;
-  TMemoryStream* value_ = nullptr;
-  uint64_t generation_ = 0;
+  std::weak_ptr<TMemoryStream> value_;
+  bool opened_ = false;
   bool modified_ = false;
 };
 
