@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
          {"Big", ftLargeint},    {"Flag", ftBoolean},    {"Real", ftFloat},
          {"Money", ftCurrency},  {"Day", ftDate},        {"Clock", ftTime},
          {"Moment", ftDateTime}, {"Raw", ftBytes, 2},    {"Picture", ftGraphic}},
-        {{"ByName", "Name"}});
+        {{"ByName", "Name", "", "", 0}});
     table.Open();
     AddRecord(table, {"Cherry", 3, "ch\xE2\x82\xAC", 0.1, "2024-02-29", "abc"});
     AddRecord(table, {"Apple", 1, "a\ttab", 1e300, "0001-01-01", ""});

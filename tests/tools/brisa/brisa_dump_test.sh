@@ -32,6 +32,9 @@ same_json "show directory" "$work/out" "$data/show-plain.dump.jsonl"
 expect_status "create show container" 0 create "$work/show.bsfs" "$show"/Data.*
 expect_status "dump show container" 0 dump "$work/show.bsfs" Data
 same_json "show container" "$work/out" "$data/show-plain.dump.jsonl"
+expect_status "create encrypted container" 0 create "$work/locked.bsfs" "$show"/Data.* --password pw
+expect_status "dump encrypted container" 0 dump "$work/locked.bsfs" Data --password pw
+same_json "encrypted container" "$work/out" "$data/show-plain.dump.jsonl"
 
 # ---- blob: a picture's bytes agree with its dump line; a NULL blob is empty
 sed -n 3p "$data/show-plain.dump.jsonl" >"$work/line"
@@ -77,6 +80,7 @@ while IFS='|' read -r name pattern args; do
 done <<'CASES'
 missing database|no such database|dump @work/nothing.bsfs Data
 missing table|table "Nope" does not exist|dump @show Nope
+no container password|Invalid password or corrupted database file|dump @work/locked.bsfs Data
 unknown index|Invalid index name 'Nope'|dump @show Data --index Nope
 no table argument|TABLE is required|dump @show
 record 0|record 0 does not exist|blob @show Data 0 Image
