@@ -52,13 +52,22 @@ int main(int argc, char** argv) {
     TBrisaTable table;
     table.SetDatabaseName(std::string(argv[1]) + "/");
     table.SetTableName("Sample");
-    table.CreateTable(
-        {{"Id", ftAutoInc},      {"Name", ftString, 10}, {"Wide", ftWideString, 5},
-         {"Small", ftSmallint},  {"Count", ftInteger},   {"Word", ftWord},
-         {"Big", ftLargeint},    {"Flag", ftBoolean},    {"Real", ftFloat},
-         {"Money", ftCurrency},  {"Day", ftDate},        {"Clock", ftTime},
-         {"Moment", ftDateTime}, {"Raw", ftBytes, 2},    {"Picture", ftGraphic}},
-        {{"ByName", "Name", "", "", 0}});
+    table.CreateTable({{"Id", ftAutoInc},
+                       {"Name", ftString, 10},
+                       {"Wide", ftWideString, 5},
+                       {"Small", ftSmallint},
+                       {"Count", ftInteger},
+                       {"Word", ftWord},
+                       {"Big", ftLargeint},
+                       {"Flag", ftBoolean},
+                       {"Real", ftFloat},
+                       {"Money", ftCurrency},
+                       {"Day", ftDate},
+                       {"Clock", ftTime},
+                       {"Moment", ftDateTime},
+                       {"Raw", ftBytes, 2},
+                       {"Picture", ftGraphic}},
+                      {{"ByName", "Name", "", "", 0}});
     table.Open();
     AddRecord(table, {"Cherry", 3, "ch\xE2\x82\xAC", 0.1, "2024-02-29", "abc"});
     AddRecord(table, {"Apple", 1, "a\ttab", 1e300, "0001-01-01", ""});
