@@ -1,7 +1,10 @@
-// The data manager beside SQLite doing the same work in the same run:
+// The engine beside SQLite doing the same work in the same run:
 // 100,000 records with an integer and a string key added under two extra
 // indexes in batches of 1,000; an index built over 1,000,000 records; 1,000
-// blobs of 200 KB written and read back, plain and packed (level 1).
+// blobs of 200 KB written and read back, plain and packed (level 1); and,
+// through the dataset as programs use it, 100,000 records walked with
+// First/Next reading three fields, and the 1,000 blobs read through blob
+// streams.
 // Both sides work on files in a private scratch directory (a directory
 // database for the engine, opened through its tables). Run from a
 // Release build.
@@ -223,9 +226,9 @@ const char* BlobBytes(int32_t i) {
 const std::vector<TFieldDefinition> kBlobFields = {{"N", ftInteger, 0, false},
                                                    {"Data", ftBlob, 0, false}};
 
-void WriteBlobsBrisa(uint8_t compression) {
-  CreateTable("blobs", kBlobFields, {}, compression);
-  OpenTable table("blobs");
+void WriteBlobsBrisa(uint8_t compression, const std::string& name = "blobs") {
+  CreateTable(name, kBlobFields, {}, compression);
+  OpenTable table(name);
   TBrisaDataManager& m = table.Manager();
   std::vector<uint8_t> image(static_cast<size_t>(m.RecordSize()), 0);
   TMemoryStream value;
@@ -302,6 +305,91 @@ void BM_ReadBlobsSqlite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBlobs * static_cast<int64_t>(kBlobSize));
 }
 
+// ---- through the dataset
+
+const std::vector<TFieldDefinition> kWalkFields = {
+    {"N", ftInteger, 0, false}, {"Name", ftString, 20, false}, {"Id", ftAutoInc, 0, false}};
+
+// Both tables are made before either is opened read-only: a read-only
+// table keeps its database read-only while the database stays open.
+void MakeDatasetTables() {
+  static const bool made = [] {
+    CreateTable("walk", kWalkFields, {});
+    OpenTable table("walk");
+    AddKeyRecords(table.Manager(), kInsertRecords);
+    WriteBlobsBrisa(0, "streams");
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+}
+
+void BM_WalkDatasetBrisa(benchmark::State& state) {
+  MakeDatasetTables();
+  TBrisaTable table;
+  table.SetDatabaseName(Scratch());
+  table.SetTableName("walk");
+  table.SetReadOnly(true);
+  table.Open();
+  TField& id = table.FieldByName("Id");
+  TField& n = table.FieldByName("N");
+  TField& name = table.FieldByName("Name");
+  for (auto _ : state) {
+    int64_t sum = 0;
+    size_t length = 0;
+    for (table.First(); !table.Eof(); table.Next()) {
+      sum += id.AsInteger() + n.AsInteger();
+      length += name.AsString().size();
+    }
+    if (length != static_cast<size_t>(kInsertRecords) * 15) abort();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kInsertRecords);
+}
+
+void BM_WalkSelectSqlite(benchmark::State& state) {
+  static sqlite3* db = [] {
+    sqlite3* handle = OpenSqlite("walk.sqlite");
+    Exec(handle, kSqliteKeyTable);
+    AddSqliteKeyRows(handle, kInsertRecords);
+    return handle;
+  }();
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT id, n, name FROM t ORDER BY id", -1, &select, nullptr);
+  for (auto _ : state) {
+    int64_t sum = 0;
+    size_t length = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      sum += sqlite3_column_int(select, 0) + sqlite3_column_int(select, 1);
+      length += std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)));
+    }
+    sqlite3_reset(select);
+    if (length != static_cast<size_t>(kInsertRecords) * 15) abort();
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_finalize(select);
+  state.SetItemsProcessed(state.iterations() * kInsertRecords);
+}
+
+void BM_ReadBlobStreamsBrisa(benchmark::State& state) {
+  MakeDatasetTables();
+  std::vector<char> buffer(kBlobSize);
+  for (auto _ : state) {
+    TBrisaTable table;
+    table.SetDatabaseName(Scratch());
+    table.SetTableName("streams");
+    table.SetReadOnly(true);
+    table.Open();
+    TField& data = table.FieldByName("Data");
+    for (table.First(); !table.Eof(); table.Next()) {
+      std::unique_ptr<TStream> blob = table.CreateBlobStream(data, TBlobStreamMode::bmRead);
+      if (blob->Read(buffer.data(), static_cast<int64_t>(kBlobSize)) !=
+          static_cast<int64_t>(kBlobSize))
+        abort();
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * kBlobs * static_cast<int64_t>(kBlobSize));
+}
+
 BENCHMARK(BM_InsertBrisa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndexOnNameBrisa)->Unit(benchmark::kMillisecond);
@@ -312,5 +400,8 @@ BENCHMARK(BM_WriteBlobsBrisa)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBlobsSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBlobsBrisa)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBlobsSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkDatasetBrisa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkSelectSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBlobStreamsBrisa)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,10 +18,12 @@
 // DatabaseName (a directory or "MEMORY"), the table by TableName. Every
 // operation holds the lock of the dataset's session.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/access/DatabaseUser.h"
@@ -212,12 +214,17 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
 
  private:
   friend class TBrisaBlobStream;
+  friend class TDatasetLock;
 
   // ---- opening
   void AttachDatabase();
   void InternalCloseTable();
   void ReleaseDataManager();
   void ApplyIndexChoice();
+
+  // ---- the visible records, with the locks held
+  void SyncWithTable();
+  int32_t PositionOfId(int32_t autoInc, bool throughIndex = false, bool indexPosition = false);
 
   // ---- records and buffers
   int32_t RecordSize() const;
@@ -253,6 +260,9 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   bool HasRestrictions() const;
   int32_t SortedVisiblePosition(const uint8_t* record);
 
+  // The thread inside an operation of this dataset (see TDatasetLock).
+  mutable std::atomic<std::thread::id> lockOwner_{};
+
   // ---- opening state
   std::string sessionName_;
   std::string databaseName_;
@@ -279,6 +289,10 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   int32_t suspendDepth_ = 0;
   bool listBuilt_ = false;
   int32_t pendingAutoInc_ = -1;
+  // The autoinc value of the record last fetched at position_, so finding
+  // the current record again needs no record read (-1: none).
+  int32_t fetchedPosition_ = -1;
+  int32_t fetchedAutoInc_ = 0;
   bool skipResync_ = false;
   bool inserting_ = false;
 

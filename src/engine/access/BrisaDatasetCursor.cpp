@@ -105,6 +105,7 @@ void TBrisaDataset::RefreshVisibleRecords() {
   const int32_t remembered =
       position_ >= 0 && position_ < VisibleCount() ? visible_[static_cast<size_t>(position_)] : -1;
   visible_.clear();
+  fetchedPosition_ = -1;
   listBuilt_ = true;
   if (Filtered() && Filter().find_first_not_of(" \t\r\n") != std::string::npos)
     throw Exception("Error in TBrisaDataSet.RefreshVisibleRecords - filter expressions are not "
@@ -119,8 +120,12 @@ void TBrisaDataset::RefreshVisibleRecords() {
 }
 
 void TBrisaDataset::CheckTableChanged() {
-  if (!cursorOpen_) return;
   TDatasetLock lock(*this);
+  SyncWithTable();
+}
+
+void TBrisaDataset::SyncWithTable() {
+  if (!cursorOpen_) return;
   if (!listBuilt_ || dataManager_->tableHeader.ChangeCount != changeCount_)
     RefreshVisibleRecords();
 }
@@ -177,14 +182,14 @@ int32_t TBrisaDataset::LocateVisible(int32_t recNo, bool wholeList, int32_t* end
 
 int32_t TBrisaDataset::FindVisiblePosition(int32_t recNo) {
   TDatasetLock lock(*this);
-  CheckTableChanged();
+  SyncWithTable();
   if (recNo < 0 || recNo >= dataManager_->RecordCount()) return -1;
   return LocateVisible(recNo, false);
 }
 
 void TBrisaDataset::SetPositionByRecNo(int32_t recNo) {
   TDatasetLock lock(*this);
-  CheckTableChanged();
+  SyncWithTable();
   int32_t endedAt = 0;
   const int32_t found = recNo >= 0 && recNo < dataManager_->RecordCount()
                             ? LocateVisible(recNo, true, &endedAt)
@@ -215,14 +220,20 @@ int32_t TBrisaDataset::FindIdInList(const std::vector<int32_t>& list, int32_t au
 
 int32_t TBrisaDataset::FindRecordById(int32_t autoInc, bool throughIndex, bool indexPosition) {
   TDatasetLock lock(*this);
-  if (State() != dsInsert && State() != dsEdit) CheckTableChanged();
+  return PositionOfId(autoInc, throughIndex, indexPosition);
+}
+
+int32_t TBrisaDataset::PositionOfId(int32_t autoInc, bool throughIndex, bool indexPosition) {
+  if (State() != dsInsert && State() != dsEdit) SyncWithTable();
   if (suspendDepth_ > 0) throw BTblException(kErrVisibleRecordsList, Name());
   const int32_t count = VisibleCount();
   // The current record is the one asked for most of the time.
-  if (!indexPosition && position_ >= 0 && position_ < count &&
-      AutoIncAt(reinterpret_cast<const char*>(
-          StoredRecord(visible_[static_cast<size_t>(position_)]))) == autoInc)
-    return position_;
+  if (!indexPosition && position_ >= 0 && position_ < count) {
+    if (fetchedPosition_ == position_ && fetchedAutoInc_ == autoInc) return position_;
+    if (AutoIncAt(reinterpret_cast<const char*>(
+            StoredRecord(visible_[static_cast<size_t>(position_)]))) == autoInc)
+      return position_;
+  }
   TIndexList& indexes = dataManager_->Indexes();
   const IndexHeaderType& current = indexes[currentIndex_].header;
   const bool orderedById = !current.FieldNumbers.empty() && current.FieldNumbers[0] == kAutoIncFieldNo;
@@ -238,13 +249,13 @@ int32_t TBrisaDataset::FindRecordById(int32_t autoInc, bool throughIndex, bool i
 TGetResult TBrisaDataset::GetRecord(char* buffer, TGetMode mode, bool doCheck) {
   TDatasetLock lock(*this);
   CheckOpen("GetRecord");
-  CheckTableChanged();
+  SyncWithTable();
   if (visible_.empty()) return TGetResult::grEOF;
   const int32_t pending = std::exchange(pendingAutoInc_, -1);
   if (!skipResync_ && HasCurrentRecord()) {
     const int32_t id = pending >= 0 ? pending : AutoIncAt(ActiveBuffer());
     if (static_cast<uint32_t>(id) <= static_cast<uint32_t>(dataManager_->tableHeader.LastAutoIncValue)) {
-      const int32_t found = FindRecordById(id);
+      const int32_t found = PositionOfId(id);
       if (found != -1) position_ = found;
     } else {
       position_ = VisibleCount();
@@ -278,6 +289,8 @@ TGetResult TBrisaDataset::GetRecord(char* buffer, TGetMode mode, bool doCheck) {
     std::memcpy(buffer, StoredRecord(visible_[static_cast<size_t>(position_)]), static_cast<size_t>(size));
     std::memcpy(buffer + size, buffer + dataManager_->geometry.AutoIncOffset(), 4);
     std::memset(buffer + size + 4, 0, 4);
+    fetchedPosition_ = position_;
+    fetchedAutoInc_ = AutoIncAt(buffer);
     GetCalcFields(buffer);
     if (FilterRecord(buffer)) break;
     if (mode == TGetMode::gmCurrent) result = TGetResult::grError;
@@ -303,7 +316,7 @@ void TBrisaDataset::InternalFirst() {
 
 void TBrisaDataset::InternalLast() {
   TDatasetLock lock(*this);
-  CheckTableChanged();
+  SyncWithTable();
   position_ = VisibleCount();
 }
 
@@ -342,13 +355,13 @@ void TBrisaDataset::InternalSetToRecord(char* buffer) {
 
 void TBrisaDataset::InternalGotoBookmark(const char* bookmark) {
   TDatasetLock lock(*this);
-  CheckTableChanged();
+  SyncWithTable();
   if (bookmark == nullptr)
     MissingPointer("Error in TBrisaDataSet.InternalGoToBookmark - 0 pointer Bookmark");
   if (Bof() && Eof()) return;
   const int32_t autoInc = LoadLE<int32_t>(bookmark);
   pendingAutoInc_ = autoInc;
-  int32_t found = FindRecordById(autoInc);
+  int32_t found = PositionOfId(autoInc);
   if (found < 0) found = -1;
   if (found >= VisibleCount()) found = VisibleCount() - 1;
   if (found != position_ && !inserting_) DropBlobStreams();
@@ -358,8 +371,8 @@ void TBrisaDataset::InternalGotoBookmark(const char* bookmark) {
 bool TBrisaDataset::BookmarkValid(const TBookmark& bookmark) {
   TDatasetLock lock(*this);
   if (!cursorOpen_ || bookmark.size() < 4) return false;
-  CheckTableChanged();
-  const int32_t found = FindRecordById(LoadLE<int32_t>(bookmark.data()));
+  SyncWithTable();
+  const int32_t found = PositionOfId(LoadLE<int32_t>(bookmark.data()));
   return found >= 0 && found < VisibleCount();
 }
 
@@ -370,7 +383,7 @@ int TBrisaDataset::CompareBookmarks(const TBookmark& bookmark1, const TBookmark&
   if (id1 == id2) return 0;
   TDatasetLock lock(*this);
   CheckOpen("CompareBookmarks");
-  const int32_t p1 = FindRecordById(id1, true), p2 = FindRecordById(id2, true);
+  const int32_t p1 = PositionOfId(id1, true), p2 = PositionOfId(id2, true);
   return p1 == p2 ? 0 : p1 > p2 ? 1 : -1;
 }
 
@@ -379,19 +392,19 @@ int TBrisaDataset::CompareBookmarks(const TBookmark& bookmark1, const TBookmark&
 int TBrisaDataset::GetRecordCount() {
   TDatasetLock lock(*this);
   CheckOpen("GetRecordCount");
-  CheckTableChanged();
+  SyncWithTable();
   return VisibleCount();
 }
 
 int TBrisaDataset::GetRecNo() {
   TDatasetLock lock(*this);
   CheckOpen("GetRecNo");
-  CheckTableChanged();
+  SyncWithTable();
   if (visible_.empty()) return 0;
   const char* buffer = ActiveRecordBuffer();
   if (buffer == nullptr) return 1;
   const int32_t before = position_;
-  const int32_t found = FindRecordById(AutoIncAt(buffer));
+  const int32_t found = PositionOfId(AutoIncAt(buffer));
   int result = 0;
   if (found >= 0) {
     position_ = found;

@@ -76,11 +76,11 @@ void TBrisaDataset::InternalPost() {
   char* record = ActiveBuffer();
   if (record == nullptr)
     throw Exception("Error in TBrisaDataSet.InternalPost - 0 pointer to buffer.");
-  CheckTableChanged();
+  SyncWithTable();
   if (!inserting) {
     // The edited record is found by its identity: after changes by others
     // its old place may hold another record.
-    position_ = FindRecordById(AutoIncAt(record));
+    position_ = PositionOfId(AutoIncAt(record));
     if (position_ < 0)
       throw Exception("Error in TBrisaDataSet.InternalPost - the record was deleted meanwhile.");
   } else {
@@ -132,21 +132,23 @@ void TBrisaDataset::InternalPost() {
 }
 
 void TBrisaDataset::AddRecord(const char* record) {
-  CheckTableChanged();
+  SyncWithTable();
   const int32_t at = dataManager_->koAddRecord(reinterpret_cast<const uint8_t*>(record), currentIndex_);
   const int32_t recNo = dataManager_->RecordCount() - 1;
   const int32_t place = std::min(std::max(at, 0), VisibleCount());
+  fetchedPosition_ = -1;
   visible_.insert(visible_.begin() + place, recNo);
   position_ = place;
 }
 
 void TBrisaDataset::ModifyRecord(const char* record) {
-  CheckTableChanged();
+  SyncWithTable();
   const int32_t from = position_;
   const int32_t recNo = visible_[static_cast<size_t>(from)];
   const int32_t to = std::min(
       dataManager_->koModifyRecord(reinterpret_cast<const uint8_t*>(record), currentIndex_, recNo),
       VisibleCount() - 1);
+  fetchedPosition_ = -1;
   if (to != from) {
     visible_.erase(visible_.begin() + from);
     visible_.insert(visible_.begin() + std::max(to, 0), recNo);
@@ -158,10 +160,10 @@ void TBrisaDataset::InternalDelete() {
   TDatasetLock lock(*this);
   if (readOnly_) throw Exception("Error in TBrisaDataSet.InternalDelete - table is read only.");
   if (!cursorOpen_) throw Exception("Error in TBrisaDataSet.InternalDelete - table is not open.");
-  CheckTableChanged();
+  SyncWithTable();
   if (visible_.empty())
     throw Exception("Error in TBrisaDataSet.InternalDelete - no records in table.");
-  const int32_t at = FindRecordById(AutoIncAt(ActiveBuffer()));
+  const int32_t at = PositionOfId(AutoIncAt(ActiveBuffer()));
   if (at < 0) throw Exception("Error in TBrisaDataSet.InternalDelete - record not found.");
   position_ = at;
   DeleteRecord();
@@ -183,6 +185,7 @@ void TBrisaDataset::DeleteRecord() {
     throw;
   }
   manager.EndUpdate(true);
+  fetchedPosition_ = -1;
   if (moved >= 0) visible_[static_cast<size_t>(moved)] = recNo;
   visible_.erase(visible_.begin() + position_);
   if (visible_.empty())

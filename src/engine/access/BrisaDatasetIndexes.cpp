@@ -85,8 +85,9 @@ void TBrisaDataset::UpdateIndexDefs() {
     def.DescFields = JoinNames(descending);
     def.Primary = (header.Options & ixPrimary) != 0;
     def.Unique = (header.Options & ixUnique) != 0;
-    def.Descending = header.AllDescending != 0;
-    def.CaseInsensitive = header.AllCaseInsensitive != 0;
+    // The automatic "@@" indexes say it by their option alone.
+    def.Descending = header.AllDescending != 0 || (header.Options & ixDescending) != 0;
+    def.CaseInsensitive = header.AllCaseInsensitive != 0 || (header.Options & ixCaseInsensitive) != 0;
     indexDefs_.push_back(std::move(def));
   }
 }

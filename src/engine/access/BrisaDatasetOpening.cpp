@@ -154,6 +154,7 @@ void TBrisaDataset::OpenTable() {
   cursorOpen_ = true;
   BookmarkSize = 8;
   visible_.clear();
+  fetchedPosition_ = -1;
   position_ = -1;
   listBuilt_ = false;
   UpdateIndexDefs();
@@ -183,6 +184,7 @@ void TBrisaDataset::InternalCloseTable() {
   DropBlobStreams();
   blobSlots_.clear();
   visible_.clear();
+  fetchedPosition_ = -1;
   position_ = -1;
   listBuilt_ = false;
   currentIndex_ = 0;

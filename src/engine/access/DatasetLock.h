@@ -1,7 +1,11 @@
 #pragma once
 // Held by every operation of an open dataset: its session's lock, then its
 // table's data-manager lock, so record pointers from the records cache stay
-// valid for the whole operation.
+// valid for the whole operation. The operations call each other; only the
+// outermost call of the thread that holds the locks takes them.
+
+#include <optional>
+#include <thread>
 
 #include "engine/access/BrisaDataset.h"
 #include "engine/access/Session.h"
@@ -11,19 +15,27 @@ namespace quillo {
 
 class TDatasetLock {
  public:
-  explicit TDatasetLock(const TBrisaDataset& dataset)
-      : session_(dataset.DatasetSession()), manager_(dataset.DataManager()) {
+  explicit TDatasetLock(const TBrisaDataset& dataset) : dataset_(dataset) {
+    if (dataset.lockOwner_.load(std::memory_order_relaxed) == std::this_thread::get_id()) return;
+    session_.emplace(dataset.DatasetSession());
+    manager_ = dataset.DataManager();
     if (manager_ != nullptr) manager_->Lock();
+    dataset.lockOwner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    outermost_ = true;
   }
   ~TDatasetLock() {
+    if (!outermost_) return;
+    dataset_.lockOwner_.store(std::thread::id(), std::memory_order_relaxed);
     if (manager_ != nullptr) manager_->Unlock();
   }
   TDatasetLock(const TDatasetLock&) = delete;
   TDatasetLock& operator=(const TDatasetLock&) = delete;
 
  private:
-  TSessionLockGuard session_;
-  TBrisaDataManager* manager_;
+  const TBrisaDataset& dataset_;
+  std::optional<TSessionLockGuard> session_;
+  TBrisaDataManager* manager_ = nullptr;
+  bool outermost_ = false;
 };
 
 }  // namespace quillo

@@ -66,7 +66,7 @@ bool Expect(std::string_view text, size_t& pos, char c) {
 }
 
 bool ReadDate(std::string_view text, size_t& pos, int32_t& dayNumber) {
-  int y, m, d;
+  int y = 0, m = 0, d = 0;
   if (!ReadNumber(text, pos, 4, y) || !Expect(text, pos, '-') || !ReadNumber(text, pos, 2, m) ||
       !Expect(text, pos, '-') || !ReadNumber(text, pos, 2, d))
     return false;
@@ -75,7 +75,7 @@ bool ReadDate(std::string_view text, size_t& pos, int32_t& dayNumber) {
 }
 
 bool ReadTime(std::string_view text, size_t& pos, int32_t& milliseconds) {
-  int h, m, s = 0, ms = 0;
+  int h = 0, m = 0, s = 0, ms = 0;
   if (!ReadNumber(text, pos, 2, h) || !Expect(text, pos, ':') || !ReadNumber(text, pos, 2, m))
     return false;
   if (Expect(text, pos, ':')) {
@@ -121,7 +121,7 @@ void DecodeDayNumber(int32_t dayNumber, int& year, int& month, int& day) {
 }
 
 std::string DayNumberToText(int32_t dayNumber) {
-  int y, m, d;
+  int y = 0, m = 0, d = 0;
   DecodeDayNumber(dayNumber, y, m, d);
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
