@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/storage/IndexHeader.h"
@@ -27,7 +28,9 @@ class TIndexList {
   // Index-building progress for the datasets: start, finish, percent done.
   using Progress = std::function<void(bool start, bool finish, double percent)>;
 
-  TIndexList(TTableState& table, RecordReader reader) : table_(table), read_(std::move(reader)) {}
+  // scanner hands over every record in order, for building whole indexes.
+  TIndexList(TTableState& table, RecordReader reader, RecordScanner scanner)
+      : table_(table), read_(std::move(reader)), scan_(std::move(scanner)) {}
 
   // Reads the index file. A damaged or foreign file gives default indexes,
   // a stale one (other ChangeCount) rebuilt lists; neither is an error.
@@ -52,7 +55,10 @@ class TIndexList {
   // "@" + AutoIncName on the autoinc column; with autoIndexes also "@@" +
   // name (strings, without case) and "@" + name for every indexable field.
   void CreateDefaultIndexes(bool autoIndexes);
-  void Clear() { indexes_.clear(); }
+  void Clear() {
+    indexes_.clear();
+    ForgetRecordImages();
+  }
 
   void BuildIndex(size_t index, bool report);
   void BuildAllIndexes();
@@ -60,6 +66,10 @@ class TIndexList {
 
   // Where a record with this image belongs in the index's list.
   int32_t InsertPosition(size_t index, const uint8_t* image);
+  // Insert searches keep copies of the records their first steps reach,
+  // which the next searches reach again; a change to any stored record
+  // must forget them.
+  void ForgetRecordImages() { probeImages_.clear(); }
   // The position of recNo among the first count entries (-1: all), or -1.
   int32_t FindInIndex(size_t index, int32_t recNo, int32_t count = -1);
 
@@ -80,9 +90,14 @@ class TIndexList {
   bool ReadLists(const std::string& bytes, size_t offset, int32_t storedChangeCount);
   void Notify(bool start, bool finish, double percent);
   bool IsTableField(const std::string& name) const;
+  // A record's image for a search step at this depth: kept for the first
+  // steps, read through the table for the rest.
+  const uint8_t* ProbeImage(int32_t recNo, int depth);
 
   TTableState& table_;
   RecordReader read_;
+  RecordScanner scan_;
+  std::unordered_map<int32_t, std::vector<uint8_t>> probeImages_;
   Progress progress_;
   std::vector<TTableIndex> indexes_;
   bool progressSuppressed_ = false;

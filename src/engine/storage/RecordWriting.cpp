@@ -101,8 +101,10 @@ int32_t TBrisaDataManager::koModifyRecord(const uint8_t* image, size_t cur, int3
       if (i == cur) position = at;
     }
     std::memcpy(records_->GetRecord(recNo), image, static_cast<size_t>(RecordSize()));
+    indexes_.ForgetRecordImages();
     LogImage(recNo, image);
   } catch (...) {
+    indexes_.ForgetRecordImages();
     records_->UnlockRecordPage(recNo);
     throw;
   }
@@ -151,6 +153,7 @@ int32_t TBrisaDataManager::koDeleteRecord(size_t cur, int32_t recNo) {
     --tableHeader.RecordCount;
   }
   records_->RemoveSlot(recNo);
+  indexes_.ForgetRecordImages();
   FlushIfDue();
   return position;
 }
