@@ -7,6 +7,7 @@
 #include "codecs/ChecksumHashes.h"
 #include "codecs/Checksums.h"
 #include "codecs/MessageDigests.h"
+#include "codecs/Sha256.h"
 #include "codecs/StringFormats.h"
 
 namespace quillo {
@@ -47,6 +48,18 @@ TEST(HashTest, PublishedVectors) {
        "afbd6e228b9d8cbbcef5ca2d03e6dba10ac0bc7dcbe4680e1e42d2e975459b65"},
       {NewHash<THash_RipeMD256>, kDigits80,
        "06fdcc7a409548aaf91368c06a6275b553e3f099bf0ea4edfd6778df89a890dd"},
+      // FIPS 180-4 examples (one block, two blocks) and the empty message.
+      {NewHash<THash_SHA256>, "abc",
+       "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {NewHash<THash_SHA256>, "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {NewHash<THash_SHA256>,
+       "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmn"
+       "opqrs"
+       "mnopqrstnopqrstu",
+       "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+      {NewHash<THash_SHA256>, "",
+       "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {NewHash<THash_CRC32>, "123456789", "2639f4cb"},  // 0xCBF43926, low byte first
       {NewHash<THash_CRC32>, "", "00000000"},
       // XOR-32 by hand: "ab" as a word is 0x6261; "abc" folds 0x6261, then
@@ -63,8 +76,8 @@ TEST(HashTest, PublishedVectors) {
 TEST(HashTest, PiecewiseUpdatesMatchOneUpdate) {
   std::string input;
   for (int i = 0; i < 1000; ++i) input.push_back(static_cast<char>(i * 7));
-  for (THashClass hashClass :
-       {NewHash<THash_MD4>, NewHash<THash_RipeMD256>, NewHash<THash_CRC32>}) {
+  for (THashClass hashClass : {NewHash<THash_MD4>, NewHash<THash_RipeMD256>, NewHash<THash_SHA256>,
+                               NewHash<THash_CRC32>}) {
     const std::string whole = DigestHex(hashClass, input);
     for (size_t piece : {1, 3, 55, 56, 63, 64, 65, 200}) {
       const InterfacePtr<THash> hash = hashClass();
@@ -75,6 +88,24 @@ TEST(HashTest, PiecewiseUpdatesMatchOneUpdate) {
       EXPECT_EQ(Hex(hash->DigestBytes()), whole) << "pieces of " << piece;
     }
   }
+}
+
+// One million 'a' (the FIPS 180-4 long example), fed in pieces that never
+// line up with the 64-byte blocks.
+TEST(HashTest, Sha256OfAMillionAInOddPieces) {
+  const std::string input(1000000, 'a');
+  const char* const kExpected = "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0";
+  EXPECT_EQ(DigestHex(NewHash<THash_SHA256>, input), kExpected);
+  const size_t pieces[] = {1, 7, 63, 65, 127, 4099};
+  THash_SHA256 hash;
+  hash.Init();
+  for (size_t i = 0, k = 0; i < input.size(); ++k) {
+    const size_t take = std::min(pieces[k % std::size(pieces)], input.size() - i);
+    hash.Update(input.data() + i, take);
+    i += take;
+  }
+  hash.Finish();
+  EXPECT_EQ(Hex(hash.DigestBytes()), kExpected);
 }
 
 TEST(HashTest, InitStartsAFreshDigest) {

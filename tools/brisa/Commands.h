@@ -19,9 +19,11 @@ void AddCatCommand(CLI::App& tool);
 void AddCreateCommand(CLI::App& tool);
 void AddCheckCommand(CLI::App& tool);
 void AddTablesCommand(CLI::App& tool);
+void AddDumpCommand(CLI::App& tool);
+void AddBlobCommand(CLI::App& tool);
 
-inline constexpr AddCommand kCommands[] = {AddCodecCommand, AddInfoCommand,   AddLsCommand,
-                                           AddCatCommand,   AddCreateCommand, AddCheckCommand,
-                                           AddTablesCommand};
+inline constexpr AddCommand kCommands[] = {AddCodecCommand,  AddInfoCommand,   AddLsCommand,
+                                           AddCatCommand,    AddCreateCommand, AddCheckCommand,
+                                           AddTablesCommand, AddDumpCommand,   AddBlobCommand};
 
 }  // namespace quillo::brisa

@@ -40,6 +40,15 @@ ReadOnlyDatabase::ReadOnlyDatabase(const std::string& path, const std::string& p
   database_->Open();
 }
 
+ReadOnlyDatabase::ReadOnlyDatabase(const std::string& name, InMemoryContainer)
+    : database_(std::make_unique<TBrisaDatabase>()) {
+  database_->SetDatabaseName(kContainerDatabaseName);
+  database_->SetDatabaseFileName(name);
+  database_->SetInMemory(true);
+  database_->SetReadOnly(true);
+  database_->Open();
+}
+
 ReadOnlyDatabase::~ReadOnlyDatabase() = default;
 
 std::vector<std::string> ReadOnlyDatabase::TableNames() {
@@ -59,12 +68,14 @@ std::vector<std::string> ReadOnlyDatabase::TableNames() {
 }
 
 std::unique_ptr<TBrisaTable> ReadOnlyDatabase::OpenTable(const std::string& name,
-                                                         const std::string& tablePassword) {
+                                                         const std::string& tablePassword,
+                                                         const std::string& indexName) {
   auto table = std::make_unique<TBrisaTable>();
   table->SetDatabaseName(database_->DatabaseName());
   table->SetTableName(name);
   table->SetPassword(tablePassword);
   table->SetReadOnly(true);
+  table->SetIndexName(indexName);
   table->Open();
   return table;
 }

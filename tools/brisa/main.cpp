@@ -3,12 +3,17 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "Commands.h"
 
 int main(int argc, char** argv) {
   CLI::App tool("Work with Brisa databases and their codecs", "brisa");
   tool.require_subcommand(1);
+  // A usage error is one line, like every other error.
+  tool.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return "brisa: " + std::string(e.what()) + " (see --help)\n";
+  });
   for (const quillo::brisa::AddCommand add : quillo::brisa::kCommands) add(tool);
   try {
     tool.parse(argc, argv);

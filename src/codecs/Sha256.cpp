@@ -1,0 +1,97 @@
+#include "codecs/Sha256.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace quillo {
+namespace {
+
+// The first 32 bits of the fractional parts of the cube roots of the first
+// 64 primes.
+constexpr uint32_t kRoundConstants[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+uint32_t LoadBE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+void StoreBE(uint8_t* p, uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i, value >>= 8) p[i] = static_cast<uint8_t>(value);
+}
+
+}  // namespace
+
+void THash_SHA256::Init() {
+  // The first 32 bits of the fractional parts of the square roots of the
+  // first 8 primes.
+  const uint32_t initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                               0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  std::memcpy(state_, initial, sizeof initial);
+  std::memset(buffer_, 0, sizeof buffer_);
+  std::memset(digest_, 0, sizeof digest_);
+  byteCount_ = 0;
+}
+
+void THash_SHA256::Update(const void* buffer, size_t count) {
+  const auto* p = static_cast<const uint8_t*>(buffer);
+  size_t filled = byteCount_ % kBlockSize;
+  byteCount_ += count;
+  if (filled > 0) {
+    const size_t take = std::min(count, kBlockSize - filled);
+    std::memcpy(buffer_ + filled, p, take);
+    p += take;
+    count -= take;
+    filled += take;
+    if (filled < kBlockSize) return;
+    Transform(buffer_);
+  }
+  for (; count >= kBlockSize; p += kBlockSize, count -= kBlockSize) Transform(p);
+  if (count > 0) std::memcpy(buffer_, p, count);
+}
+
+// Completion: a 0x80 byte, zeros up to 8 bytes short of a block end, then
+// the length in bits as 64 bits big-endian.
+void THash_SHA256::Finish() {
+  const uint64_t bitCount = byteCount_ << 3;
+  uint8_t tail[2 * kBlockSize] = {0x80};
+  const size_t filled = byteCount_ % kBlockSize;
+  const size_t padding = (filled < kBlockSize - 8 ? kBlockSize : 2 * kBlockSize) - 8 - filled;
+  StoreBE(tail + padding, bitCount, 8);
+  Update(tail, padding + 8);
+  for (int i = 0; i < 8; ++i) StoreBE(digest_ + 4 * i, state_[i], 4);
+}
+
+void THash_SHA256::Transform(const uint8_t* block) {
+  uint32_t w[64];
+  for (int i = 0; i < 16; ++i) w[i] = LoadBE32(block + 4 * i);
+  for (int i = 16; i < 64; ++i) {
+    const uint32_t s0 = std::rotr(w[i - 15], 7) ^ std::rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+    const uint32_t s1 = std::rotr(w[i - 2], 17) ^ std::rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+  }
+  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+  uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+  for (int i = 0; i < 64; ++i) {
+    const uint32_t sum1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
+    const uint32_t choose = (e & f) ^ (~e & g);
+    const uint32_t t1 = h + sum1 + choose + kRoundConstants[i] + w[i];
+    const uint32_t sum0 = std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22);
+    const uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
+    const uint32_t t2 = sum0 + majority;
+    h = g, g = f, f = e, e = d + t1;
+    d = c, c = b, b = a, a = t1 + t2;
+  }
+  state_[0] += a, state_[1] += b, state_[2] += c, state_[3] += d;
+  state_[4] += e, state_[5] += f, state_[6] += g, state_[7] += h;
+}
+
+}  // namespace quillo
