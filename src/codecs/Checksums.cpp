@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "support/LittleEndian.h"
 
 namespace quillo {
@@ -39,8 +43,9 @@ constexpr auto kCrc16 = MakeCrc16Table();
 
 }  // namespace
 
-uint32_t Crc32Update(uint32_t crc, const void* data, size_t count) {
-  const auto* p = static_cast<const uint8_t*>(data);
+namespace {
+
+uint32_t Crc32UpdateSliced(uint32_t crc, const uint8_t* p, size_t count) {
   for (; count >= kSlice; p += kSlice, count -= kSlice) {
     const uint32_t first = crc ^ LoadLE<uint32_t>(p);
     uint32_t next = 0;
@@ -50,6 +55,75 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t count) {
   }
   for (; count > 0; ++p, --count) crc = kCrc32[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return crc;
+}
+
+#if defined(__x86_64__)
+// Carry-less multiplication folding (Gopal et al., "Fast CRC computation for
+// generic polynomials using PCLMULQDQ", Intel 2009), for the reflected
+// polynomial: four 128-bit lanes are folded forward 64 bytes at a time, then
+// into one lane, then reduced to 32 bits by Barrett reduction. count is a
+// multiple of 16, at least 64.
+#define QUILLO_FOLDING __attribute__((target("pclmul,sse4.1")))
+
+QUILLO_FOLDING __m128i Load(const uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// The lane moved forward by the distance k stands for, plus the next bytes.
+QUILLO_FOLDING __m128i Fold(__m128i lane, __m128i k, __m128i next) {
+  return _mm_xor_si128(
+      _mm_xor_si128(_mm_clmulepi64_si128(lane, k, 0x00), _mm_clmulepi64_si128(lane, k, 0x11)),
+      next);
+}
+
+QUILLO_FOLDING uint32_t Crc32UpdateFolded(uint32_t crc, const uint8_t* p,
+                                                                     size_t count) {
+  const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);  // x^(4*128+32), x^(4*128-32)
+  const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);  // x^(128+32), x^(128-32)
+  const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124);              // x^64
+  const __m128i poly = _mm_set_epi64x(0x1f7011641, 0x1db710641);  // mu, P
+  const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+  __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = Load(p + 16), x3 = Load(p + 32), x4 = Load(p + 48);
+  for (p += 64, count -= 64; count >= 64; p += 64, count -= 64) {
+    x1 = Fold(x1, k1k2, Load(p));
+    x2 = Fold(x2, k1k2, Load(p + 16));
+    x3 = Fold(x3, k1k2, Load(p + 32));
+    x4 = Fold(x4, k1k2, Load(p + 48));
+  }
+  x1 = Fold(Fold(Fold(x1, k3k4, x2), k3k4, x3), k3k4, x4);
+  for (; count >= 16; p += 16, count -= 16) x1 = Fold(x1, k3k4, Load(p));
+  // 128 to 64 bits, then to 32, each time with 32 zero bits appended.
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(k3k4, x1, 0x01));
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 4),
+                     _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00));
+  const __m128i remainder = x1;
+  x1 = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+  x1 = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x00);
+  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, remainder), 1));
+}
+
+#undef QUILLO_FOLDING
+
+bool CanFold() {
+  static const bool supported = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return supported;
+}
+#endif
+
+}  // namespace
+
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t count) {
+  const auto* p = static_cast<const uint8_t*>(data);
+#if defined(__x86_64__)
+  if (count >= 64 && CanFold()) {
+    const size_t folded = count & ~size_t{15};
+    crc = Crc32UpdateFolded(crc, p, folded);
+    p += folded;
+    count -= folded;
+  }
+#endif
+  return Crc32UpdateSliced(crc, p, count);
 }
 
 uint32_t Crc32(const void* data, size_t count) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,14 +119,27 @@ TEST(ChecksumsTest, XorOfWordsMatchesWordByWordDefinitionAtAnyLengthAndAlignment
   }
 }
 
-TEST(ChecksumsTest, SlicedCrcMatchesBytewiseCrc) {
+// Whole buffers take the sliced and the folding paths; single bytes the
+// table. Every length up to 400 at every alignment of a 16-byte lane, and
+// one large buffer, must agree.
+TEST(ChecksumsTest, FastCrcPathsMatchBytewiseCrc) {
   std::string input;
-  for (int i = 0; i < 300; ++i) input.push_back(static_cast<char>(i * 13 + 5));
-  for (size_t length = 0; length <= input.size(); length += 37) {
-    uint32_t bytewise = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i) bytewise = Crc32Update(bytewise, &input[i], 1);
-    EXPECT_EQ(Crc32(input.data(), length), ~bytewise) << "length " << length;
-  }
+  for (int i = 0; i < 1 << 20; ++i) input.push_back(static_cast<char>((i * 2654435761u) >> 13));
+  const auto bytewise = [&](size_t start, size_t length) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i) crc = Crc32Update(crc, &input[start + i], 1);
+    return ~crc;
+  };
+  for (size_t start = 0; start < 16; ++start)
+    for (size_t length = 0; length <= 400; ++length)
+      ASSERT_EQ(Crc32(input.data() + start, length), bytewise(start, length))
+          << "start " << start << " length " << length;
+  EXPECT_EQ(Crc32(input.data() + 3, input.size() - 3), bytewise(3, input.size() - 3));
+  // A register carried across calls of odd sizes.
+  uint32_t pieces = 0xFFFFFFFFu;
+  for (size_t at = 0, step = 1; at < input.size(); at += step, step = step * 3 % 1000 + 1)
+    pieces = Crc32Update(pieces, input.data() + at, std::min(step, input.size() - at));
+  EXPECT_EQ(~pieces, Crc32(input.data(), input.size()));
 }
 
 }  // namespace

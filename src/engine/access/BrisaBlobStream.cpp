@@ -31,7 +31,7 @@ std::shared_ptr<TMemoryStream> TBrisaDataset::InternalCreateBLOBStream(TField& f
       !IsBlobType(dataManager_->fieldHeaders[static_cast<size_t>(slot)].FieldType))
     throw Exception("Error in TBrisaDataSet.InternalCreateBLOBStream - field \"" +
                     field.FieldName() + "\" is not a blob field.");
-  const int32_t found = FindRecordById(AutoIncAt(buffer));
+  const int32_t found = PositionOfId(AutoIncAt(buffer));
   if (found != position_) {
     position_ = found;
     DropBlobStreams();
@@ -50,7 +50,7 @@ std::shared_ptr<TMemoryStream> TBrisaDataset::InternalCreateBLOBStream(TField& f
 }
 
 void TBrisaDataset::LoadBlobValue(TMemoryStream& stream, int32_t slot) {
-  CheckTableChanged();
+  SyncWithTable();
   if (!inserting_ && position_ >= 0 && position_ < VisibleCount())
     dataManager_->ReadBLOBValue(stream, slot, visible_[static_cast<size_t>(position_)]);
   stream.SetPosition(0);
@@ -74,10 +74,10 @@ void TBrisaDataset::DropBlobStreams() {
 }
 
 void TBrisaDataset::WriteBlobValues() {
-  CheckTableChanged();
+  SyncWithTable();
   int32_t recNo = dataManager_->RecordCount();
   if (!inserting_) {
-    const int32_t at = FindRecordById(AutoIncAt(ActiveBuffer()));
+    const int32_t at = PositionOfId(AutoIncAt(ActiveBuffer()));
     if (at < 0 || at >= VisibleCount())
       throw Exception(
           "Error in TBrisaDataSet.koWriteBLOBValue - error while detecting physical position, "

@@ -271,6 +271,10 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   void ReleaseDataManager();
   void ApplyIndexChoice();
 
+  // ---- the visible records, with the locks held
+  void SyncWithTable();
+  int32_t PositionOfId(int32_t autoInc, bool throughIndex = false, bool indexPosition = false);
+
   // ---- records and buffers
   int32_t RecordSize() const;
   int32_t FieldCountOfTable() const;

@@ -119,8 +119,12 @@ void TBrisaDataset::RefreshVisibleRecords() {
 }
 
 void TBrisaDataset::CheckTableChanged() {
-  if (!cursorOpen_) return;
   TDatasetLock lock(*this);
+  SyncWithTable();
+}
+
+void TBrisaDataset::SyncWithTable() {
+  if (!cursorOpen_) return;
   if (!listBuilt_ || dataManager_->tableHeader.ChangeCount != changeCount_ || MasterChanged())
     RefreshVisibleRecords();
 }
@@ -177,14 +181,14 @@ int32_t TBrisaDataset::LocateVisible(int32_t recNo, bool wholeList, int32_t* end
 
 int32_t TBrisaDataset::FindVisiblePosition(int32_t recNo) {
   TDatasetLock lock(*this);
-  CheckTableChanged();
+  SyncWithTable();
   if (recNo < 0 || recNo >= dataManager_->RecordCount()) return -1;
   return LocateVisible(recNo, false);
 }
 
 void TBrisaDataset::SetPositionByRecNo(int32_t recNo) {
   TDatasetLock lock(*this);
-  CheckTableChanged();
+  SyncWithTable();
   int32_t endedAt = 0;
   const int32_t found = recNo >= 0 && recNo < dataManager_->RecordCount()
                             ? LocateVisible(recNo, true, &endedAt)
@@ -215,7 +219,11 @@ int32_t TBrisaDataset::FindIdInList(const std::vector<int32_t>& list, int32_t au
 
 int32_t TBrisaDataset::FindRecordById(int32_t autoInc, bool throughIndex, bool indexPosition) {
   TDatasetLock lock(*this);
-  if (State() != dsInsert && State() != dsEdit) CheckTableChanged();
+  return PositionOfId(autoInc, throughIndex, indexPosition);
+}
+
+int32_t TBrisaDataset::PositionOfId(int32_t autoInc, bool throughIndex, bool indexPosition) {
+  if (State() != dsInsert && State() != dsEdit) SyncWithTable();
   if (suspendDepth_ > 0) throw BTblException(kErrVisibleRecordsList, Name());
   const int32_t count = VisibleCount();
   // The current record is the one asked for most of the time.
@@ -240,13 +248,13 @@ int32_t TBrisaDataset::FindRecordById(int32_t autoInc, bool throughIndex, bool i
 TGetResult TBrisaDataset::GetRecord(char* buffer, TGetMode mode, bool doCheck) {
   TDatasetLock lock(*this);
   CheckOpen("GetRecord");
-  CheckTableChanged();
+  SyncWithTable();
   if (visible_.empty()) return TGetResult::grEOF;
   const int32_t pending = std::exchange(pendingAutoInc_, -1);
   if (!skipResync_ && HasCurrentRecord()) {
     const int32_t id = pending >= 0 ? pending : AutoIncAt(ActiveBuffer());
     if (static_cast<uint32_t>(id) <= static_cast<uint32_t>(dataManager_->tableHeader.LastAutoIncValue)) {
-      const int32_t found = FindRecordById(id);
+      const int32_t found = PositionOfId(id);
       if (found != -1) position_ = found;
     } else {
       position_ = VisibleCount();
@@ -307,7 +315,7 @@ void TBrisaDataset::InternalFirst() {
 
 void TBrisaDataset::InternalLast() {
   TDatasetLock lock(*this);
-  CheckTableChanged();
+  SyncWithTable();
   position_ = VisibleCount();
 }
 
@@ -346,13 +354,13 @@ void TBrisaDataset::InternalSetToRecord(char* buffer) {
 
 void TBrisaDataset::InternalGotoBookmark(const char* bookmark) {
   TDatasetLock lock(*this);
-  CheckTableChanged();
+  SyncWithTable();
   if (bookmark == nullptr)
     MissingPointer("Error in TBrisaDataSet.InternalGoToBookmark - 0 pointer Bookmark");
   if (Bof() && Eof()) return;
   const int32_t autoInc = LoadLE<int32_t>(bookmark);
   pendingAutoInc_ = autoInc;
-  int32_t found = FindRecordById(autoInc);
+  int32_t found = PositionOfId(autoInc);
   if (found < 0) found = -1;
   if (found >= VisibleCount()) found = VisibleCount() - 1;
   if (found != position_ && !inserting_) DropBlobStreams();
@@ -362,8 +370,8 @@ void TBrisaDataset::InternalGotoBookmark(const char* bookmark) {
 bool TBrisaDataset::BookmarkValid(const TBookmark& bookmark) {
   TDatasetLock lock(*this);
   if (!cursorOpen_ || bookmark.size() < 4) return false;
-  CheckTableChanged();
-  const int32_t found = FindRecordById(LoadLE<int32_t>(bookmark.data()));
+  SyncWithTable();
+  const int32_t found = PositionOfId(LoadLE<int32_t>(bookmark.data()));
   return found >= 0 && found < VisibleCount();
 }
 
@@ -374,7 +382,7 @@ int TBrisaDataset::CompareBookmarks(const TBookmark& bookmark1, const TBookmark&
   if (id1 == id2) return 0;
   TDatasetLock lock(*this);
   CheckOpen("CompareBookmarks");
-  const int32_t p1 = FindRecordById(id1, true), p2 = FindRecordById(id2, true);
+  const int32_t p1 = PositionOfId(id1, true), p2 = PositionOfId(id2, true);
   return p1 == p2 ? 0 : p1 > p2 ? 1 : -1;
 }
 
@@ -383,19 +391,19 @@ int TBrisaDataset::CompareBookmarks(const TBookmark& bookmark1, const TBookmark&
 int TBrisaDataset::GetRecordCount() {
   TDatasetLock lock(*this);
   CheckOpen("GetRecordCount");
-  CheckTableChanged();
+  SyncWithTable();
   return VisibleCount();
 }
 
 int TBrisaDataset::GetRecNo() {
   TDatasetLock lock(*this);
   CheckOpen("GetRecNo");
-  CheckTableChanged();
+  SyncWithTable();
   if (visible_.empty()) return 0;
   const char* buffer = ActiveRecordBuffer();
   if (buffer == nullptr) return 1;
   const int32_t before = position_;
-  const int32_t found = FindRecordById(AutoIncAt(buffer));
+  const int32_t found = PositionOfId(AutoIncAt(buffer));
   int result = 0;
   if (found >= 0) {
     position_ = found;

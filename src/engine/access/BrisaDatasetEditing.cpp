@@ -77,11 +77,11 @@ void TBrisaDataset::InternalPost() {
   char* record = ActiveBuffer();
   if (record == nullptr)
     throw Exception("Error in TBrisaDataSet.InternalPost - 0 pointer to buffer.");
-  CheckTableChanged();
+  SyncWithTable();
   if (!inserting) {
     // The edited record is found by its identity: after changes by others
     // its old place may hold another record.
-    position_ = FindRecordById(AutoIncAt(record));
+    position_ = PositionOfId(AutoIncAt(record));
     if (position_ < 0)
       throw Exception("Error in TBrisaDataSet.InternalPost - the record was deleted meanwhile.");
   } else {
@@ -133,7 +133,7 @@ void TBrisaDataset::InternalPost() {
 }
 
 void TBrisaDataset::AddRecord(const char* record) {
-  CheckTableChanged();
+  SyncWithTable();
   const auto* image = reinterpret_cast<const uint8_t*>(record);
   const int32_t at = dataManager_->koAddRecord(image, currentIndex_);
   const int32_t recNo = dataManager_->RecordCount() - 1;
@@ -166,7 +166,7 @@ int32_t TBrisaDataset::SortedVisiblePosition(const uint8_t* record) {
 }
 
 void TBrisaDataset::ModifyRecord(const char* record) {
-  CheckTableChanged();
+  SyncWithTable();
   const int32_t from = position_;
   const int32_t recNo = visible_[static_cast<size_t>(from)];
   const int32_t to = std::min(
@@ -197,10 +197,10 @@ void TBrisaDataset::InternalDelete() {
   TDatasetLock lock(*this);
   if (readOnly_) throw Exception("Error in TBrisaDataSet.InternalDelete - table is read only.");
   if (!cursorOpen_) throw Exception("Error in TBrisaDataSet.InternalDelete - table is not open.");
-  CheckTableChanged();
+  SyncWithTable();
   if (visible_.empty())
     throw Exception("Error in TBrisaDataSet.InternalDelete - no records in table.");
-  const int32_t at = FindRecordById(AutoIncAt(ActiveBuffer()));
+  const int32_t at = PositionOfId(AutoIncAt(ActiveBuffer()));
   if (at < 0) throw Exception("Error in TBrisaDataSet.InternalDelete - record not found.");
   position_ = at;
   DeleteRecord();

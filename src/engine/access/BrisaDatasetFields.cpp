@@ -70,8 +70,10 @@ void TBrisaDataset::InternalInitFieldDefs() {
   if (table.AutoIncKind == kVisibleAutoInc) FieldDefs().Add(table.AutoIncName, ftAutoInc, 0, false);
 }
 
+// Reads only the dataset's own record buffer and the table's layout, which
+// does not change while the table is open: no lock is needed, and field
+// reads are the most frequent operation of all.
 bool TBrisaDataset::GetFieldData(const TField& field, void* buffer) {
-  TDatasetLock lock(*this);
   const char* source = ActiveRecordBuffer();
   if (source == nullptr || !cursorOpen_) return false;
   if (!field.IsDataField()) {

@@ -110,7 +110,7 @@ bool TBrisaDataset::MasterChanged() {
 void TBrisaDataset::InitNewRecord() {
   TDatasetLock lock(*this);
   if (!cursorOpen_) return;
-  CheckTableChanged();  // follows the master to its current record
+  SyncWithTable();  // follows the master to its current record
   if (!masterActive_) return;
   std::vector<std::string> names;
   SplitFieldNames(masterFields_, names);

@@ -224,7 +224,7 @@ bool TBrisaDataset::FindRecord(bool restart, bool goForward) {
   TDatasetLock lock(*this);
   CheckBrowseMode();
   SetFound(false);
-  CheckTableChanged();
+  SyncWithTable();
   if (IsBlankText(Filter()) || (BDELikeFilter && !Filtered())) {
     if (restart)
       goForward ? First() : Last();
@@ -268,7 +268,7 @@ bool TBrisaDataset::FindRecord(bool restart, bool goForward) {
 
 int32_t TBrisaDataset::PrepareAndLocate(const std::string& keyFields, const TVariant& keyValues,
                                         TFilterOptions options) {
-  CheckTableChanged();
+  SyncWithTable();
   std::vector<std::string> names;
   SplitFieldNames(keyFields, names);
   if (names.empty()) throw Exception("TBrisaDataset.PrepareAndLocate - no key fields given.");

@@ -17,6 +17,11 @@ namespace {
 // Bytes per read call when a page is read from the data file.
 constexpr int64_t kReadChunk = 1 << 24;
 
+// How many records the cache may hold once the table outgrows it.
+int32_t RecordBudget(const TTableState& table) {
+  return table.RecordCacheSize > 0 ? table.RecordCacheSize : 1000;
+}
+
 }  // namespace
 
 // ---- TRecordsPage
@@ -205,7 +210,13 @@ void TkoRecordsArray::Setup() {
   }
   pages_.clear();
   pageMap_.Clear();
-  if (!wholeTable_) recordsPerPage_ = 1;
+  // A read-only table is mostly walked in order; its 25 pages share the
+  // cache's record budget, so a walk loads a page per run of records
+  // instead of one per record. Changes need single-record pages.
+  if (!wholeTable_)
+    recordsPerPage_ = table_.ReadOnly && !cacheDisabled_
+                          ? std::max(RecordBudget(table_) / kSingleRecordSlots, 1)
+                          : 1;
   pages_.resize(wholeTable_ ? kWholeTableSlots : kSingleRecordSlots);
   lastPageSlot_ = -1;
   shrinkPending_ = false;

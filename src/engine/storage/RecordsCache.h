@@ -6,8 +6,9 @@
 // When the table fits in 50 pages and in a third of the available memory the
 // cache holds it whole (WholeTable, pages of RecordCacheSize div 3 + 1
 // records); otherwise, or with CacheDisabled, it keeps 25 one-record pages
-// and reuses the one idle longest. A table that outgrows the cache switches
-// to one-record pages the next time no page is pinned.
+// and reuses the one idle longest (a read-only table with the cache enabled
+// keeps 25 pages of RecordCacheSize div 25 records instead, for walks). A
+// table that outgrows the cache switches the next time no page is pinned.
 //
 // Pointers returned stay valid until the next call that may load a page;
 // pin the page (LockRecordPage) to keep one across such calls.

@@ -126,7 +126,6 @@ int TDataSet::MoveBy(int distance) {
   int moved = 0;
   if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
     bof_ = eof_ = false;
-    if (hasRecord_) InternalSetToRecord(activeBuffer_);
     for (; distance > 0; --distance, ++moved) {
       if (Fetch(TGetMode::gmNext) != TGetResult::grOK) {
         eof_ = true;

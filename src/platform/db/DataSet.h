@@ -9,10 +9,10 @@
 // fetch goes into a scratch buffer, which becomes the current one only when
 // the fetch succeeds, so a failed Next leaves the current record in place.
 // There is no ring of buffers: the concrete dataset keeps its cursor on the
-// current record (or finds it again from the bookmark in ActiveBuffer while
-// HasCurrentRecord()), and the base calls InternalSetToRecord(ActiveBuffer)
-// before stepping from it. HasCurrentRecord() is false while First, Last and
-// an exact Resync read, since the cursor was placed on purpose then.
+// current record, finding it again from the bookmark in ActiveBuffer at
+// every fetch while HasCurrentRecord(). HasCurrentRecord() is false while
+// First, Last and an exact Resync read, since the cursor was placed on
+// purpose then.
 //
 // A concrete dataset calls Close() in its own destructor (the base cannot
 // reach the concrete operations once that is gone).

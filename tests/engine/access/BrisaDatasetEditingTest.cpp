@@ -131,6 +131,31 @@ TEST_F(BrisaDatasetEditingTest, BlobChangesAreStoredAtPostAndLostAtCancel) {
   EXPECT_EQ(BlobText(*table, "Note"), "");
 }
 
+TEST_F(BrisaDatasetEditingTest, AnInMemoryTableIsSavedBackAndAClosedTableDeleted) {
+  auto table = Create(kCodes);
+  AppendTexts(*table, {"disk"});
+  EXPECT_EQ(MessageOf([&] { table->SaveTable(); }),
+            "TBrisaDataset.InternalSaveTable - table is not in in-memory mode.");
+  table->SetInMemory(true);
+  AppendTexts(*table, {"memory"});
+  table->SaveTable();
+  table->Close();
+  table->SetInMemory(false);
+  table->Open();
+  EXPECT_EQ(Column(*table, "Code"), (std::vector<std::string>{"disk", "memory"}));
+
+  auto other = Table();
+  EXPECT_EQ(MessageOf([&] { other->DeleteTable(); }),
+            "TBrisaDataSet.InternalDeleteTable - Table is busy, table T");
+  EXPECT_EQ(MessageOf([&] { table->DeleteTable(); }),
+            "Error in TBrisaDataset.InternalDeleteTable - table is opened.");
+  table->Close();
+  EXPECT_TRUE(other->Exists());
+  other->DeleteTable();
+  EXPECT_FALSE(other->Exists());
+  EXPECT_FALSE(std::filesystem::exists(dir / "T.dat"));
+}
+
 // A show written the way an authoring program writes it, read back the
 // way the player reads it.
 TEST_F(BrisaDatasetEditingTest, AShowWrittenThroughTheDatasetReadsBackReadOnly) {

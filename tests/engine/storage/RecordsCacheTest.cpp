@@ -76,6 +76,25 @@ TEST(RecordsCacheTest, WholeTableUpToFiftyPages) {
   EXPECT_EQ(small.SlotCount(), 25);
 }
 
+// A read-only table that outgrows the cache keeps 25 pages sharing the
+// cache size, so a walk reads a page per run of records; with the cache
+// disabled, pages stay single records.
+TEST(RecordsCacheTest, ReadOnlyTablesOutsideTheCacheKeepRunsOfRecords) {
+  FakeSystem system;
+  TestTable table(2000);
+  table.state.RecordCacheSize = 100;
+  table.state.ReadOnly = true;
+  TkoRecordsArray cache(table.state, false, system.Status());
+  EXPECT_FALSE(cache.WholeTable());
+  EXPECT_EQ(cache.RecordsPerPage(), 4);
+  EXPECT_EQ(cache.SlotCount(), 25);
+  for (int32_t r = 0; r < 2000; r += 7) ASSERT_EQ(Cached(cache, r), Expected(table, r)) << r;
+  for (int32_t r = 1999; r >= 0; r -= 13) ASSERT_EQ(Cached(cache, r), Expected(table, r)) << r;
+  EXPECT_LE(HeldPages(cache), 25);
+  TkoRecordsArray uncached(table.state, true, system.Status());
+  EXPECT_EQ(uncached.RecordsPerPage(), 1);
+}
+
 // A table that grew past the cache before its last page was needed switches
 // when it is.
 TEST(RecordsCacheTest, OutgrownTableFallsBackWhenTheLastPageIsNeeded) {
