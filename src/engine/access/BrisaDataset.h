@@ -192,9 +192,11 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
 
   // ---- master link: this table shows only the records whose leading
   // key fields of the current index equal MasterFields of the master's
-  // current record (a NULL master value: records whose key is NULL).
+  // current record (a NULL master value: records whose key is NULL). The
+  // link is followed at the detail's next operation after the master moves.
   TDataSource* MasterSource() const { return masterSource_; }
-  // A source of this table itself raises.
+  // A source of this table itself raises. The source and its dataset must
+  // outlive the link (set the source to nullptr before they go).
   void SetMasterSource(TDataSource* source);
   const std::string& MasterFields() const { return masterFields_; }
   void SetMasterFields(const std::string& names);
