@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/access/BrisaDataset.h"
+#include "engine/access/ConditionIndex.h"
 #include "engine/access/DatasetLock.h"
 #include "engine/storage/DataManager.h"
 #include "engine/storage/FieldTypes.h"
@@ -72,6 +73,24 @@ bool Satisfies(TSearchOperator operation, int c) {
 }
 
 }  // namespace
+
+int32_t IndexForCondition(TBrisaDataManager& table, const TSearchOperation& condition,
+                          TFilterOptions options) {
+  if (IsLike(condition.Operation)) return -1;
+  const bool ignoreCase = (options & foCaseInsensitive) != 0;
+  const bool text = condition.FieldNo >= 0 &&
+                    IsTextType(table.fieldHeaders[static_cast<size_t>(condition.FieldNo)].FieldType);
+  TIndexList& indexes = table.Indexes();
+  for (size_t i = 0; i < indexes.Count(); ++i) {
+    const IndexHeaderType& header = indexes[i].header;
+    if (header.FieldNumbers.empty() || header.FieldNumbers[0] != condition.FieldNo) continue;
+    if (condition.FieldNo != kAutoIncFieldNo && (!header.IsAscending(0) || header.AllDescending))
+      continue;
+    if (text && (header.AllCaseInsensitive || header.IsCaseInsensitive(0)) != ignoreCase) continue;
+    return static_cast<int32_t>(i);
+  }
+  return -1;
+}
 
 void TBrisaDataset::PrepareValueBuffer(TSearchOperation& condition,
                                        const std::optional<std::string>& value,
@@ -195,21 +214,7 @@ void TBrisaDataset::GetMatchedRecordsArray(const TSearchOperation& condition,
   const int32_t count = dataManager_->RecordCount();
   const bool ignoreCase = (options & foCaseInsensitive) != 0;
   TIndexList& indexes = dataManager_->Indexes();
-  // An index whose leading field is the condition's, ascending, and
-  // ordering strings with or without case as the condition compares them.
-  int32_t index = -1;
-  if (!IsLike(condition.Operation)) {
-    const bool text = condition.FieldNo >= 0 &&
-                      IsTextType(dataManager_->fieldHeaders[static_cast<size_t>(condition.FieldNo)].FieldType);
-    for (size_t i = 0; i < indexes.Count() && index < 0; ++i) {
-      const IndexHeaderType& header = indexes[i].header;
-      if (header.FieldNumbers.empty() || header.FieldNumbers[0] != condition.FieldNo) continue;
-      if (condition.FieldNo != kAutoIncFieldNo && (!header.IsAscending(0) || header.AllDescending))
-        continue;
-      if (text && (header.AllCaseInsensitive || header.IsCaseInsensitive(0)) != ignoreCase) continue;
-      index = static_cast<int32_t>(i);
-    }
-  }
+  const int32_t index = IndexForCondition(*dataManager_, condition, options);
   if (index < 0) {
     for (int32_t record = 0; record < count; ++record) {
       if (!IsRecordMatches(condition, options, StoredRecord(record))) continue;

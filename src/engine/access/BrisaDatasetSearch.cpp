@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "engine/access/BrisaDataset.h"
+#include "engine/access/ConditionIndex.h"
 #include "engine/access/DatasetLock.h"
 #include "engine/access/SearchParser.h"
 #include "engine/storage/DataManager.h"
@@ -290,6 +291,15 @@ int32_t TBrisaDataset::PrepareAndLocate(const std::string& keyFields, const TVar
     PrepareValueBuffer(condition, KeyText(*key), options);
   }
   if (visible_.empty()) return -1;
+
+  // A lone condition without an index: the first visible record that matches.
+  if (conditions.size() == 1 && IndexForCondition(*dataManager_, conditions[0], options) < 0) {
+    for (const int32_t record : visible_)
+      if (IsRecordMatches(conditions[0], options, StoredRecord(record)) &&
+          RecordPassesRestrictions(StoredRecord(record), true))
+        return record;
+    return -1;
+  }
 
   // The matches of the most selective condition drive the search.
   std::vector<int32_t> matches;
