@@ -327,10 +327,18 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
     throw Exception(error + "value too large.");
   // A graphic's 8-byte header is not stored: the bitmap after it is.
   const int64_t skip = IsStreamGraphic(stream) ? 8 : 0;
-  std::string value(static_cast<size_t>(stream.Size() - skip), '\0');
+  const int64_t blockSize = blobFileHeader.BlockSize;
+  const auto BlocksFor = [blockSize](size_t bytes) {
+    return static_cast<int32_t>((static_cast<int64_t>(bytes) + blockSize - 1) / blockSize);
+  };
+  const auto plainSize = static_cast<int32_t>(stream.Size() - skip);
+  // One buffer from the stream to the log: room for the padded blocks of
+  // an unpacked value is reserved at once.
+  std::vector<uint8_t> value;
+  value.reserve(static_cast<size_t>(BlocksFor(static_cast<size_t>(plainSize)) * blockSize));
+  value.resize(static_cast<size_t>(plainSize));
   stream.SetPosition(skip);
   stream.ReadBuffer(value.data(), static_cast<int64_t>(value.size()));
-  const int32_t plainSize = static_cast<int32_t>(value.size());
   std::string crc;
   try {
     crc = CrcText(value.data(), value.size());
@@ -350,7 +358,7 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
       throw Exception(error + "koCompress compressing error! mode = " + std::to_string(mode) +
                       ", tSize = " + std::to_string(plainSize) +
                       ", hSize = " + std::to_string(packed.size()));
-    value = std::move(packed);
+    value.assign(packed.begin(), packed.end());
   }
   if (table_.Encrypted()) {
     if (table_.Password.empty()) throw Exception(error + "no password specified.");
@@ -360,20 +368,18 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
       throw Exception(error + "decoding error.");
     }
   }
-  const int64_t blockSize = blobFileHeader.BlockSize;
-  const auto need =
-      static_cast<int32_t>((static_cast<int64_t>(value.size()) + blockSize - 1) / blockSize);
-  std::vector<uint8_t> blocks(static_cast<size_t>(need * blockSize), 0);
-  std::memcpy(blocks.data(), value.data(), value.size());
+  const size_t storedSize = value.size();
+  const int32_t need = BlocksFor(storedSize);
+  value.resize(static_cast<size_t>(need * blockSize));  // zero padding
 
-  header.StoredSize = static_cast<int32_t>(value.size());
+  header.StoredSize = static_cast<int32_t>(storedSize);
   header.PlainSize = plainSize;
   header.Crc = crc;
   // The old value's blocks are not lost: they are free once the index is saved.
   releasedParts.insert(releasedParts.end(), header.Parts.begin(), header.Parts.end());
   header.Parts = TakeBlocks(need);
   header.PartCount = static_cast<int32_t>(header.Parts.size());
-  table_.bufferLog->LogBlobData(std::move(blocks), header.Parts);
+  table_.bufferLog->LogBlobData(std::move(value), header.Parts);
 }
 
 void TBlobStore::DeleteBLOBValue(int32_t fieldNo, int32_t recNo) {

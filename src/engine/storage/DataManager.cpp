@@ -62,6 +62,11 @@ const uint8_t* TBrisaDataManager::RecordImage(int32_t recNo) {
   return records_->GetRecord(recNo);
 }
 
+void TBrisaDataManager::ScanRecords(const RecordVisitor& visit) {
+  if (records_ == nullptr) throw Exception("Error in TBrisaDataManager.ScanRecords - table is not open.");
+  records_->ScanRecords(visit);
+}
+
 TBrisaDataManager::~TBrisaDataManager() {
   if (opened_) CloseTable();
   CloseFiles();

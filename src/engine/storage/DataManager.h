@@ -108,6 +108,8 @@ class TBrisaDataManager : public TTableState {
 
   // The plain image of a record; valid until the next call.
   const uint8_t* RecordImage(int32_t recNo);
+  // Every record's plain image in order; each valid during its visit.
+  void ScanRecords(const RecordVisitor& visit);
 
   // -1 for the autoinc column, the field number, else -2 (or raises when
   // raiseIfMissing).
@@ -164,7 +166,8 @@ class TBrisaDataManager : public TTableState {
   bool opened_ = false;
   bool openCompleted_ = false;
   TBlobStore blobs_{*this};
-  TIndexList indexes_{*this, [this](int32_t recNo) { return RecordImage(recNo); }};
+  TIndexList indexes_{*this, [this](int32_t recNo) { return RecordImage(recNo); },
+                      [this](const RecordVisitor& visit) { ScanRecords(visit); }};
   std::unique_ptr<TkoRecordsArray> records_;
   std::unique_ptr<TkoBufferLogArray> log_;
   bool autoFlush_ = true;

@@ -7,6 +7,7 @@
 #include "engine/storage/EngineError.h"
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/KeyOrder.h"
+#include "engine/storage/KeySort.h"
 #include "engine/storage/SystemStatus.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/TextCase.h"
@@ -242,21 +243,23 @@ void TIndexList::BuildIndex(size_t x, bool report) {
   if (index.Built) return;
   index.Built = true;
   const int32_t count = table_.RecordCount();
-  index.records.resize(static_cast<size_t>(count));
+  index.records.clear();
   if (count == 0) return;
-  for (int32_t r = 0; r < count; ++r) index.records[static_cast<size_t>(r)] = r;
   if (report) Notify(true, false, 0);
-
-  // The images are copied once so that the sort compares stable bytes
-  // however the records cache reuses its pages.
-  const size_t size = static_cast<size_t>(table_.RecordSize());
-  std::vector<uint8_t> images(size * static_cast<size_t>(count));
-  for (int32_t r = 0; r < count; ++r)
-    std::memcpy(images.data() + size * static_cast<size_t>(r), read_(r), size);
-  std::sort(index.records.begin(), index.records.end(), [&](int32_t a, int32_t b) {
-    return CompareRecordKeys(index.header, table_, images.data() + size * static_cast<size_t>(a),
-                             images.data() + size * static_cast<size_t>(b)) < 0;
-  });
+  if (!SortByExtractedKeys(index.header, table_, scan_, index.records)) {
+    // The images are copied once so that the sort compares stable bytes
+    // however the records cache reuses its pages.
+    const size_t size = static_cast<size_t>(table_.RecordSize());
+    std::vector<uint8_t> images(size * static_cast<size_t>(count));
+    scan_([&](int32_t recNo, const uint8_t* record) {
+      std::memcpy(images.data() + size * static_cast<size_t>(recNo), record, size);
+      index.records.push_back(recNo);
+    });
+    std::sort(index.records.begin(), index.records.end(), [&](int32_t a, int32_t b) {
+      return CompareRecordKeys(index.header, table_, images.data() + size * static_cast<size_t>(a),
+                               images.data() + size * static_cast<size_t>(b)) < 0;
+    });
+  }
   if (report) Notify(false, true, 100);
 }
 
@@ -279,6 +282,9 @@ int32_t TIndexList::InsertPosition(size_t x, const uint8_t* record) {
   const std::vector<uint8_t> copy(record, record + table_.RecordSize());
   const uint8_t* image = copy.data();
   size_t lo = 0, hi = index.records.size();
+  // New records mostly come last (index 0 is in the order they were added).
+  if (hi > 0 && CompareRecordKeys(index.header, table_, image, read_(index.records[hi - 1])) >= 0)
+    return static_cast<int32_t>(hi);
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
     if (CompareRecordKeys(index.header, table_, image, read_(index.records[mid])) < 0)

@@ -27,7 +27,9 @@ class TIndexList {
   // Index-building progress for the datasets: start, finish, percent done.
   using Progress = std::function<void(bool start, bool finish, double percent)>;
 
-  TIndexList(TTableState& table, RecordReader reader) : table_(table), read_(std::move(reader)) {}
+  // scanner hands over every record in order, for building whole indexes.
+  TIndexList(TTableState& table, RecordReader reader, RecordScanner scanner)
+      : table_(table), read_(std::move(reader)), scan_(std::move(scanner)) {}
 
   // Reads the index file. A damaged or foreign file gives default indexes,
   // a stale one (other ChangeCount) rebuilt lists; neither is an error.
@@ -83,6 +85,7 @@ class TIndexList {
 
   TTableState& table_;
   RecordReader read_;
+  RecordScanner scan_;
   Progress progress_;
   std::vector<TTableIndex> indexes_;
   bool progressSuppressed_ = false;

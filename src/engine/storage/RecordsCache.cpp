@@ -316,6 +316,21 @@ uint8_t* TkoRecordsArray::GetRecord(int32_t recNo) {
   return pages_[slot]->GetRecordPtr(recNo);
 }
 
+void TkoRecordsArray::ScanRecords(const RecordVisitor& visit) {
+  const int32_t count = table_.RecordCount();
+  if (wholeTable_) {
+    for (int32_t recNo = 0; recNo < count; ++recNo) visit(recNo, GetRecord(recNo));
+    return;
+  }
+  constexpr int32_t kRunRecords = 4096;
+  TRecordsPage run(std::min(kRunRecords, std::max(count, 1)), table_, status_);
+  for (int32_t first = 0; first < count; first += kRunRecords) {
+    const int32_t n = std::min(kRunRecords, count - first);
+    run.ReadRecords(first, n);
+    for (int32_t recNo = first; recNo < first + n; ++recNo) visit(recNo, run.GetRecordPtr(recNo));
+  }
+}
+
 void TkoRecordsArray::LockRecordPage(int32_t recNo) {
   GetRecord(recNo);
   const int32_t slot = SlotOf(recNo / recordsPerPage_);

@@ -107,6 +107,10 @@ class TkoRecordsArray {
   uint8_t* GetRecord(int32_t recNo);
   void LockRecordPage(int32_t recNo);
   void UnlockRecordPage(int32_t recNo);
+  // Hands every record of the table to visit, in order. A table the cache
+  // does not hold whole is read in long runs beside the cached pages, which
+  // stay as they are.
+  void ScanRecords(const RecordVisitor& visit);
   // Room for a new last record (before RecordCount grows), filled from
   // buffer when given.
   uint8_t* AppendSlot(const uint8_t* buffer = nullptr);

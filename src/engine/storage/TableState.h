@@ -5,6 +5,7 @@
 // list read and update it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ namespace quillo {
 
 class TAbstractFile;
 class TkoBufferLogArray;
+
+// Visits records in order: each record's plain image is valid during its visit.
+using RecordVisitor = std::function<void(int32_t recNo, const uint8_t* record)>;
+// Hands every record of a table to a visitor.
+using RecordScanner = std::function<void(const RecordVisitor& visit)>;
 
 struct TTableState {
   TTableHeader tableHeader;

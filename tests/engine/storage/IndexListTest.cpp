@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "TestTableStore.h"
 #include "TestTables.h"
 #include "engine/storage/Collation.h"
 #include "engine/storage/IndexList.h"
+#include "engine/storage/KeyOrder.h"
 #include "platform/classes/Exception.h"
 #include "support/LittleEndian.h"
 
@@ -84,6 +88,49 @@ TEST_F(IndexListTest, KeysOrderByTypeWithNullsFirstAndAutoIncUnsigned) {
   EXPECT_EQ(indexes[byName].records.back(), 2);  // NULL last when descending
   EXPECT_THROW(indexes.InternalAddIndex("BYN", {"N"}, false, false, 0, {"no"}, {"up"}), Exception);
   EXPECT_THROW(indexes.InternalAddIndex("x", {"nope"}, false, false, 0, {"no"}, {"up"}), Exception);
+}
+
+// Single-field indexes are sorted on keys taken out of the records; the
+// result must be the order of the record comparison, NULLs and ties included.
+TEST_F(IndexListTest, SortedKeysFollowTheRecordComparison) {
+  InitCollation("C.UTF-8");
+  std::vector<SmallRecord> records;
+  uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  const char* const words[] = {"apple", "Apple", "APPLE", "banana", "b", "", "zeta", "Zeta", "\xe9t\xe9"};
+  for (uint32_t i = 0; i < 500; ++i) {
+    const uint32_t r = next() >> 8;
+    std::optional<int32_t> n;
+    if (r % 7 != 0) n = static_cast<int32_t>(r % 41) - 20;
+    std::optional<std::string> name;
+    if (r % 5 != 0) name = words[(r / 7) % 9];
+    records.push_back({next() >> 4, n, name});
+  }
+  WriteWholeFile(dir_ / "T.dat", SmallTable(4.0, records));
+  WriteWholeFile(dir_ / "T.idx", "");
+  ASSERT_EQ(Open("T"), kConnectOk);
+  TIndexList& indexes = manager_->Indexes();
+  for (const char* field : {"N", "Name"})
+    for (const char* caseless : {"no", "yes"})
+      for (const char* order : {"up", "down"}) {
+        const std::string name = std::string(field) + caseless + order;
+        indexes.InternalAddIndex(name, {field}, false, false, 0, {caseless}, {order});
+      }
+  for (size_t x = 0; x < indexes.Count(); ++x) {
+    const TTableIndex& index = indexes[x];
+    std::vector<int32_t> sorted = index.records;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(sorted.size(), records.size());
+    for (size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i], static_cast<int32_t>(i));
+    for (size_t i = 0; i + 1 < index.records.size(); ++i) {
+      const std::vector<uint8_t> a(manager_->RecordImage(index.records[i]),
+                                   manager_->RecordImage(index.records[i]) + manager_->RecordSize());
+      ASSERT_LE(CompareRecordKeys(index.header, *manager_, a.data(),
+                                  manager_->RecordImage(index.records[i + 1])),
+                0)
+          << index.header.Name << " at " << i;
+    }
+  }
 }
 
 TEST_F(IndexListTest, FindsEveryRecordAmongEqualKeys) {
