@@ -85,7 +85,6 @@ TBrisaTable& BrisaTable() {
     auto* open = new TBrisaTable;
     open->SetDatabaseName(Scratch());
     open->SetTableName("search");
-    open->SetReadOnly(true);
     open->Open();
     open->SetFiltered(true);
     return open;
