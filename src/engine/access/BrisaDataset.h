@@ -22,11 +22,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/access/DatabaseUser.h"
+#include "engine/access/SearchOperation.h"
 #include "engine/storage/TableUser.h"
 #include "platform/classes/MemoryStream.h"
 #include "platform/db/DataSet.h"
@@ -39,6 +41,9 @@ class TBrisaDatabaseManager;
 class TBrisaDataManager;
 class TBrisaSession;
 class TBrisaBlobStream;
+class TDataSource;
+class TRecordBitSet;
+class TSearchParser;
 
 class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
  public:
@@ -152,6 +157,50 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   // Writes an open in-memory table back to its store.
   void SaveTable();
 
+  // ---- search conditions
+  // Fills a condition's value buffer from the value text (none for "is
+  // null" and "is not null", which become "=" and "<>" against an all-NULL
+  // value). The options decide whether "like" ignores case.
+  void PrepareValueBuffer(TSearchOperation& condition, const std::optional<std::string>& value,
+                          TFilterOptions options);
+  // Whether a record image satisfies one condition. A NULL field matches
+  // neither "like" nor "not like"; for the other operators NULL is below
+  // every value.
+  bool IsRecordMatches(const TSearchOperation& condition, TFilterOptions options,
+                       const uint8_t* record);
+  // The physical numbers of all records that satisfy one condition: by
+  // binary search in an ascending index that leads with the field, in that
+  // index's order; else by a scan, in physical order. firstOnly: at most one.
+  void GetMatchedRecordsArray(const TSearchOperation& condition, TFilterOptions options,
+                              std::vector<int32_t>& records, bool firstOnly);
+  // Whether a stored record belongs to the visible records by the master
+  // link and the filter expression, and (askEvent) by OnFilterRecord.
+  bool RecordPassesRestrictions(const uint8_t* record, bool askEvent);
+
+  // ---- filter, find, Locate, Lookup
+  void SetFilterText(const std::string& text) override;
+  void SetFiltered(bool filtered) override;
+  void SetFilterOptions(TFilterOptions options) override;
+  // Find operations: plain navigation when the filter is blank, or when
+  // this is set and Filtered is off.
+  bool BDELikeFilter = false;
+  bool Locate(const std::string& keyFields, const TVariant& keyValues,
+              TLocateOptions options) override;
+  // The current record stays where it was (before the first: the first).
+  TVariant Lookup(const std::string& keyFields, const TVariant& keyValues,
+                  const std::string& resultFields) override;
+
+  // ---- master link: this table shows only the records whose leading
+  // key fields of the current index equal MasterFields of the master's
+  // current record (a NULL master value: records whose key is NULL). The
+  // link is followed at the detail's next operation after the master moves.
+  TDataSource* MasterSource() const { return masterSource_; }
+  // A source of this table itself raises. The source and its dataset must
+  // outlive the link (set the source to nullptr before they go).
+  void SetMasterSource(TDataSource* source);
+  const std::string& MasterFields() const { return masterFields_; }
+  void SetMasterFields(const std::string& names);
+
   // ITableUser: what the data manager reads from a dataset opening the table.
   std::string TablePassword() const override { return password_.substr(0, 255); }
   bool TableReadOnly() const override { return readOnly_; }
@@ -198,6 +247,8 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
 
   void ClearCalcFields(char* buffer) override;
   bool GetIsIndexField(const TField& field) override;
+  bool FindRecord(bool restart, bool goForward) override;
+  void InitNewRecord() override;
 
   // Attaches to the database (made on the fly when the session has none)
   // and connects to the table's data manager; raises the opening messages.
@@ -251,6 +302,26 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   void DropBlobStreams();
   void WriteBlobValues();
 
+  // ---- restrictions and searching
+  bool FilterActive() const;
+  // The records the filter expression and the master link let through, or
+  // nothing when neither restricts.
+  std::optional<TRecordBitSet> RestrictionSet();
+  // Fills the visible records in current index order: all of them, or
+  // those the restrictions let through.
+  void FillVisibleRecords();
+  void FillVisibleSorted(const std::vector<int32_t>& records);
+  void ParseFilterIfChanged();
+  void RebuildFindList();
+  // The record Locate and Lookup go to, or -1.
+  int32_t PrepareAndLocate(const std::string& keyFields, const TVariant& keyValues,
+                           TFilterOptions options);
+  // The master expression for the master's current record, or none when
+  // the link is not active.
+  std::optional<std::string> MasterExpression();
+  // Rebuilds when the master's record changed since the last build.
+  bool MasterChanged();
+
   // ---- editing
   void CheckRequiredRecordFields(const char* record);
   void CheckUniqueKeys(char* record, const char* operation, bool primaryToo);
@@ -301,6 +372,18 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   std::string indexFieldNames_;
   size_t currentIndex_ = 0;
   TIndexDefs indexDefs_;
+
+  // ---- search state
+  std::unique_ptr<TSearchParser> filterParser_;
+  std::unique_ptr<TSearchParser> masterParser_;
+  std::unique_ptr<TSearchParser> findParser_;
+  bool filterParsed_ = false;
+  std::vector<int32_t> findList_;
+  int32_t findIndex_ = -1;
+  bool findListStale_ = false;
+  TDataSource* masterSource_ = nullptr;
+  std::string masterFields_;
+  bool masterActive_ = false;
 
   // ---- blob cache: one slot per data field of a table with blob fields;
   // blob streams hold weak references, which expire when a slot is dropped.

@@ -107,12 +107,11 @@ void TBrisaDataset::RefreshVisibleRecords() {
   visible_.clear();
   fetchedPosition_ = -1;
   listBuilt_ = true;
-  if (Filtered() && Filter().find_first_not_of(" \t\r\n") != std::string::npos)
-    throw Exception("Error in TBrisaDataSet.RefreshVisibleRecords - filter expressions are not "
-                    "available; use OnFilterRecord.");
+  findListStale_ = true;
+  MasterChanged();
   TIndexList& indexes = dataManager_->Indexes();
   indexes.BuildIndex(currentIndex_, static_cast<bool>(OnBuildIndexesProgress));
-  visible_ = indexes[currentIndex_].records;
+  FillVisibleRecords();
   changeCount_ = dataManager_->tableHeader.ChangeCount;
   position_ = -1;
   if (remembered >= 0 && remembered < dataManager_->RecordCount())
@@ -126,7 +125,7 @@ void TBrisaDataset::CheckTableChanged() {
 
 void TBrisaDataset::SyncWithTable() {
   if (!cursorOpen_) return;
-  if (!listBuilt_ || dataManager_->tableHeader.ChangeCount != changeCount_)
+  if (!listBuilt_ || dataManager_->tableHeader.ChangeCount != changeCount_ || MasterChanged())
     RefreshVisibleRecords();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/access/DatasetLock.h"
 #include "engine/storage/DataManager.h"
 #include "engine/storage/DataManagerList.h"
+#include "engine/storage/KeyOrder.h"
 #include "platform/classes/Exception.h"
 #include "support/LittleEndian.h"
 #include "support/StrUtils.h"
@@ -133,12 +134,35 @@ void TBrisaDataset::InternalPost() {
 
 void TBrisaDataset::AddRecord(const char* record) {
   SyncWithTable();
-  const int32_t at = dataManager_->koAddRecord(reinterpret_cast<const uint8_t*>(record), currentIndex_);
+  const auto* image = reinterpret_cast<const uint8_t*>(record);
+  const int32_t at = dataManager_->koAddRecord(image, currentIndex_);
   const int32_t recNo = dataManager_->RecordCount() - 1;
-  const int32_t place = std::min(std::max(at, 0), VisibleCount());
   fetchedPosition_ = -1;
+  findListStale_ = true;
+  int32_t place = std::min(std::max(at, 0), VisibleCount());
+  if (HasRestrictions()) {
+    // A record the restrictions hide is stored but not shown.
+    if (!RecordPassesRestrictions(image, false)) return;
+    place = SortedVisiblePosition(image);
+  }
   visible_.insert(visible_.begin() + place, recNo);
   position_ = place;
+}
+
+int32_t TBrisaDataset::SortedVisiblePosition(const uint8_t* record) {
+  const std::vector<uint8_t> key(record, record + RecordSize());
+  const IndexHeaderType& index = dataManager_->Indexes()[currentIndex_].header;
+  // After every entry that does not sort after the record.
+  int32_t low = 0, high = VisibleCount();
+  while (low < high) {
+    const int32_t middle = low + (high - low) / 2;
+    if (CompareRecordKeys(index, *dataManager_, StoredRecord(visible_[static_cast<size_t>(middle)]),
+                          key.data()) <= 0)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
 }
 
 void TBrisaDataset::ModifyRecord(const char* record) {
@@ -149,6 +173,19 @@ void TBrisaDataset::ModifyRecord(const char* record) {
       dataManager_->koModifyRecord(reinterpret_cast<const uint8_t*>(record), currentIndex_, recNo),
       VisibleCount() - 1);
   fetchedPosition_ = -1;
+  findListStale_ = true;
+  if (HasRestrictions()) {
+    visible_.erase(visible_.begin() + from);
+    const auto* image = reinterpret_cast<const uint8_t*>(record);
+    if (RecordPassesRestrictions(image, false)) {
+      position_ = SortedVisiblePosition(image);
+      visible_.insert(visible_.begin() + position_, recNo);
+    } else if (position_ >= VisibleCount()) {
+      // The record left the visible set.
+      position_ = VisibleCount() - 1;
+    }
+    return;
+  }
   if (to != from) {
     visible_.erase(visible_.begin() + from);
     visible_.insert(visible_.begin() + std::max(to, 0), recNo);
@@ -186,6 +223,7 @@ void TBrisaDataset::DeleteRecord() {
   }
   manager.EndUpdate(true);
   fetchedPosition_ = -1;
+  findListStale_ = true;
   if (moved >= 0) visible_[static_cast<size_t>(moved)] = recNo;
   visible_.erase(visible_.begin() + position_);
   if (visible_.empty())

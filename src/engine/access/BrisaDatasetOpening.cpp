@@ -3,6 +3,7 @@
 #include "engine/access/Database.h"
 #include "engine/access/DatabaseManager.h"
 #include "engine/access/Engine.h"
+#include "engine/access/SearchParser.h"
 #include "engine/access/Session.h"
 #include "engine/access/SessionList.h"
 #include "engine/storage/DataManager.h"
@@ -35,7 +36,11 @@ std::string OpenFailure(int32_t status, const std::string& table) {
 
 }  // namespace
 
-TBrisaDataset::TBrisaDataset(TComponent* owner) : TDataSet(owner) {
+TBrisaDataset::TBrisaDataset(TComponent* owner)
+    : TDataSet(owner),
+      filterParser_(std::make_unique<TSearchParser>(*this)),
+      masterParser_(std::make_unique<TSearchParser>(*this)),
+      findParser_(std::make_unique<TSearchParser>(*this)) {
   if (TBrisaSession* session = TBrisaSession::AutoNamedSessionOf(owner))
     sessionName_ = session->SessionName();
 }
@@ -188,6 +193,12 @@ void TBrisaDataset::InternalCloseTable() {
   position_ = -1;
   listBuilt_ = false;
   currentIndex_ = 0;
+  // Parsed expressions hold this opening's field numbers and record layout.
+  filterParsed_ = false;
+  masterActive_ = false;
+  findList_.clear();
+  findIndex_ = -1;
+  findListStale_ = true;
   if (dataManager_ != nullptr && dataManager_->DisconnectDataset(*this))
     DataManagers().Destroy(*dataManager_);
   dataManager_ = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/storage/KeyOrder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -23,11 +24,17 @@ std::u16string WideValue(const uint8_t* value, int32_t size) {
   return text;
 }
 
-int CompareValues(uint8_t type, const uint8_t* a, const uint8_t* b, int32_t size, bool ignoreCase) {
+// partial: strings compare only as many characters as a's text holds.
+int CompareValues(uint8_t type, const uint8_t* a, const uint8_t* b, int32_t size, bool ignoreCase,
+                  bool partial = false) {
   switch (type) {
     case ftString: {
       const std::string_view sa(reinterpret_cast<const char*>(a), static_cast<size_t>(size));
       const std::string_view sb(reinterpret_cast<const char*>(b), static_cast<size_t>(size));
+      if (partial) {
+        const size_t n = std::min(sa.find('\0'), sa.size());
+        return ignoreCase ? CompareTextN(sa, sb, n) : CompareN(sa, sb, n);
+      }
       return ignoreCase ? CompareText(sa, sb) : Compare(sa, sb);
     }
     case ftSmallint:
@@ -48,7 +55,10 @@ int CompareValues(uint8_t type, const uint8_t* a, const uint8_t* b, int32_t size
       // Day number * 86400000 + milliseconds: whole milliseconds order by day, then time.
       return Order(std::llround(LoadLE<double>(a)), std::llround(LoadLE<double>(b)));
     case ftWideString: {
-      return CompareWide(WideValue(a, size), WideValue(b, size), ignoreCase);
+      const std::u16string wa = WideValue(a, size);
+      std::u16string wb = WideValue(b, size);
+      if (partial) wb.resize(std::min(wb.size(), std::min(wa.find(u'\0'), wa.size())));
+      return CompareWide(wa, wb, ignoreCase);
     }
     case ftLargeint:
       return Order(LoadLE<int64_t>(a), LoadLE<int64_t>(b));
@@ -68,6 +78,20 @@ bool IsFieldNull(const TTableState& table, const uint8_t* record, int32_t fieldN
   return (bitmap[fieldNo / 8] >> (fieldNo % 8)) & 1;
 }
 
+int CompareFieldValues(const TTableState& table, int32_t fieldNo, const uint8_t* a,
+                       const uint8_t* b, bool ignoreCase, bool partial) {
+  if (fieldNo == kAutoIncFieldNo) {
+    const int32_t at = table.geometry.AutoIncOffset();
+    return Order(LoadLE<uint32_t>(a + at), LoadLE<uint32_t>(b + at));
+  }
+  const bool nullA = IsFieldNull(table, a, fieldNo);
+  const bool nullB = IsFieldNull(table, b, fieldNo);
+  if (nullA || nullB) return Order(!nullA, !nullB);
+  const TFieldHeader& header = table.fieldHeaders[static_cast<size_t>(fieldNo)];
+  const int32_t at = table.geometry.FieldOffsets[static_cast<size_t>(fieldNo)];
+  return CompareValues(header.FieldType, a + at, b + at, header.Size, ignoreCase, partial);
+}
+
 int CompareRecordKeys(const IndexHeaderType& index, const TTableState& table, const uint8_t* a,
                       const uint8_t* b, int32_t keyFields) {
   const size_t count =
@@ -75,23 +99,9 @@ int CompareRecordKeys(const IndexHeaderType& index, const TTableState& table, co
                     : std::min<size_t>(static_cast<size_t>(keyFields), index.FieldNumbers.size());
   for (size_t k = 0; k < count; ++k) {
     const int32_t field = index.FieldNumbers[k];
-    int result;
-    if (field == kAutoIncFieldNo) {
-      const int32_t at = table.geometry.AutoIncOffset();
-      result = Order(LoadLE<uint32_t>(a + at), LoadLE<uint32_t>(b + at));
-    } else {
-      const bool nullA = IsFieldNull(table, a, field);
-      const bool nullB = IsFieldNull(table, b, field);
-      if (nullA || nullB) {
-        result = Order(!nullA, !nullB);
-      } else {
-        const TFieldHeader& header = table.fieldHeaders[static_cast<size_t>(field)];
-        const int32_t at = table.geometry.FieldOffsets[static_cast<size_t>(field)];
-        result = CompareValues(header.FieldType, a + at, b + at, header.Size,
-                               index.AllCaseInsensitive || index.IsCaseInsensitive(k));
-      }
-      if (!index.IsAscending(k) || index.AllDescending) result = -result;
-    }
+    int result = CompareFieldValues(table, field, a, b,
+                                    index.AllCaseInsensitive || index.IsCaseInsensitive(k), false);
+    if (field != kAutoIncFieldNo && (!index.IsAscending(k) || index.AllDescending)) result = -result;
     if (result != 0) return result;
   }
   return 0;

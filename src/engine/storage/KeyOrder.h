@@ -19,6 +19,11 @@ bool IsIndexableType(uint8_t type);
 int CompareRecordKeys(const IndexHeaderType& index, const TTableState& table, const uint8_t* a,
                       const uint8_t* b, int32_t keyFields = -1);
 
+// One field (or the autoinc column) of two records in ascending key order.
+// partial: string values compare only as many characters as a's text holds.
+int CompareFieldValues(const TTableState& table, int32_t fieldNo, const uint8_t* a,
+                       const uint8_t* b, bool ignoreCase, bool partial);
+
 // Whether field fieldNo of a record image is NULL.
 bool IsFieldNull(const TTableState& table, const uint8_t* record, int32_t fieldNo);
 

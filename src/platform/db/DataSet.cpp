@@ -259,6 +259,11 @@ bool TDataSet::FilterRecord(char* buffer) {
   return accept;
 }
 
+void TDataSet::ReadFromBuffer(char* buffer, const std::function<void()>& read) {
+  TempState reading(*this, dsFilter, buffer);
+  read();
+}
+
 std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField& field, TBlobStreamMode) {
   DatabaseError("Field '" + field.FieldName() + "' has no blob stream in this dataset");
 }

@@ -199,6 +199,8 @@ class TDataSet : public TComponent {
   // it before they store anything.
   virtual void InternalPost() { CheckRequiredFields(); }
   virtual void InternalDelete() = 0;
+  // Gives a new record its first values, before OnNewRecord runs.
+  virtual void InitNewRecord() {}
 
   virtual void ClearCalcFields(char* /*buffer*/) {}
   virtual bool GetIsIndexField(const TField& /*field*/) { return false; }
@@ -216,6 +218,9 @@ class TDataSet : public TComponent {
   void GetCalcFields(char* buffer);
   // Asks OnFilterRecord (when Filtered and set) whether to show the record.
   bool FilterRecord(char* buffer);
+  // Runs read while the fields read from buffer instead of the current
+  // record (as while filtering); the current record does not move.
+  void ReadFromBuffer(char* buffer, const std::function<void()>& read);
   // Tells the base that a field's value changed (marks the record modified,
   // runs OnChange, recalculates).
   void FieldChanged(TField& field);

@@ -48,6 +48,7 @@ void TDataSet::StartInsert(TBookmarkFlag flag) {
   bof_ = false;
   eof_ = flag == bfEOF;
   try {
+    InitNewRecord();
     Notify(OnNewRecord);
   } catch (...) {
     Cancel();
