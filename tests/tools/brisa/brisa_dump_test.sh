@@ -36,6 +36,14 @@ expect_status "create encrypted container" 0 create "$work/locked.bsfs" "$show"/
 expect_status "dump encrypted container" 0 dump "$work/locked.bsfs" Data --password pw
 same_json "encrypted container" "$work/out" "$data/show-plain.dump.jsonl"
 
+# ---- --where: the known answer's lines the expression accepts, in order
+expect_status "dump where" 0 dump "$show" Data --where "[Comment] like '%slide%' or [Music] is not null"
+sed -n '1p;6p' "$data/show-plain.dump.jsonl" >"$work/where.jsonl"
+same_json "show where" "$work/out" "$work/where.jsonl"
+expect_status "dump where umlaut" 0 dump "$show" Data --where "[Comment] = 'Zweite Folie – äöü été'"
+sed -n 3p "$data/show-plain.dump.jsonl" >"$work/where.jsonl"
+same_json "show where umlaut" "$work/out" "$work/where.jsonl"
+
 # ---- blob: a picture's bytes agree with its dump line; a NULL blob is empty
 sed -n 3p "$data/show-plain.dump.jsonl" >"$work/line"
 want_size=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["Image"]["size"])' "$work/line")
@@ -90,6 +98,7 @@ record not a number|RECNO|blob @show Data x Image
 unknown field|has no field Nope|blob @show Data 2 Nope
 not a blob field|field Comment of table Data is not a blob field|blob @show Data 2 Comment
 blob of a missing table|table "Nope" does not exist|blob @show Nope 1 Image
+bad expression|expected|dump @show Data --where [Comment]=
 CASES
 [[ ! -e "$work/nothing.bsfs" ]] || fail "dump made a database file"
 
