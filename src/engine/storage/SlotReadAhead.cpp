@@ -13,13 +13,15 @@ bool TSlotReadAhead::Read(TAbstractFile& file, int64_t start, int32_t length, ui
     file_ = nullptr;
     const int64_t size = file.Size();
     if (start < 0 || start + length > size) return false;
-    window_.resize(static_cast<size_t>(std::min<int64_t>(kWindowBytes, size - start)));
+    const int64_t wanted = start == nextStart_ ? std::max<int64_t>(kWindowBytes, length) : length;
+    window_.resize(static_cast<size_t>(std::min<int64_t>(wanted, size - start)));
     file.Seek(static_cast<int32_t>(start), SeekOrigin::Beginning);
     file.ReadBuffer(window_.data(), static_cast<int32_t>(window_.size()));
     file_ = &file;
     windowStart_ = start;
   }
   std::memcpy(dest, window_.data() + (start - windowStart_), static_cast<size_t>(length));
+  nextStart_ = start + length;
   return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Read-ahead for the records cache of a read-only table: a window of the
 // data file's bytes, filled by one read, that serves the small reads of
-// one-record pages walking the table in order. A read-only table's file
-// never changes under it, so the window never goes stale.
+// pages walking the table in order. Only a read that continues where the
+// last one ended fills a whole window; a read elsewhere (a search jumping
+// about) reads just its own bytes. A read-only table's file never changes
+// under it, so the window never goes stale.
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +24,7 @@ class TSlotReadAhead {
  private:
   const TAbstractFile* file_ = nullptr;
   int64_t windowStart_ = 0;
+  int64_t nextStart_ = -1;  // where a read that continues the last one starts
   std::vector<uint8_t> window_;
 };
 
