@@ -1,6 +1,7 @@
 #include <bit>
 #include <cstring>
 
+#include "codecs/HashBlocks.h"
 #include "codecs/MessageDigests.h"
 #include "support/LittleEndian.h"
 
@@ -19,27 +20,16 @@ void THash_MD4::InitState() {
 }
 
 void THash_MD4::Update(const void* buffer, size_t count) {
-  const auto* p = static_cast<const uint8_t*>(buffer);
-  size_t filled = byteCount_ % kBlockSize;
+  const size_t filled = byteCount_ % kBlockSize;
   byteCount_ += static_cast<uint32_t>(count);
-  if (filled > 0) {
-    const size_t take = std::min(count, kBlockSize - filled);
-    std::memcpy(buffer_ + filled, p, take);
-    p += take;
-    count -= take;
-    filled += take;
-    if (filled < kBlockSize) return;
-    Transform(buffer_);
-  }
-  for (; count >= kBlockSize; p += kBlockSize, count -= kBlockSize) Transform(p);
-  if (count > 0) std::memcpy(buffer_, p, count);
+  FeedHashBlocks(buffer_, filled, static_cast<const uint8_t*>(buffer), count,
+                 [this](const uint8_t* block) { Transform(block); });
 }
 
 void THash_MD4::Finish() {
   const uint32_t bitCount = byteCount_ << 3;
   uint8_t tail[2 * kBlockSize] = {0x80};
-  const size_t filled = byteCount_ % kBlockSize;
-  const size_t padding = (filled < kBlockSize - 8 ? kBlockSize : 2 * kBlockSize) - 8 - filled;
+  const size_t padding = HashPaddingLength(byteCount_);
   StoreLE<uint32_t>(tail + padding, bitCount);
   Update(tail, padding + 8);
   for (int i = 0; i < DigestSize() / 4; ++i) StoreLE<uint32_t>(digest_ + 4 * i, state_[i]);

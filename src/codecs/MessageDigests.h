@@ -5,6 +5,7 @@
 // so the length's high half is always 0 and its low half wraps past 512 MiB.
 
 #include "codecs/Hash.h"
+#include "codecs/HashBlocks.h"
 
 namespace quillo {
 
@@ -17,7 +18,7 @@ class THash_MD4 : public THash {
   int DigestSize() const override { return 16; }
 
  protected:
-  static constexpr int kBlockSize = 64;
+  static constexpr size_t kBlockSize = kHashBlockSize;
   static constexpr int kMaxStateWords = 8;
 
   // Sets the chaining words that a message starts from.

@@ -1,8 +1,9 @@
 #include "codecs/Sha256.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "codecs/HashBlocks.h"
 
 namespace quillo {
 namespace {
@@ -42,29 +43,17 @@ void THash_SHA256::Init() {
 }
 
 void THash_SHA256::Update(const void* buffer, size_t count) {
-  const auto* p = static_cast<const uint8_t*>(buffer);
-  size_t filled = byteCount_ % kBlockSize;
+  const size_t filled = byteCount_ % kBlockSize;
   byteCount_ += count;
-  if (filled > 0) {
-    const size_t take = std::min(count, kBlockSize - filled);
-    std::memcpy(buffer_ + filled, p, take);
-    p += take;
-    count -= take;
-    filled += take;
-    if (filled < kBlockSize) return;
-    Transform(buffer_);
-  }
-  for (; count >= kBlockSize; p += kBlockSize, count -= kBlockSize) Transform(p);
-  if (count > 0) std::memcpy(buffer_, p, count);
+  FeedHashBlocks(buffer_, filled, static_cast<const uint8_t*>(buffer), count,
+                 [this](const uint8_t* block) { Transform(block); });
 }
 
-// Completion: a 0x80 byte, zeros up to 8 bytes short of a block end, then
-// the length in bits as 64 bits big-endian.
+// Completion: the length in bits as 64 bits big-endian.
 void THash_SHA256::Finish() {
   const uint64_t bitCount = byteCount_ << 3;
   uint8_t tail[2 * kBlockSize] = {0x80};
-  const size_t filled = byteCount_ % kBlockSize;
-  const size_t padding = (filled < kBlockSize - 8 ? kBlockSize : 2 * kBlockSize) - 8 - filled;
+  const size_t padding = HashPaddingLength(byteCount_);
   StoreBE(tail + padding, bitCount, 8);
   Update(tail, padding + 8);
   for (int i = 0; i < 8; ++i) StoreBE(digest_ + 4 * i, state_[i], 4);

@@ -3,6 +3,7 @@
 // it counts the message length in 64 bits and stores words big-endian.
 
 #include "codecs/Hash.h"
+#include "codecs/HashBlocks.h"
 
 namespace quillo {
 
@@ -15,7 +16,7 @@ class THash_SHA256 : public THash {
   int DigestSize() const override { return 32; }
 
  private:
-  static constexpr size_t kBlockSize = 64;
+  static constexpr size_t kBlockSize = kHashBlockSize;
 
   // Folds one 64-byte block into the chaining words.
   void Transform(const uint8_t* block);
