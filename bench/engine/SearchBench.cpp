@@ -11,11 +11,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../ScratchDirectory.h"
+#include "BenchTables.h"
 #include "engine/access/BrisaTable.h"
 #include "engine/storage/DataManager.h"
 #include "engine/storage/FieldTypes.h"
@@ -24,20 +23,11 @@
 namespace {
 
 using namespace quillo;
-using quillo::bench::Scratch;
+using namespace quillo::bench;
 
 constexpr int32_t kRecords = 1000000;
 constexpr int32_t kRange = 1000;
 
-// Keys in no order, all from i.
-int32_t KeyNumber(int32_t i) {
-  return static_cast<int32_t>((static_cast<uint32_t>(i) * 2654435761u) % 1000003u);
-}
-std::string KeyName(int32_t i) {
-  char text[24];
-  std::snprintf(text, sizeof text, "Name %010d", KeyNumber(i) ^ 0x5a5a5);
-  return text;
-}
 std::string Tag(int32_t i) {
   char text[24];
   std::snprintf(text, sizeof text, "Tag %07d", static_cast<int32_t>((int64_t{i} * 7919) % kRecords));
@@ -59,12 +49,11 @@ std::string Digits(int64_t p) {
 TBrisaTable& BrisaTable() {
   static TBrisaTable* table = [] {
     {
-      for (const char* ext : {".dat", ".idx", ".bif", ".bdf"})
-        std::filesystem::remove(Scratch() + "search" + ext);
+      CreateTable("search", {{"N", ftInteger, 0}, {"Name", ftString, 20}, {"Tag", ftString, 20}},
+                  {});
       TBrisaTable maker;
       maker.SetDatabaseName(Scratch());
       maker.SetTableName("search");
-      maker.CreateTable({{"N", ftInteger, 0}, {"Name", ftString, 20}, {"Tag", ftString, 20}}, {});
       maker.Open();
       TBrisaDataManager& m = *maker.DataManager();
       std::vector<uint8_t> image(static_cast<size_t>(m.RecordSize()), 0);
@@ -117,12 +106,8 @@ void RunFilter(benchmark::State& state, Filter filter) {
 // ---- SQLite: the same rows, with indexes on n and name, and without
 
 sqlite3* SqliteTable(bool indexed) {
-  const std::string path = Scratch() + (indexed ? "search_idx.sqlite" : "search_plain.sqlite");
-  std::filesystem::remove(path);
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) abort();
-  sqlite3_exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, name TEXT, tag TEXT); BEGIN",
-               nullptr, nullptr, nullptr);
+  sqlite3* db = OpenSqlite(indexed ? "search_idx.sqlite" : "search_plain.sqlite");
+  Exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, name TEXT, tag TEXT); BEGIN");
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t(n, name, tag) VALUES(?, ?, ?)", -1, &insert, nullptr);
   for (int32_t i = 0; i < kRecords; ++i) {
@@ -134,11 +119,9 @@ sqlite3* SqliteTable(bool indexed) {
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  if (indexed)
-    sqlite3_exec(db, "CREATE INDEX byn ON t(n); CREATE INDEX byname ON t(name)", nullptr, nullptr,
-                 nullptr);
-  sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
+  Exec(db, "COMMIT");
+  if (indexed) Exec(db, "CREATE INDEX byn ON t(n); CREATE INDEX byname ON t(name)");
+  Exec(db, "ANALYZE");
   return db;
 }
 

@@ -13,15 +13,13 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "../ScratchDirectory.h"
+#include "BenchTables.h"
 #include "engine/access/BrisaTable.h"
 #include "engine/storage/DataManager.h"
 #include "engine/storage/FieldTypes.h"
@@ -38,7 +36,7 @@ constexpr int32_t kIndexRecords = 1000000;
 constexpr int32_t kBlobs = 1000;
 constexpr size_t kBlobSize = 200 * 1024;
 
-using quillo::bench::Scratch;
+using namespace quillo::bench;
 
 // An open table of the scratch directory database; closing it writes everything.
 struct OpenTable {
@@ -50,27 +48,6 @@ struct OpenTable {
   TBrisaDataManager& Manager() { return *table.DataManager(); }
   TBrisaTable table;
 };
-
-void CreateTable(const std::string& name, const std::vector<TFieldDefinition>& fields,
-                 const std::vector<TIndexDefinition>& indexes, uint8_t compression = 0) {
-  for (const char* ext : {".dat", ".idx", ".bif", ".bdf"})
-    std::filesystem::remove(Scratch() + name + ext);
-  TBrisaTable maker;
-  maker.SetDatabaseName(Scratch());
-  maker.SetTableName(name);
-  maker.SetBLOBCompression(compression);
-  maker.CreateTable(fields, indexes);
-}
-
-// Keys in no order: a name of 15 characters and a number, both from i.
-int32_t KeyNumber(int32_t i) {
-  return static_cast<int32_t>((static_cast<uint32_t>(i) * 2654435761u) % 1000003u);
-}
-std::string KeyName(int32_t i) {
-  char text[16];
-  std::snprintf(text, sizeof text, "Name %010d", KeyNumber(i) ^ 0x5a5a5);
-  return text;
-}
 
 const std::vector<TFieldDefinition> kKeyFields = {{"N", ftInteger, 0, false},
                                                   {"Name", ftString, 20, false}};
@@ -92,20 +69,6 @@ void AddKeyRecords(TBrisaDataManager& table, int32_t count) {
 }
 
 // ---- SQLite
-
-sqlite3* OpenSqlite(const std::string& name) {
-  std::filesystem::remove(Scratch() + name);
-  sqlite3* db = nullptr;
-  if (sqlite3_open((Scratch() + name).c_str(), &db) != SQLITE_OK) abort();
-  return db;
-}
-
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-    abort();
-  }
-}
 
 void AddSqliteKeyRows(sqlite3* db, int32_t count) {
   sqlite3_stmt* insert = nullptr;
