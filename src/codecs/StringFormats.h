@@ -12,6 +12,9 @@
 
 namespace quillo {
 
+// The number of the lowercase hexadecimal format (digests as sha256sum prints them).
+inline constexpr int kLowercaseHexFormat = 1016;
+
 class TStringFormat {
  public:
   virtual ~TStringFormat() = default;

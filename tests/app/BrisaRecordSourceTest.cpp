@@ -1,7 +1,6 @@
 #include "app/BrisaRecordSource.h"
 
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,6 +11,9 @@
 #include "engine/access/Engine.h"
 #include "engine/container/SingleFileSystem.h"
 #include "engine/container/TestFiles.h"
+#include "codecs/Hash.h"
+#include "codecs/Sha256.h"
+#include "codecs/StringFormats.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/Files.h"
 #include "platform/classes/MemoryStream.h"
@@ -52,18 +54,6 @@ std::vector<std::vector<std::string>> Walk(IRecordSource& source) {
     records.push_back(std::move(values));
   }
   return records;
-}
-
-std::string Sha256Hex(const std::string& bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-  std::string hex;
-  for (unsigned char byte : digest) {
-    static const char kDigits[] = "0123456789abcdef";
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
 }
 
 class BrisaRecordSourceTest : public ::testing::Test {
@@ -167,7 +157,10 @@ TEST_F(BrisaRecordSourceTest, ReadsTheKnownAnswerShowInAContainer) {
         EXPECT_EQ(Windows1252ToUtf8(got), value.get<std::string>()) << r;
       } else {
         EXPECT_EQ(got.size(), value["size"].get<size_t>()) << r << " " << kShowFields[f];
-        EXPECT_EQ(Sha256Hex(got), value["sha256"].get<std::string>()) << r << " " << kShowFields[f];
+        EXPECT_EQ(
+            HashBufferToText(NewHash<THash_SHA256>, got.data(), got.size(), kLowercaseHexFormat),
+            value["sha256"].get<std::string>())
+            << r << " " << kShowFields[f];
       }
     }
   }

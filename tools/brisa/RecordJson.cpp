@@ -12,10 +12,9 @@
 namespace quillo::brisa {
 namespace {
 
-constexpr int kLowercaseHex = 1016;  // the string format number
 
 std::string Hex(std::string_view bytes) {
-  return BinaryToText(bytes, kLowercaseHex);
+  return BinaryToText(bytes, kLowercaseHexFormat);
 }
 
 // JSON has no text for the non-finite doubles; they are given as strings.

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,9 @@
 #include "engine/container/PlainFile.h"
 #include "engine/storage/DataManager.h"
 #include "engine/storage/TableHeaders.h"
+#include "codecs/Hash.h"
+#include "codecs/Sha256.h"
+#include "codecs/StringFormats.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/MemoryStream.h"
 #include "support/LittleEndian.h"
@@ -222,18 +224,6 @@ TEST_F(DataManagerTest, DatasetsShareTheManagerAndItsStoreMode) {
   EXPECT_TRUE(manager_->DisconnectDataset(user_));
 }
 
-std::string Sha256Hex(const void* data, size_t size) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(static_cast<const unsigned char*>(data), size, digest);
-  std::string hex;
-  for (unsigned char byte : digest) {
-    static const char kDigits[] = "0123456789abcdef";
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
 TEST_F(DataManagerTest, ReadsEveryBlobOfTheShowTable) {
   CopyShowPlain(dir_);
   ASSERT_EQ(Open(), kConnectOk);
@@ -255,7 +245,8 @@ TEST_F(DataManagerTest, ReadsEveryBlobOfTheShowTable) {
       }
       EXPECT_EQ(value.Size(), want["size"].get<int64_t>());
       EXPECT_EQ(value.Position(), 0);
-      EXPECT_EQ(Sha256Hex(value.Memory(), static_cast<size_t>(value.Size())),
+      EXPECT_EQ(HashBufferToText(NewHash<THash_SHA256>, value.Memory(), static_cast<size_t>(value.Size()),
+                                 kLowercaseHexFormat),
                 want["sha256"].get<std::string>());
       ++values;
     }
