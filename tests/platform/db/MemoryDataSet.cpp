@@ -10,27 +10,7 @@ namespace quillo::test {
 namespace {
 
 int32_t ColumnBytes(const Column& column) {
-  switch (column.Type) {
-    case ftString:
-      return column.Size + 1;
-    case ftWideString:
-      return 2 * column.Size + 2;
-    case ftBytes:
-      return column.Size;
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean:
-      return 2;
-    case ftInteger:
-      return 4;
-    case ftBlob:
-    case ftMemo:
-    case ftGraphic:
-    case ftFmtMemo:
-      return 0;
-    default:
-      return 8;
-  }
+  return StoredFieldSize(column.Type, column.Size);
 }
 
 }  // namespace
