@@ -65,10 +65,6 @@ void TBrisaDataset::CloseBlob(TField& field) {
     SetNullBit(buffer, slot, value->Size() == 0);
 }
 
-void TBrisaDataset::BlobFieldChanged(TField& field) {
-  FieldChanged(field);
-}
-
 void TBrisaDataset::DropBlobStreams() {
   for (auto& value : blobSlots_) value.reset();
 }
@@ -118,7 +114,7 @@ TBrisaBlobStream::~TBrisaBlobStream() {
   // A stream whose record was left has nothing to report.
   if (!opened_ || value_.expired()) return;
   try {
-    if (modified_) dataset_->BlobFieldChanged(field_);
+    if (modified_) dataset_->FieldChanged(field_);
     dataset_->CloseBlob(dataset_->FieldByName(field_.FieldName()));
   } catch (const std::exception&) {
     // Destructors do not raise; the value itself is already in the cache.
@@ -164,11 +160,6 @@ void TBrisaBlobStream::SetSize(int64_t size) {
   if (!value) return;
   value->SetSize(size);
   modified_ = true;
-}
-
-void TBrisaBlobStream::Truncate() {
-  const auto value = Value();
-  if (value) SetSize(value->Position());
 }
 
 }  // namespace quillo

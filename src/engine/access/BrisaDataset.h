@@ -281,7 +281,6 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   int32_t RecordSize() const;
   int32_t FieldCountOfTable() const;
   const uint8_t* StoredRecord(int32_t recNo);
-  static int32_t AutoIncOf(const char* record, int32_t dataSize);
   int32_t AutoIncAt(const char* record) const;
   bool IsNullBit(const char* record, int32_t field) const;
   void SetNullBit(char* record, int32_t field, bool isNull) const;
@@ -298,7 +297,6 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   std::shared_ptr<TMemoryStream> InternalCreateBLOBStream(TField& field, TBlobStreamMode mode);
   void LoadBlobValue(TMemoryStream& stream, int32_t slot);
   void CloseBlob(TField& field);
-  void BlobFieldChanged(TField& field);
   void DropBlobStreams();
   void WriteBlobValues();
 
@@ -404,8 +402,6 @@ class TBrisaBlobStream : public TStream {
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   void SetSize(int64_t size) override;
   int64_t Size() override;
-  // Cuts the value at the current position.
-  void Truncate();
 
  private:
   // The value, or nullptr for a stream that never opened; raises once the

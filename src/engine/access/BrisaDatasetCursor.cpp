@@ -18,10 +18,6 @@ namespace {
 
 constexpr int32_t kBookmarkSize = 8;
 
-[[noreturn]] void MissingPointer(const std::string& message) {
-  throw Exception(message);
-}
-
 }  // namespace
 
 // ---- record buffers
@@ -38,12 +34,8 @@ const uint8_t* TBrisaDataset::StoredRecord(int32_t recNo) {
   return dataManager_->RecordImage(recNo);
 }
 
-int32_t TBrisaDataset::AutoIncOf(const char* record, int32_t dataSize) {
-  return LoadLE<int32_t>(record + dataSize);
-}
-
 int32_t TBrisaDataset::AutoIncAt(const char* record) const {
-  return AutoIncOf(record, dataManager_->geometry.DataSize);
+  return LoadLE<int32_t>(record + dataManager_->geometry.AutoIncOffset());
 }
 
 bool TBrisaDataset::IsNullBit(const char* record, int32_t field) const {
@@ -327,24 +319,24 @@ void TBrisaDataset::InternalRefresh() {
 // ---- bookmarks
 
 void TBrisaDataset::GetBookmarkData(char* buffer, char* data) {
-  if (data == nullptr) MissingPointer("Error in TBrisaDataSet.GetBookmarkData - 0 pointer Data");
-  if (buffer == nullptr) MissingPointer("Error in TBrisaDataSet.GetBookmarkData - 0 pointer Buffer");
+  if (data == nullptr) throw Exception("Error in TBrisaDataSet.GetBookmarkData - 0 pointer Data");
+  if (buffer == nullptr) throw Exception("Error in TBrisaDataSet.GetBookmarkData - 0 pointer Buffer");
   std::memcpy(data, buffer + RecordSize(), 4);
 }
 
 void TBrisaDataset::SetBookmarkData(char* buffer, const char* data) {
   if (buffer == nullptr)
-    MissingPointer("Error in TBrisaDataSet.SetBookmarkData - 0 pointer to Buffer.");
+    throw Exception("Error in TBrisaDataSet.SetBookmarkData - 0 pointer to Buffer.");
   if (data != nullptr) std::memcpy(buffer + RecordSize(), data, 4);
 }
 
 TBookmarkFlag TBrisaDataset::GetBookmarkFlag(char* buffer) {
-  if (buffer == nullptr) MissingPointer("Error in TBrisaDataSet.GetBookmarkFlag - 0 pointer Buffer");
+  if (buffer == nullptr) throw Exception("Error in TBrisaDataSet.GetBookmarkFlag - 0 pointer Buffer");
   return static_cast<TBookmarkFlag>(buffer[RecordSize() + 4]);
 }
 
 void TBrisaDataset::SetBookmarkFlag(char* buffer, TBookmarkFlag flag) {
-  if (buffer == nullptr) MissingPointer("Error in TBrisaDataSet.SetBookmarkFlag - 0 pointer Buffer");
+  if (buffer == nullptr) throw Exception("Error in TBrisaDataSet.SetBookmarkFlag - 0 pointer Buffer");
   buffer[RecordSize() + 4] = static_cast<char>(flag);
 }
 
@@ -356,7 +348,7 @@ void TBrisaDataset::InternalGotoBookmark(const char* bookmark) {
   TDatasetLock lock(*this);
   SyncWithTable();
   if (bookmark == nullptr)
-    MissingPointer("Error in TBrisaDataSet.InternalGoToBookmark - 0 pointer Bookmark");
+    throw Exception("Error in TBrisaDataSet.InternalGoToBookmark - 0 pointer Bookmark");
   if (Bof() && Eof()) return;
   const int32_t autoInc = LoadLE<int32_t>(bookmark);
   pendingAutoInc_ = autoInc;

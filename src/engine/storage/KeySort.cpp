@@ -92,9 +92,10 @@ bool SortByExtractedKeys(const IndexHeaderType& index, const TTableState& table,
   const int32_t at = table.geometry.FieldOffsets[static_cast<size_t>(field)];
   const bool descending = !index.IsAscending(0) || index.AllDescending;
   const uint8_t type = header.FieldType;
-  int64_t probe = 0;
+  // Whether the type has a number key at all, asked of a zero value.
+  int64_t ignored = 0;
   const uint8_t zero[8] = {};
-  if (NumberKey(type, zero, probe)) {
+  if (NumberKey(type, zero, ignored)) {
     SortBy<int64_t>(scan, records, descending, [&](const uint8_t* record, int64_t& key) {
       return !IsFieldNull(table, record, field) && NumberKey(type, record + at, key);
     });
