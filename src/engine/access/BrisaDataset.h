@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/access/DatabaseUser.h"
+#include "engine/access/IndexRuns.h"
 #include "engine/access/SearchOperation.h"
 #include "engine/storage/TableUser.h"
 #include "platform/classes/MemoryStream.h"
@@ -173,6 +174,12 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   // index's order; else by a scan, in physical order. firstOnly: at most one.
   void GetMatchedRecordsArray(const TSearchOperation& condition, TFilterOptions options,
                               std::vector<int32_t>& records, bool firstOnly);
+  // The records that satisfy one condition as runs of positions in the
+  // index that answers it, found without reading a record where the index
+  // keeps its keys; none when no index answers the condition.
+  std::optional<TIndexRuns> MatchedRuns(const TSearchOperation& condition, TFilterOptions options);
+  // The records at the runs' positions.
+  TRecordBitSet RecordsOf(const TIndexRuns& found);
   // Whether a stored record belongs to the visible records by the master
   // link and the filter expression, and (askEvent) by OnFilterRecord.
   bool RecordPassesRestrictions(const uint8_t* record, bool askEvent);

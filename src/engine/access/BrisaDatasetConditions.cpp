@@ -9,6 +9,7 @@
 #include "engine/access/BrisaDataset.h"
 #include "engine/access/ConditionIndex.h"
 #include "engine/access/DatasetLock.h"
+#include "engine/access/RecordBitSet.h"
 #include "engine/storage/DataManager.h"
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/KeyOrder.h"
@@ -205,72 +206,71 @@ bool TBrisaDataset::IsRecordMatches(const TSearchOperation& condition, TFilterOp
   return Satisfies(condition.Operation, c);
 }
 
+std::optional<TIndexRuns> TBrisaDataset::MatchedRuns(const TSearchOperation& condition,
+                                                     TFilterOptions options) {
+  TDatasetLock lock(*this);
+  CheckOpen("GetMatchedRecordsArray", "table is not open.");
+  const int32_t index = IndexForCondition(*dataManager_, condition, options);
+  if (index < 0) return std::nullopt;
+  TIndexList& indexes = dataManager_->Indexes();
+  const auto at = static_cast<size_t>(index);
+  indexes.BuildIndex(at, static_cast<bool>(OnBuildIndexesProgress));
+  // The first entry not below the value, and the first above it.
+  const auto [lower, upper] = indexes.EqualRange(at, condition.Value.data(), condition.Partial);
+  const auto size = static_cast<int32_t>(indexes[at].records.size());
+  TIndexRuns found{index, {}};
+  switch (condition.Operation) {
+    case soEqual:
+      found.Add(lower, upper);
+      break;
+    case soNotEqual:
+      found.Add(0, lower);
+      found.Add(upper, size);
+      break;
+    case soLess:
+      found.Add(0, lower);
+      break;
+    case soLessEqual:
+      found.Add(0, upper);
+      break;
+    case soGreater:
+      found.Add(upper, size);
+      break;
+    default:  // soGreaterEqual
+      found.Add(lower, size);
+      break;
+  }
+  return found;
+}
+
 void TBrisaDataset::GetMatchedRecordsArray(const TSearchOperation& condition,
                                            TFilterOptions options, std::vector<int32_t>& records,
                                            bool firstOnly) {
   TDatasetLock lock(*this);
-  CheckOpen("GetMatchedRecordsArray", "table is not open.");
   records.clear();
-  const int32_t count = dataManager_->RecordCount();
-  const bool ignoreCase = (options & foCaseInsensitive) != 0;
-  TIndexList& indexes = dataManager_->Indexes();
-  const int32_t index = IndexForCondition(*dataManager_, condition, options);
-  if (index < 0) {
-    for (int32_t record = 0; record < count; ++record) {
-      if (!IsRecordMatches(condition, options, StoredRecord(record))) continue;
-      records.push_back(record);
-      if (firstOnly) break;
+  if (const std::optional<TIndexRuns> found = MatchedRuns(condition, options)) {
+    const std::vector<int32_t>& order = dataManager_->Indexes()[static_cast<size_t>(found->index)].records;
+    for (const auto& [from, to] : found->runs) {
+      records.insert(records.end(), order.begin() + from, order.begin() + (firstOnly ? from + 1 : to));
+      if (firstOnly) return;
     }
     return;
   }
-  indexes.BuildIndex(static_cast<size_t>(index), static_cast<bool>(OnBuildIndexesProgress));
-  const std::vector<int32_t>& order = indexes[static_cast<size_t>(index)].records;
-  const auto sign = [&](int32_t at) {
-    return CompareFieldValues(*dataManager_, condition.FieldNo, condition.Value.data(),
-                              StoredRecord(order[static_cast<size_t>(at)]), ignoreCase,
-                              condition.Partial);
-  };
-  // The first entry not below the value, and the first above it.
-  const auto partition = [&](auto before) {
-    int32_t low = 0, high = static_cast<int32_t>(order.size());
-    while (low < high) {
-      const int32_t middle = low + (high - low) / 2;
-      if (before(sign(middle)))
-        low = middle + 1;
-      else
-        high = middle;
-    }
-    return low;
-  };
-  const int32_t lower = partition([](int c) { return c > 0; });
-  const int32_t upper = partition([](int c) { return c >= 0; });
-  const auto take = [&](int32_t from, int32_t to) {
-    if (firstOnly && !records.empty()) return;
-    if (firstOnly) to = std::min(to, from + 1);
-    records.insert(records.end(), order.begin() + from, order.begin() + std::max(from, to));
-  };
-  const auto size = static_cast<int32_t>(order.size());
-  switch (condition.Operation) {
-    case soEqual:
-      take(lower, upper);
-      break;
-    case soNotEqual:
-      take(0, lower);
-      take(upper, size);
-      break;
-    case soLess:
-      take(0, lower);
-      break;
-    case soLessEqual:
-      take(0, upper);
-      break;
-    case soGreater:
-      take(upper, size);
-      break;
-    default:  // soGreaterEqual
-      take(lower, size);
-      break;
+  const int32_t count = dataManager_->RecordCount();
+  for (int32_t record = 0; record < count; ++record) {
+    if (!IsRecordMatches(condition, options, StoredRecord(record))) continue;
+    records.push_back(record);
+    if (firstOnly) break;
   }
+}
+
+TRecordBitSet TBrisaDataset::RecordsOf(const TIndexRuns& found) {
+  TDatasetLock lock(*this);
+  TRecordBitSet records(dataManager_->RecordCount());
+  const std::vector<int32_t>& order = dataManager_->Indexes()[static_cast<size_t>(found.index)].records;
+  for (const auto& [from, to] : found.runs)
+    for (int32_t at = from; at < to; ++at) records.Set(order[static_cast<size_t>(at)]);
+  return records;
 }
 
 }  // namespace quillo

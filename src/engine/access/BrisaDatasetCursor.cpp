@@ -133,14 +133,8 @@ int32_t TBrisaDataset::LocateVisible(int32_t recNo, bool wholeList, int32_t* end
   if (count == 0) return -1;
   if (position_ >= 0 && position_ < count && visible_[static_cast<size_t>(position_)] == recNo)
     return position_;
-  const IndexHeaderType& index = dataManager_->Indexes()[currentIndex_].header;
-  const TTableState& table = *dataManager_;
-  const uint8_t* stored = StoredRecord(recNo);
-  const std::vector<uint8_t> key(stored, stored + RecordSize());
-  const auto compareAt = [&](int32_t at) {
-    return CompareRecordKeys(index, table, key.data(),
-                             StoredRecord(visible_[static_cast<size_t>(at)]));
-  };
+  TEntryOrder order(dataManager_->Indexes(), currentIndex_, StoredRecord(recNo));
+  const auto compareAt = [&](int32_t at) { return order.Compare(visible_[static_cast<size_t>(at)]); };
   int32_t low = 0, high = count - 1, at = 0;
   while (low <= high) {
     at = low + (high - low) / 2;

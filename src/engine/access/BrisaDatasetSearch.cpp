@@ -119,8 +119,17 @@ void TBrisaDataset::FillVisibleRecords() {
 }
 
 void TBrisaDataset::FillVisibleSorted(const std::vector<int32_t>& records) {
-  // Sorted by the current key, equal keys by identity, on copies of the
-  // records (a record pointer lasts only until the next read).
+  visible_ = records;
+  // Sorted by the current key, equal keys by record number.
+  const TIndexKeys* keys = dataManager_->Indexes().Keys(currentIndex_);
+  if (keys != nullptr && keys->WholeKey()) {
+    std::sort(visible_.begin(), visible_.end(), [&](int32_t a, int32_t b) {
+      const int result = keys->Compare(keys->Key(a), keys->Key(b));
+      return result != 0 ? result < 0 : a < b;
+    });
+    return;
+  }
+  // On copies of the records: a record pointer lasts only until the next read.
   const IndexHeaderType& header = dataManager_->Indexes()[currentIndex_].header;
   const auto size = static_cast<size_t>(RecordSize());
   std::vector<uint8_t> images(records.size() * size);
@@ -128,16 +137,12 @@ void TBrisaDataset::FillVisibleSorted(const std::vector<int32_t>& records) {
     std::memcpy(images.data() + i * size, StoredRecord(records[i]), size);
   std::vector<size_t> order(records.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  const int32_t idAt = dataManager_->geometry.AutoIncOffset();
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const uint8_t* ra = images.data() + a * size;
-    const uint8_t* rb = images.data() + b * size;
-    const int result = CompareRecordKeys(header, *dataManager_, ra, rb);
-    if (result != 0) return result < 0;
-    return LoadLE<uint32_t>(ra + idAt) < LoadLE<uint32_t>(rb + idAt);
+    const int result = CompareRecordKeys(header, *dataManager_, images.data() + a * size,
+                                         images.data() + b * size);
+    return result != 0 ? result < 0 : records[a] < records[b];
   });
-  visible_.reserve(records.size());
-  for (const size_t i : order) visible_.push_back(records[i]);
+  for (size_t i = 0; i < order.size(); ++i) visible_[i] = records[order[i]];
 }
 
 bool TBrisaDataset::RecordPassesRestrictions(const uint8_t* record, bool askEvent) {
@@ -301,19 +306,20 @@ int32_t TBrisaDataset::PrepareAndLocate(const std::string& keyFields, const TVar
     return -1;
   }
 
-  // The matches of the most selective condition drive the search.
-  std::vector<int32_t> matches;
+  // The matches of the most selective condition drive the search; an index
+  // tells how many records a condition matches without listing them, and a
+  // condition without one counts as matching them all.
   size_t driver = 0;
-  std::vector<int32_t> bestMatches;
-  const int32_t selective = dataManager_->RecordCount() / 20;
+  int64_t fewest = dataManager_->RecordCount();
   for (size_t i = 0; i < conditions.size(); ++i) {
-    GetMatchedRecordsArray(conditions[i], options, matches, false);
-    if (i == 0 || matches.size() < bestMatches.size()) {
-      bestMatches.swap(matches);
+    const std::optional<TIndexRuns> runs = MatchedRuns(conditions[i], options);
+    if (runs && runs->Count() < fewest) {
+      fewest = runs->Count();
       driver = i;
     }
-    if (static_cast<int32_t>(bestMatches.size()) <= selective) break;
   }
+  std::vector<int32_t> bestMatches;
+  GetMatchedRecordsArray(conditions[driver], options, bestMatches, false);
   std::vector<int32_t> kept;
   for (const int32_t record : bestMatches) {
     bool all = true;

@@ -1,6 +1,8 @@
 #include "engine/access/SearchParser.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "engine/access/BrisaDataset.h"
 #include "engine/storage/DataManager.h"
@@ -251,12 +253,36 @@ TRecordBitSet TSearchParser::EvaluateExpression() {
 }
 
 TRecordBitSet TSearchParser::EvaluateTerm() {
-  TRecordBitSet result = EvaluateFactor();
-  while (At(TSearchKind::And)) {
+  // Conditions answered by the same index narrow one another's runs of
+  // positions before a set is made, so that a range such as "n >= 5 and
+  // n < 9" lists only the records between.
+  std::optional<TRecordBitSet> result;
+  std::vector<TIndexRuns> narrowed;
+  const auto combine = [&](TRecordBitSet set) {
+    if (result)
+      result->And(set);
+    else
+      result = std::move(set);
+  };
+  for (bool first = true; first || At(TSearchKind::And); first = false) {
+    if (!first) ++cursor_;
+    std::optional<TIndexRuns> runs;
+    if (operations_[cursor_].Kind == TSearchKind::Condition)
+      runs = dataset_.MatchedRuns(operations_[cursor_], options_);
+    if (!runs) {
+      combine(EvaluateFactor());
+      continue;
+    }
     ++cursor_;
-    result.And(EvaluateFactor());
+    const auto same = std::find_if(narrowed.begin(), narrowed.end(),
+                                   [&](const TIndexRuns& other) { return other.index == runs->index; });
+    if (same == narrowed.end())
+      narrowed.push_back(std::move(*runs));
+    else
+      same->Intersect(*runs);
   }
-  return result;
+  for (const TIndexRuns& runs : narrowed) combine(dataset_.RecordsOf(runs));
+  return std::move(*result);
 }
 
 TRecordBitSet TSearchParser::EvaluateFactor() {

@@ -151,6 +151,8 @@ class TBrisaDataManager : public TTableState {
   bool IndexFileIsStale();
   void RewriteInCurrentLayout();
   void ReleaseCaches();
+  // Brings the indexes up to date (beyond small tables) and takes their
+  // keys, so that nothing is read from the records half-way through a change.
   void BuildIndexesBeforeChange();
   void LogImage(int32_t recNo, const uint8_t* image);
   void NotifyIndexProgress(bool start, bool finish, double percent);

@@ -7,7 +7,6 @@
 #include "engine/storage/EngineError.h"
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/KeyOrder.h"
-#include "engine/storage/KeySort.h"
 #include "engine/storage/SystemStatus.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/TextCase.h"
@@ -19,6 +18,10 @@ namespace {
 
 constexpr size_t kMaxIndexName = 255;
 constexpr size_t kMaxShortIndexName = 20;
+// Searches keep copies of the records their first steps reach, up to so many.
+constexpr int kKeptDepth = 10;
+constexpr size_t kKeptImages = 8192;
+static_assert(kKeptDepth < TEntryOrder::kUnkeptDepth);
 
 [[noreturn]] void AddError(const std::string& what) {
   throw Exception("Error in TBrisaDataManager.InternalAddIndex - " + what);
@@ -32,6 +35,15 @@ bool IsPermutation(const std::vector<int32_t>& list, int32_t count) {
     seen[static_cast<size_t>(recNo)] = true;
   }
   return true;
+}
+
+// The first eight bytes of a key as a number (zeros after a shorter key):
+// two keys that differ there order as these numbers do.
+uint64_t KeyPrefix(std::string_view key) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i)
+    prefix = (prefix << 8) | (i < key.size() ? static_cast<uint8_t>(key[i]) : 0u);
+  return prefix;
 }
 
 }  // namespace
@@ -54,6 +66,7 @@ bool TIndexList::ReadDefinitions(const std::string& bytes, int32_t storedCount, 
           !IsIndexableType(table_.fieldHeaders[static_cast<size_t>(field)].FieldType))
         return false;
     index.Built = true;
+    index.keys = TIndexKeys(index.header, table_);
     read.push_back(std::move(index));
   }
   return true;
@@ -169,6 +182,7 @@ void TIndexList::InternalAddIndex(const std::string& name,
                (field->FieldType == ftString || field->FieldType == ftWideString));
   }
   index.records.resize(static_cast<size_t>(table_.RecordCount()));
+  index.keys = TIndexKeys(index.header, table_);
   indexes_.push_back(std::move(index));
   BuildIndex(indexes_.size() - 1, true);
 }
@@ -246,7 +260,9 @@ void TIndexList::BuildIndex(size_t x, bool report) {
   index.records.clear();
   if (count == 0) return;
   if (report) Notify(true, false, 0);
-  if (!SortByExtractedKeys(index.header, table_, scan_, index.records)) {
+  if (index.keys.Served() && index.keys.WholeKey()) {
+    SortByKeys(x);
+  } else {
     // The images are copied once so that the sort compares stable bytes
     // however the records cache reuses its pages.
     const size_t size = static_cast<size_t>(table_.RecordSize());
@@ -263,6 +279,29 @@ void TIndexList::BuildIndex(size_t x, bool report) {
   if (report) Notify(false, true, 100);
 }
 
+void TIndexList::SortByKeys(size_t x) {
+  const TIndexKeys& keys = *Keys(x);
+  // Sorting on the keys' leading bytes held in the entries themselves
+  // reads the keys only where those bytes tie.
+  struct Entry {
+    uint64_t prefix;
+    int32_t recNo;
+  };
+  std::vector<Entry> entries(static_cast<size_t>(table_.RecordCount()));
+  for (size_t recNo = 0; recNo < entries.size(); ++recNo) {
+    const auto number = static_cast<int32_t>(recNo);
+    entries[recNo] = {KeyPrefix(keys.Key(number)), number};
+  }
+  const bool descending = keys.Descending();
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return (a.prefix < b.prefix) != descending;
+    return keys.Compare(keys.Key(a.recNo), keys.Key(b.recNo)) < 0;
+  });
+  std::vector<int32_t>& records = indexes_[x].records;
+  records.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) records[i] = entries[i].recNo;
+}
+
 void TIndexList::BuildAllIndexes() {
   for (size_t i = 0; i < indexes_.size(); ++i) BuildIndex(i, true);
 }
@@ -276,18 +315,79 @@ void TIndexList::RebuildAllIndexes() {
   if (indexes_.size() >= 2 && progress_) progress_(false, true, 100);
 }
 
-int32_t TIndexList::InsertPosition(size_t x, const uint8_t* record) {
-  const TTableIndex& index = indexes_[x];
-  // A copy: the image may point where the record reader keeps its records.
-  const std::vector<uint8_t> copy(record, record + table_.RecordSize());
-  const uint8_t* image = copy.data();
-  size_t lo = 0, hi = index.records.size();
+const TIndexKeys* TIndexList::Keys(size_t x) {
+  const TIndexKeys& keys = indexes_[x].keys;
+  if (!keys.Served()) return nullptr;
+  if (!keys.Loaded()) LoadKeys();
+  return &keys;
+}
+
+void TIndexList::LoadKeys() {
+  std::vector<TIndexKeys*> loading;
+  for (TTableIndex& index : indexes_) {
+    if (!index.keys.Served() || index.keys.Loaded()) continue;
+    index.keys.Reset();
+    loading.push_back(&index.keys);
+  }
+  if (loading.empty()) return;
+  try {
+    scan_([&](int32_t, const uint8_t* record) {
+      for (TIndexKeys* keys : loading) keys->Append(record);
+    });
+  } catch (...) {
+    for (TIndexKeys* keys : loading) keys->Forget();
+    throw;
+  }
+}
+
+void TIndexList::RecordAdded(const uint8_t* image) {
+  for (TTableIndex& index : indexes_)
+    if (index.keys.Loaded()) index.keys.Append(image);
+}
+
+void TIndexList::RecordChanged(int32_t recNo, const uint8_t* image) {
+  probeImages_.clear();
+  for (TTableIndex& index : indexes_)
+    if (index.keys.Loaded()) index.keys.Set(recNo, image);
+}
+
+void TIndexList::RecordRemoved(int32_t recNo) {
+  probeImages_.clear();
+  for (TTableIndex& index : indexes_)
+    if (index.keys.Loaded()) index.keys.RemoveByMovingLast(recNo);
+}
+
+void TIndexList::Forget() {
+  probeImages_.clear();
+  for (TTableIndex& index : indexes_) index.keys = TIndexKeys(index.header, table_);
+}
+
+TEntryOrder::TEntryOrder(TIndexList& list, size_t index, const uint8_t* image)
+    : list_(list),
+      index_(index),
+      keys_(list.Keys(index)),
+      image_(image, image + list.table_.RecordSize()) {
+  if (keys_ != nullptr) keys_->Encode(image_.data(), key_);
+}
+
+int TEntryOrder::Compare(int32_t recNo, int depth) {
+  if (keys_ != nullptr) {
+    const int result = keys_->Compare(key_, keys_->Key(recNo));
+    if (result != 0 || keys_->WholeKey()) return result;
+  }
+  return CompareRecordKeys(list_.indexes_[index_].header, list_.table_, image_.data(),
+                           list_.ProbeImage(recNo, depth));
+}
+
+int32_t TIndexList::InsertPosition(size_t x, const uint8_t* image) {
+  TEntryOrder order(*this, x, image);
+  const std::vector<int32_t>& records = indexes_[x].records;
+  size_t lo = 0, hi = records.size();
   // New records mostly come last (index 0 is in the order they were added).
-  if (hi > 0 && CompareRecordKeys(index.header, table_, image, read_(index.records[hi - 1])) >= 0)
-    return static_cast<int32_t>(hi);
+  if (hi > 0 && order.Compare(records[hi - 1], 0) >= 0) return static_cast<int32_t>(hi);
   for (int depth = 0; lo < hi; ++depth) {
     const size_t mid = lo + (hi - lo) / 2;
-    if (CompareRecordKeys(index.header, table_, image, ProbeImage(index.records[mid], depth)) < 0)
+    if (order.Compare(records[mid], depth) < 0)
       hi = mid;
     else
       lo = mid + 1;
@@ -296,8 +396,6 @@ int32_t TIndexList::InsertPosition(size_t x, const uint8_t* record) {
 }
 
 const uint8_t* TIndexList::ProbeImage(int32_t recNo, int depth) {
-  constexpr int kKeptDepth = 10;
-  constexpr size_t kKeptImages = 8192;
   if (depth >= kKeptDepth) return read_(recNo);
   const auto found = probeImages_.find(recNo);
   if (found != probeImages_.end()) return found->second.data();
@@ -309,27 +407,55 @@ const uint8_t* TIndexList::ProbeImage(int32_t recNo, int depth) {
 }
 
 int32_t TIndexList::FindInIndex(size_t x, int32_t recNo, int32_t count) {
-  const TTableIndex& index = indexes_[x];
+  const std::vector<int32_t>& records = indexes_[x].records;
   const size_t n =
-      count < 0 ? index.records.size() : std::min(index.records.size(), static_cast<size_t>(count));
-  const size_t size = static_cast<size_t>(table_.RecordSize());
-  const uint8_t* record = read_(recNo);
-  const std::vector<uint8_t> image(record, record + size);
+      count < 0 ? records.size() : std::min(records.size(), static_cast<size_t>(count));
+  TEntryOrder order(*this, x, read_(recNo));
   // The first entry whose key is not below the record's, then along the
   // run of equal keys.
   size_t lo = 0, hi = n;
-  while (lo < hi) {
+  for (int depth = 0; lo < hi; ++depth) {
     const size_t mid = lo + (hi - lo) / 2;
-    if (CompareRecordKeys(index.header, table_, read_(index.records[mid]), image.data()) < 0)
+    if (order.Compare(records[mid], depth) > 0)
       lo = mid + 1;
     else
       hi = mid;
   }
   for (size_t i = lo; i < n; ++i) {
-    if (index.records[i] == recNo) return static_cast<int32_t>(i);
-    if (CompareRecordKeys(index.header, table_, read_(index.records[i]), image.data()) != 0) break;
+    if (records[i] == recNo) return static_cast<int32_t>(i);
+    if (order.Compare(records[i]) != 0) break;
   }
   return -1;
+}
+
+std::pair<int32_t, int32_t> TIndexList::EqualRange(size_t x, const uint8_t* value, bool partial) {
+  const TTableIndex& index = indexes_[x];
+  const TIndexKeys* keys = Keys(x);
+  std::string key;
+  if (keys != nullptr) keys->Encode(value, key);
+  const int32_t field = index.header.FieldNumbers[0];
+  const bool ignoreCase = index.header.AllCaseInsensitive || index.header.IsCaseInsensitive(0);
+  // value against the leading field of an entry, in the index's order.
+  const auto compare = [&](size_t at) {
+    const int32_t recNo = index.records[at];
+    if (keys != nullptr) return keys->Compare(key, keys->Key(recNo), partial);
+    const int result = CompareFieldValues(table_, field, value, read_(recNo), ignoreCase, partial);
+    const bool descending = field != kAutoIncFieldNo &&
+                            (!index.header.IsAscending(0) || index.header.AllDescending);
+    return descending ? -result : result;
+  };
+  const auto partition = [&](auto before) {
+    size_t low = 0, high = index.records.size();
+    while (low < high) {
+      const size_t middle = low + (high - low) / 2;
+      if (before(compare(middle)))
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return static_cast<int32_t>(low);
+  };
+  return {partition([](int c) { return c > 0; }), partition([](int c) { return c >= 0; })};
 }
 
 }  // namespace quillo

@@ -1,16 +1,21 @@
 #pragma once
 // The indexes of an open table: each a definition and the table's record
 // numbers sorted by its key, kept whole in memory and stored in the index
-// file. Index 0 is the unique index on the autoinc column. Lists that a
-// change did not keep up are marked not Built and sorted when next needed.
+// file, with the keys of its leading field kept beside the list where the
+// field has them. Index 0 is the unique index on the autoinc column. Lists
+// that a change did not keep up are marked not Built and sorted when next
+// needed.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/IndexHeader.h"
+#include "engine/storage/IndexKeys.h"
 #include "engine/storage/TableState.h"
 
 namespace quillo {
@@ -19,6 +24,29 @@ struct TTableIndex {
   IndexHeaderType header;
   std::vector<int32_t> records;
   bool Built = false;
+  TIndexKeys keys;  // by record number, whether or not the list is Built
+};
+
+class TIndexList;
+
+// A record image placed against the records of one index: by the index's
+// keys, reading records only where the keys do not decide.
+class TEntryOrder {
+ public:
+  TEntryOrder(TIndexList& list, size_t index, const uint8_t* image);
+  // Negative, zero or positive as the image sorts before, with or after
+  // record recNo. depth: the step of a binary search, whose first steps
+  // keep the records they read for the next searches.
+  int Compare(int32_t recNo, int depth = kUnkeptDepth);
+
+  static constexpr int kUnkeptDepth = 1 << 20;
+
+ private:
+  TIndexList& list_;
+  size_t index_;
+  const TIndexKeys* keys_;
+  std::string key_;
+  std::vector<uint8_t> image_;  // a copy: record pointers last until the next read
 };
 
 class TIndexList {
@@ -57,7 +85,7 @@ class TIndexList {
   void CreateDefaultIndexes(bool autoIndexes);
   void Clear() {
     indexes_.clear();
-    ForgetRecordImages();
+    probeImages_.clear();
   }
 
   void BuildIndex(size_t index, bool report);
@@ -66,12 +94,27 @@ class TIndexList {
 
   // Where a record with this image belongs in the index's list.
   int32_t InsertPosition(size_t index, const uint8_t* image);
-  // Insert searches keep copies of the records their first steps reach,
-  // which the next searches reach again; a change to any stored record
-  // must forget them.
-  void ForgetRecordImages() { probeImages_.clear(); }
   // The position of recNo among the first count entries (-1: all), or -1.
   int32_t FindInIndex(size_t index, int32_t recNo, int32_t count = -1);
+  // The keys of the index (taken first when they are not held yet), or
+  // null when its leading field has none.
+  const TIndexKeys* Keys(size_t index);
+  // The entries [first, last) of a Built list whose leading field equals
+  // that of value (laid out as a record); partial: a string field equals
+  // when it begins with value's text. Strings compare with or without case
+  // as the index orders them.
+  std::pair<int32_t, int32_t> EqualRange(size_t index, const uint8_t* value, bool partial);
+
+  // What is kept of the records' contents follows every change: keys are
+  // taken before a change (so none is read half-way through it) and kept
+  // up by the three calls after it; Forget drops them all.
+  void LoadKeys();
+  void RecordAdded(const uint8_t* image);
+  void RecordChanged(int32_t recNo, const uint8_t* image);
+  // The last record moved into recNo's slot.
+  void RecordRemoved(int32_t recNo);
+  // Also takes the keys' layout anew, as after the record layout changed.
+  void Forget();
 
   size_t Count() const { return indexes_.size(); }
   TTableIndex& operator[](size_t index) { return indexes_[index]; }
@@ -91,8 +134,13 @@ class TIndexList {
   void Notify(bool start, bool finish, double percent);
   bool IsTableField(const std::string& name) const;
   // A record's image for a search step at this depth: kept for the first
-  // steps, read through the table for the rest.
+  // steps, read through the table for the rest. Inserts into lists of
+  // fields without keys keep copies of the records their first steps
+  // reach, which the next inserts reach again.
   const uint8_t* ProbeImage(int32_t recNo, int depth);
+  friend class TEntryOrder;
+  // Sorts the list of a one-field index by its keys.
+  void SortByKeys(size_t index);
 
   TTableState& table_;
   RecordReader read_;

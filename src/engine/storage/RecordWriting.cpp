@@ -30,6 +30,7 @@ bool TBrisaDataManager::IndexUpdateDue() {
 
 void TBrisaDataManager::BuildIndexesBeforeChange() {
   if (tableHeader.RecordCount > kSmallTableLimit) indexes_.BuildAllIndexes();
+  indexes_.LoadKeys();
 }
 
 void TBrisaDataManager::LogImage(int32_t recNo, const uint8_t* image) {
@@ -48,6 +49,7 @@ int32_t TBrisaDataManager::koAddRecord(const uint8_t* image, size_t cur) {
   const int32_t recNo = tableHeader.RecordCount;
   records_->AppendSlot(image);
   ++tableHeader.RecordCount;
+  indexes_.RecordAdded(image);
 
   const bool due = IndexUpdateDue();
   int32_t position = 0;
@@ -101,10 +103,10 @@ int32_t TBrisaDataManager::koModifyRecord(const uint8_t* image, size_t cur, int3
       if (i == cur) position = at;
     }
     std::memcpy(records_->GetRecord(recNo), image, static_cast<size_t>(RecordSize()));
-    indexes_.ForgetRecordImages();
+    indexes_.RecordChanged(recNo, image);
     LogImage(recNo, image);
   } catch (...) {
-    indexes_.ForgetRecordImages();
+    indexes_.Forget();
     records_->UnlockRecordPage(recNo);
     throw;
   }
@@ -153,7 +155,7 @@ int32_t TBrisaDataManager::koDeleteRecord(size_t cur, int32_t recNo) {
     --tableHeader.RecordCount;
   }
   records_->RemoveSlot(recNo);
-  indexes_.ForgetRecordImages();
+  indexes_.RecordRemoved(recNo);
   FlushIfDue();
   return position;
 }

@@ -34,7 +34,7 @@ void TBrisaDataManager::ConvertToCurrentTable() {
                     "\r\nPlease contact the maker of this program to convert the table.");
   }
   RewriteInCurrentLayout();
-  indexes_.ForgetRecordImages();
+  indexes_.Forget();
   if (version < kCaseIndexVersion) {
     for (const TFieldHeader& field : fieldHeaders)
       if ((field.FieldType == ftString || field.FieldType == ftWideString) &&

@@ -198,7 +198,10 @@ TEST_F(SearchExpressionTest, IndexAnswersEqualRecordByRecordAnswers) {
       "I = 5", "I <> 5", "I < 10", "I <= 10", "I > 90", "I >= 90", "I is null", "I is not null",
       "S = 'ab'", "S = 'a*'", "S <> 'a'", "S < 'b'", "S <= 'B'", "S >= 'b'", "S > 'aB'", "S = ''",
       "S like 'a%'", "S not like '%b_'", "L < 0", "L = -3", "D = '2024-01-12'", "D >= '2024-01-13'",
-      "not (I < 50 or S = 'a') and L > 0", "(I > 10 and I < 20) or (S = 'b' and not L = 1)"};
+      "not (I < 50 or S = 'a') and L > 0", "(I > 10 and I < 20) or (S = 'b' and not L = 1)",
+      // Conditions on one index narrowing each other, also across others.
+      "I >= 20 and I < 40 and I <> 30", "I <> 5 and S >= 'a' and I <> 50 and S < 'b'",
+      "L > -2 and L < 2 and L <> 0", "I = 5 and I = 6", "I > 90 and (I < 95 or S = 'a')"};
   TSearchParser parser(*table);
   TBrisaDataManager& manager = *table->DataManager();
   for (const TFilterOptions options : {0u, unsigned{foCaseInsensitive}, unsigned{foNoPartialCompare},
