@@ -180,6 +180,8 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   std::optional<TIndexRuns> MatchedRuns(const TSearchOperation& condition, TFilterOptions options);
   // The records at the runs' positions.
   TRecordBitSet RecordsOf(const TIndexRuns& found);
+  // The same in the index's order (firstOnly: the first of them).
+  void ListRecords(const TIndexRuns& found, std::vector<int32_t>& records, bool firstOnly);
   // Whether a stored record belongs to the visible records by the master
   // link and the filter expression, and (askEvent) by OnFilterRecord.
   bool RecordPassesRestrictions(const uint8_t* record, bool askEvent);

@@ -249,18 +249,31 @@ void TBrisaDataset::GetMatchedRecordsArray(const TSearchOperation& condition,
   TDatasetLock lock(*this);
   records.clear();
   if (const std::optional<TIndexRuns> found = MatchedRuns(condition, options)) {
-    const std::vector<int32_t>& order = dataManager_->Indexes()[static_cast<size_t>(found->index)].records;
-    for (const auto& [from, to] : found->runs) {
-      records.insert(records.end(), order.begin() + from, order.begin() + (firstOnly ? from + 1 : to));
-      if (firstOnly) return;
-    }
+    ListRecords(*found, records, firstOnly);
+    return;
+  }
+  if (!firstOnly) {
+    // The whole table in long runs straight from the file.
+    dataManager_->ScanRecords([&](int32_t record, const uint8_t* image) {
+      if (IsRecordMatches(condition, options, image)) records.push_back(record);
+    });
     return;
   }
   const int32_t count = dataManager_->RecordCount();
   for (int32_t record = 0; record < count; ++record) {
     if (!IsRecordMatches(condition, options, StoredRecord(record))) continue;
     records.push_back(record);
-    if (firstOnly) break;
+    break;
+  }
+}
+
+void TBrisaDataset::ListRecords(const TIndexRuns& found, std::vector<int32_t>& records,
+                                bool firstOnly) {
+  TDatasetLock lock(*this);
+  const std::vector<int32_t>& order = dataManager_->Indexes()[static_cast<size_t>(found.index)].records;
+  for (const auto& [from, to] : found.runs) {
+    records.insert(records.end(), order.begin() + from, order.begin() + (firstOnly ? from + 1 : to));
+    if (firstOnly) return;
   }
 }
 

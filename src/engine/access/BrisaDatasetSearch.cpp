@@ -306,20 +306,25 @@ int32_t TBrisaDataset::PrepareAndLocate(const std::string& keyFields, const TVar
     return -1;
   }
 
-  // The matches of the most selective condition drive the search; an index
+  // The matches of the most selective condition drive the search, the
+  // first that matches at most a twentieth of the records at once; an index
   // tells how many records a condition matches without listing them, and a
   // condition without one counts as matching them all.
   size_t driver = 0;
-  int64_t fewest = dataManager_->RecordCount();
-  for (size_t i = 0; i < conditions.size(); ++i) {
-    const std::optional<TIndexRuns> runs = MatchedRuns(conditions[i], options);
-    if (runs && runs->Count() < fewest) {
-      fewest = runs->Count();
+  std::optional<TIndexRuns> fewest;
+  const int64_t selective = dataManager_->RecordCount() / 20;
+  for (size_t i = 0; i < conditions.size() && !(fewest && fewest->Count() <= selective); ++i) {
+    std::optional<TIndexRuns> runs = MatchedRuns(conditions[i], options);
+    if (runs && (!fewest || runs->Count() < fewest->Count())) {
+      fewest = std::move(runs);
       driver = i;
     }
   }
   std::vector<int32_t> bestMatches;
-  GetMatchedRecordsArray(conditions[driver], options, bestMatches, false);
+  if (fewest)
+    ListRecords(*fewest, bestMatches, false);
+  else
+    GetMatchedRecordsArray(conditions[driver], options, bestMatches, false);
   std::vector<int32_t> kept;
   for (const int32_t record : bestMatches) {
     bool all = true;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,12 +20,6 @@ namespace {
 
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int Whence(SeekOrigin origin) {
-  return origin == SeekOrigin::Beginning ? SEEK_SET
-         : origin == SeekOrigin::Current ? SEEK_CUR
-                                         : SEEK_END;
 }
 
 }  // namespace
@@ -91,6 +86,7 @@ bool TDiskFile::OpenDescriptor(bool create) {
     return false;
   }
   handle_ = fd;
+  position_ = 0;
   return true;
 }
 
@@ -122,11 +118,11 @@ void TDiskFile::Flush() {
 
 void TDiskFile::Reopen() {
   if (handle_ < 0) return;
-  const off_t position = ::lseek(handle_, 0, SEEK_CUR);
+  const int64_t position = position_;
   ::close(handle_);
   handle_ = -1;
   OpenWithReadOnlyFallback(Path());
-  ::lseek(handle_, position, SEEK_SET);
+  position_ = position;
 }
 
 void TDiskFile::SetExclusive(bool exclusive) {
@@ -144,30 +140,43 @@ void TDiskFile::SetReadOnly(bool readOnly) {
 void TDiskFile::SetSize(int32_t size) {
   if (handle_ < 0 || size < 0 || ::ftruncate(handle_, size) != 0)
     throw Exception("Cannot set the size of " + DoubleQuoted(Path()) + ": " + std::strerror(errno));
-  ::lseek(handle_, size, SEEK_SET);
+  position_ = size;
 }
 
 int32_t TDiskFile::Read(void* buffer, int32_t count) {
   if (handle_ < 0 || count <= 0) return 0;
-  const ssize_t got = ::read(handle_, buffer, static_cast<size_t>(count));
-  return got < 0 ? 0 : static_cast<int32_t>(got);
+  const ssize_t got = ::pread(handle_, buffer, static_cast<size_t>(count), position_);
+  if (got <= 0) return 0;
+  position_ += got;
+  return static_cast<int32_t>(got);
 }
 
 int32_t TDiskFile::Seek(int32_t offset, SeekOrigin origin) {
   if (handle_ < 0) return -1;
-  return Clamp32(::lseek(handle_, offset, Whence(origin)));
+  int64_t base = 0;
+  if (origin == SeekOrigin::Current) base = position_;
+  if (origin == SeekOrigin::End) {
+    struct stat status {};
+    if (::fstat(handle_, &status) != 0) return -1;
+    base = status.st_size;
+  }
+  // A place before the start is refused and the position kept.
+  if (base + offset < 0) return -1;
+  position_ = base + offset;
+  return Clamp32(position_);
 }
 
 int32_t TDiskFile::Write(const void* buffer, int32_t count) {
   if (handle_ < 0 || count < 0) return 0;
   if (count == 0) {
     // Nothing is written either way; a failed truncation shows in the size.
-    const off_t position = ::lseek(handle_, 0, SEEK_CUR);
-    if (position >= 0 && ::ftruncate(handle_, position) != 0) return 0;
+    if (::ftruncate(handle_, position_) != 0) return 0;
     return 0;
   }
-  const ssize_t put = ::write(handle_, buffer, static_cast<size_t>(count));
-  return put < 0 ? 0 : static_cast<int32_t>(put);
+  const ssize_t put = ::pwrite(handle_, buffer, static_cast<size_t>(count), position_);
+  if (put <= 0) return 0;
+  position_ += put;
+  return static_cast<int32_t>(put);
 }
 
 // ---- TMemoryFile

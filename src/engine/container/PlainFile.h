@@ -85,6 +85,8 @@ class TDiskFile : public TAbstractFile {
   void Reopen();
 
   int handle_ = -1;
+  // Kept here and passed to every read and write: a seek costs no call.
+  int64_t position_ = 0;
   std::string directory_;
 };
 

@@ -444,8 +444,8 @@ std::pair<int32_t, int32_t> TIndexList::EqualRange(size_t x, const uint8_t* valu
                             (!index.header.IsAscending(0) || index.header.AllDescending);
     return descending ? -result : result;
   };
-  const auto partition = [&](auto before) {
-    size_t low = 0, high = index.records.size();
+  // The first place in [low, high) where before no longer holds.
+  const auto partition = [&](size_t low, size_t high, auto before) {
     while (low < high) {
       const size_t middle = low + (high - low) / 2;
       if (before(compare(middle)))
@@ -455,7 +455,21 @@ std::pair<int32_t, int32_t> TIndexList::EqualRange(size_t x, const uint8_t* valu
     }
     return static_cast<int32_t>(low);
   };
-  return {partition([](int c) { return c > 0; }), partition([](int c) { return c >= 0; })};
+  // One search down to an equal entry, then its run's two ends.
+  size_t low = 0, high = index.records.size();
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    const int c = compare(middle);
+    if (c > 0) {
+      low = middle + 1;
+    } else if (c < 0) {
+      high = middle;
+    } else {
+      return {partition(low, middle, [](int r) { return r > 0; }),
+              partition(middle + 1, high, [](int r) { return r >= 0; })};
+    }
+  }
+  return {static_cast<int32_t>(low), static_cast<int32_t>(low)};
 }
 
 }  // namespace quillo
