@@ -170,6 +170,13 @@ void Model::Restart() {
   dummySee_.count = 64;
 }
 
+State* Model::StateOf(Context* context, uint8_t symbol) {
+  if (context->numStats == 1) return context->OneState();
+  State* p = StatesAt(context->Stats());
+  while (p->symbol != symbol) ++p;
+  return p;
+}
+
 uint16_t& Model::BinaryCell(Context* context) {
   const State* s = context->OneState();
   const Context* suffix = ContextAt(context->Suffix());
@@ -440,12 +447,7 @@ Context* Model::CreateSuccessors(bool skip, State* p1) {
   }
   do {
     pc = ContextAt(pc->Suffix());
-    if (pc->numStats != 1) {
-      p = StatesAt(pc->Stats());
-      while (p->symbol != foundState_->symbol) ++p;
-    } else {
-      p = pc->OneState();
-    }
+    p = StateOf(pc, foundState_->symbol);
   loopEntry:
     if (p->Successor() != upBranch) {
       pc = ContextAt(p->Successor());
@@ -458,8 +460,7 @@ noLoop:
   State up{heap_.Base()[upBranch], 0, 0, 0};
   up.SetSuccessor(upBranch + 1);
   if (pc->numStats != 1) {
-    p = StatesAt(pc->Stats());
-    while (p->symbol != up.symbol) ++p;
+    p = StateOf(pc, up.symbol);
     const uint32_t cf = p->freq - 1u;
     const uint32_t s0 = pc->summFreq - pc->numStats - cf;
     up.freq = static_cast<uint8_t>(1 + ((2 * cf <= s0) ? (5 * cf > s0) : ((2 * cf + 3 * s0 - 1) / (2 * s0))));
@@ -477,6 +478,16 @@ void Model::UpdateModel() {
   const State fs = *foundState_;
   State* p = nullptr;
   Context* pc = ContextAt(minContext_->Suffix());
+  // At the model's order, a suffix whose state for the symbol already leads
+  // to a context hands that context on unchanged: its frequency stays.
+  if (!orderFall_ && pc) {
+    const uint32_t next = StateOf(pc, fs.symbol)->Successor();
+    if (next > heap_.TextEnd()) {
+      foundState_->SetSuccessor(next);
+      minContext_ = maxContext_ = ContextAt(next);
+      return;
+    }
+  }
   if (fs.freq < kMaxFreq / 4 && pc) {
     if (pc->numStats != 1) {
       p = StatesAt(pc->Stats());

@@ -52,6 +52,7 @@ class Model {
   void Restart();
   void RestartExhausted();
   void ClearMask();
+  State* StateOf(Context* context, uint8_t symbol);  // the symbol must be there
   Context* CreateChild(Context* parent, State* parentState, const State& first);
   uint16_t& BinaryCell(Context* context);
   See* EscapeEstimate(int unmasked);  // sets subRange_.scale

@@ -89,8 +89,10 @@ struct KnownAnswer {
 
 // The streams of the published coder that this model reproduces. binary-8k
 // runs zeros past the model order into the empty deepest context of a fresh
-// model. The text ones (text-20k, chunk-plus-one, restart) are kept beside
-// them but not yet matched.
+// model; the text streams revisit contexts at the model's order whose suffix
+// already leads on; chunk-plus-one is two records, the second of one byte.
+// restart (a 1 MiB model running out of memory) is kept beside them but not
+// yet matched.
 TEST(PpmdTest, KnownAnswerStreamsBothWays) {
   const KnownAnswer cases[] = {
       {"one-byte.in", "one-byte.m2", clDefault},
@@ -99,6 +101,9 @@ TEST(PpmdTest, KnownAnswerStreamsBothWays) {
       {"hello.in", "hello.m3", clMax},
       {"binary-8k.in", "binary-8k.m2", clDefault},
       {"binary-8k.in", "binary-8k.m3", clMax},
+      {"text-20k.in", "text-20k.m2", clDefault},
+      {"text-20k.in", "text-20k.m3", clMax},
+      {"chunk-plus-one.in", "chunk-plus-one.m2", clDefault},
   };
   for (const KnownAnswer& c : cases) {
     SCOPED_TRACE(c.packed);
