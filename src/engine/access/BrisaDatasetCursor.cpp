@@ -133,7 +133,7 @@ int32_t TBrisaDataset::LocateVisible(int32_t recNo, bool wholeList, int32_t* end
   if (count == 0) return -1;
   if (position_ >= 0 && position_ < count && visible_[static_cast<size_t>(position_)] == recNo)
     return position_;
-  TEntryOrder order(dataManager_->Indexes(), currentIndex_, StoredRecord(recNo));
+  TEntryOrder order(dataManager_->Indexes(), currentIndex_, recNo);
   const auto compareAt = [&](int32_t at) { return order.Compare(visible_[static_cast<size_t>(at)]); };
   int32_t low = 0, high = count - 1, at = 0;
   while (low <= high) {

@@ -325,12 +325,32 @@ int32_t TBrisaDataset::PrepareAndLocate(const std::string& keyFields, const TVar
     ListRecords(*fewest, bestMatches, false);
   else
     GetMatchedRecordsArray(conditions[driver], options, bestMatches, false);
+  // The other conditions (all "=") are checked on the keys of the index
+  // that answers them where it keeps keys, else on the record.
+  struct KeyCheck {
+    const TIndexKeys* keys = nullptr;
+    std::string value;
+  };
+  std::vector<KeyCheck> keyChecks(conditions.size());
+  for (size_t i = 0; i < conditions.size(); ++i) {
+    const int32_t index = IndexForCondition(*dataManager_, conditions[i], options);
+    if (index < 0) continue;
+    KeyCheck& check = keyChecks[i];
+    check.keys = dataManager_->Indexes().Keys(static_cast<size_t>(index));
+    if (check.keys != nullptr) check.keys->Encode(conditions[i].Value.data(), check.value);
+  }
+  const auto holds = [&](size_t i, int32_t record) {
+    const KeyCheck& check = keyChecks[i];
+    if (check.keys == nullptr) return IsRecordMatches(conditions[i], options, StoredRecord(record));
+    return check.keys->Compare(check.value, check.keys->Key(record), conditions[i].Partial) == 0;
+  };
+  const bool restricted = HasRestrictions() || (Filtered() && OnFilterRecord);
   std::vector<int32_t> kept;
   for (const int32_t record : bestMatches) {
     bool all = true;
-    for (size_t i = 0; all && i < conditions.size(); ++i)
-      all = i == driver || IsRecordMatches(conditions[i], options, StoredRecord(record));
-    if (all && RecordPassesRestrictions(StoredRecord(record), true)) kept.push_back(record);
+    for (size_t i = 0; all && i < conditions.size(); ++i) all = i == driver || holds(i, record);
+    if (all && (!restricted || RecordPassesRestrictions(StoredRecord(record), true)))
+      kept.push_back(record);
   }
   if (kept.empty()) return -1;
   if (kept.size() > 9) {
@@ -341,16 +361,9 @@ int32_t TBrisaDataset::PrepareAndLocate(const std::string& keyFields, const TVar
     return -1;
   }
   // The first in the current index's order; among equal keys the first kept.
-  const IndexHeaderType& header = dataManager_->Indexes()[currentIndex_].header;
   int32_t best = kept[0];
-  std::vector<uint8_t> bestImage(StoredRecord(best), StoredRecord(best) + RecordSize());
-  for (size_t i = 1; i < kept.size(); ++i) {
-    const uint8_t* image = StoredRecord(kept[i]);
-    if (CompareRecordKeys(header, *dataManager_, image, bestImage.data()) < 0) {
-      best = kept[i];
-      bestImage.assign(image, image + RecordSize());
-    }
-  }
+  for (size_t i = 1; i < kept.size(); ++i)
+    if (TEntryOrder(dataManager_->Indexes(), currentIndex_, kept[i]).Compare(best) < 0) best = kept[i];
   return best;
 }
 

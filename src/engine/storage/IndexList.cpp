@@ -370,12 +370,27 @@ TEntryOrder::TEntryOrder(TIndexList& list, size_t index, const uint8_t* image)
   if (keys_ != nullptr) keys_->Encode(image_.data(), key_);
 }
 
+TEntryOrder::TEntryOrder(TIndexList& list, size_t index, int32_t recNo)
+    : list_(list), index_(index), keys_(list.Keys(index)), recNo_(recNo) {
+  if (recNo < 0 || recNo >= list.table_.RecordCount())
+    throw Exception("Error in TIndexList - record " + std::to_string(recNo) + " does not exist.");
+  if (keys_ != nullptr) key_ = keys_->Key(recNo);
+}
+
+const uint8_t* TEntryOrder::Image() {
+  if (image_.empty()) {
+    const uint8_t* record = list_.read_(recNo_);
+    image_.assign(record, record + list_.table_.RecordSize());
+  }
+  return image_.data();
+}
+
 int TEntryOrder::Compare(int32_t recNo, int depth) {
   if (keys_ != nullptr) {
     const int result = keys_->Compare(key_, keys_->Key(recNo));
     if (result != 0 || keys_->WholeKey()) return result;
   }
-  return CompareRecordKeys(list_.indexes_[index_].header, list_.table_, image_.data(),
+  return CompareRecordKeys(list_.indexes_[index_].header, list_.table_, Image(),
                            list_.ProbeImage(recNo, depth));
 }
 
@@ -410,7 +425,7 @@ int32_t TIndexList::FindInIndex(size_t x, int32_t recNo, int32_t count) {
   const std::vector<int32_t>& records = indexes_[x].records;
   const size_t n =
       count < 0 ? records.size() : std::min(records.size(), static_cast<size_t>(count));
-  TEntryOrder order(*this, x, read_(recNo));
+  TEntryOrder order(*this, x, recNo);
   // The first entry whose key is not below the record's, then along the
   // run of equal keys.
   size_t lo = 0, hi = n;

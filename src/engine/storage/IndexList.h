@@ -34,6 +34,8 @@ class TIndexList;
 class TEntryOrder {
  public:
   TEntryOrder(TIndexList& list, size_t index, const uint8_t* image);
+  // Record recNo of the table, read only if its keys do not decide.
+  TEntryOrder(TIndexList& list, size_t index, int32_t recNo);
   // Negative, zero or positive as the image sorts before, with or after
   // record recNo. depth: the step of a binary search, whose first steps
   // keep the records they read for the next searches.
@@ -42,10 +44,13 @@ class TEntryOrder {
   static constexpr int kUnkeptDepth = 1 << 20;
 
  private:
+  const uint8_t* Image();
+
   TIndexList& list_;
   size_t index_;
   const TIndexKeys* keys_;
   std::string key_;
+  int32_t recNo_ = -1;          // whose image is read when first needed
   std::vector<uint8_t> image_;  // a copy: record pointers last until the next read
 };
 
