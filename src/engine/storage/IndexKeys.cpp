@@ -48,6 +48,7 @@ TIndexKeys::TIndexKeys(const IndexHeaderType& index, const TTableState& table) {
     kind_ = Kind::Unsigned;
     offset_ = table.geometry.AutoIncOffset();
     width_ = 4;
+    fixedLength_ = 1 + 4;
     return;
   }
   if (field < 0 || static_cast<size_t>(field) >= table.fieldHeaders.size()) return;
@@ -95,12 +96,15 @@ TIndexKeys::TIndexKeys(const IndexHeaderType& index, const TTableState& table) {
     default:
       break;
   }
+  if (kind_ != Kind::String && kind_ != Kind::None)
+    fixedLength_ = 1 + static_cast<size_t>(kind_ == Kind::Boolean ? 1 : width_);
 }
 
 void TIndexKeys::Encode(const uint8_t* record, std::string& key) const {
   key.clear();
   if (nullByte_ >= 0 && (record[nullByte_] & nullMask_) != 0) {
     key.push_back(static_cast<char>(kNullFlag));
+    if (fixedLength_ > 0) key.resize(fixedLength_, '\0');
     return;
   }
   key.push_back(static_cast<char>(kValueFlag));
@@ -152,8 +156,11 @@ void TIndexKeys::Forget() {
 }
 
 std::string_view TIndexKeys::Key(int32_t recNo) const {
-  const uint8_t* at = bytes_.data() + starts_[static_cast<size_t>(recNo)];
-  return {reinterpret_cast<const char*>(at + kLengthBytes), LoadLE<uint16_t>(at)};
+  const auto at = static_cast<size_t>(recNo);
+  if (fixedLength_ > 0)
+    return {reinterpret_cast<const char*>(bytes_.data() + at * fixedLength_), fixedLength_};
+  const uint8_t* start = bytes_.data() + starts_[at];
+  return {reinterpret_cast<const char*>(start + kLengthBytes), LoadLE<uint16_t>(start)};
 }
 
 uint32_t TIndexKeys::Store(std::string_view key) {
@@ -169,24 +176,33 @@ uint32_t TIndexKeys::Store(std::string_view key) {
 void TIndexKeys::Append(const uint8_t* record) {
   std::string key;
   Encode(record, key);
-  starts_.push_back(Store(key));
+  if (fixedLength_ > 0)
+    bytes_.insert(bytes_.end(), key.begin(), key.end());
+  else
+    starts_.push_back(Store(key));
 }
 
 void TIndexKeys::Set(int32_t recNo, const uint8_t* record) {
   std::string key;
   Encode(record, key);
-  const size_t oldSize = Key(recNo).size();
-  if (oldSize == key.size()) {
-    const size_t at = starts_[static_cast<size_t>(recNo)] + kLengthBytes;
+  const std::string_view old = Key(recNo);
+  if (old.size() == key.size()) {
+    const auto at = static_cast<size_t>(old.data() - reinterpret_cast<const char*>(bytes_.data()));
     std::copy(key.begin(), key.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
     return;
   }
-  unused_ += kLengthBytes + oldSize;
+  unused_ += kLengthBytes + old.size();
   starts_[static_cast<size_t>(recNo)] = Store(key);
   CompactWhenWasteful();
 }
 
 void TIndexKeys::RemoveByMovingLast(int32_t recNo) {
+  if (fixedLength_ > 0) {
+    const auto last = bytes_.end() - static_cast<std::ptrdiff_t>(fixedLength_);
+    std::copy(last, bytes_.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(recNo) * fixedLength_));
+    bytes_.erase(last, bytes_.end());
+    return;
+  }
   unused_ += kLengthBytes + Key(recNo).size();
   starts_[static_cast<size_t>(recNo)] = starts_.back();
   starts_.pop_back();

@@ -3,8 +3,9 @@
 // memory by record number as bytes that order as the field does: inserts,
 // index searches and index building compare these instead of reading
 // records. A key is a flag byte (0 NULL, 1 a value) and then the value:
-// integers big-endian with the sign bit flipped, strings as the
-// collation's rank bytes (the upper-case ranks for a field without case).
+// integers big-endian with the sign bit flipped (zeros for NULL), strings
+// as the collation's rank bytes (the upper-case ranks for a field without
+// case).
 // Keys are always ascending; the index's direction applies when they are
 // compared. Fields whose order these bytes would not give exactly (floats,
 // wide strings, strings without a collation table, BCD) have no keys.
@@ -72,10 +73,13 @@ class TIndexKeys {
   bool descending_ = false;
   std::array<uint8_t, 256> ranks_{};
 
+  // Number keys all have one length and lie at recNo * fixedLength_;
+  // string keys lie anywhere in bytes_, each after its 2-byte length.
+  size_t fixedLength_ = 0;
   bool loaded_ = false;
-  std::vector<uint32_t> starts_;  // by record number: where its key is in bytes_
-  std::vector<uint8_t> bytes_;    // keys, each after its 2-byte length
-  size_t unused_ = 0;             // bytes of replaced keys
+  std::vector<uint32_t> starts_;  // by record number: where its string key is
+  std::vector<uint8_t> bytes_;
+  size_t unused_ = 0;  // bytes of replaced string keys
 };
 
 }  // namespace quillo

@@ -121,37 +121,44 @@ TEST_F(IndexKeysTest, FloatsAndMultiFieldTailsAreLeftToRecordComparison) {
 }
 
 TEST_F(IndexKeysTest, KeysFollowChangesByRecordNumber) {
-  const TIndexKeys blank(OneFieldIndex(kName, true, false), table_);
-  TIndexKeys keys = blank;
-  keys.Reset();
-  for (const auto& record : records_) keys.Append(record.data());
-  std::vector<std::vector<uint8_t>> model = records_;
-  const auto expectKeysOf = [&](const std::vector<std::vector<uint8_t>>& images) {
+  // Strings of changing length (kept anywhere, compacted when many are
+  // replaced) and numbers (kept at fixed places), NULL or not.
+  for (const Field field : {kName, kInt}) {
+    SCOPED_TRACE("field " + std::to_string(field));
+    const TIndexKeys blank(OneFieldIndex(field, true, false), table_);
+    TIndexKeys keys = blank;
+    keys.Reset();
+    for (const auto& record : records_) keys.Append(record.data());
+    std::vector<std::vector<uint8_t>> model = records_;
+    std::mt19937 random(11);
+    for (int step = 0; step < 40000; ++step) {
+      const auto recNo = static_cast<int32_t>(random() % model.size());
+      if (step % 97 == 0 && model.size() > 1) {
+        keys.RemoveByMovingLast(recNo);
+        model[static_cast<size_t>(recNo)] = model.back();
+        model.pop_back();
+        continue;
+      }
+      std::vector<uint8_t>& image = model[static_cast<size_t>(recNo)];
+      uint8_t* value = image.data() + table_.geometry.FieldOffsets[field];
+      uint8_t& nulls = image[static_cast<size_t>(table_.geometry.NullBitmapOffset())];
+      nulls = static_cast<uint8_t>(random() % 8 == 0 ? nulls | (1u << field) : nulls & ~(1u << field));
+      if (field == kName) {
+        std::memset(value, 0, 6);
+        std::memset(value, 'a' + static_cast<int>(random() % 26), random() % 6);
+      } else {
+        StoreLE<int32_t>(value, static_cast<int32_t>(random()));
+      }
+      keys.Set(recNo, image.data());
+    }
     std::string want;
-    for (size_t recNo = 0; recNo < images.size(); ++recNo) {
-      blank.Encode(images[recNo].data(), want);
+    for (size_t recNo = 0; recNo < model.size(); ++recNo) {
+      blank.Encode(model[recNo].data(), want);
       ASSERT_EQ(keys.Key(static_cast<int32_t>(recNo)), want) << "record " << recNo;
     }
-  };
-  // Many changes of key length leave enough replaced bytes to compact the keys.
-  std::mt19937 random(11);
-  for (int step = 0; step < 40000; ++step) {
-    const auto recNo = static_cast<int32_t>(random() % model.size());
-    if (step % 97 == 0 && model.size() > 1) {
-      keys.RemoveByMovingLast(recNo);
-      model[static_cast<size_t>(recNo)] = model.back();
-      model.pop_back();
-      continue;
-    }
-    std::vector<uint8_t>& image = model[static_cast<size_t>(recNo)];
-    uint8_t* name = image.data() + table_.geometry.FieldOffsets[kName];
-    std::memset(name, 0, 6);
-    std::memset(name, 'a' + static_cast<int>(random() % 26), random() % 6);
-    keys.Set(recNo, image.data());
+    keys.Forget();
+    EXPECT_FALSE(keys.Loaded());
   }
-  expectKeysOf(model);
-  keys.Forget();
-  EXPECT_FALSE(keys.Loaded());
 }
 
 }  // namespace
