@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/classes/Exception.h"
+#include "platform/classes/PosixIo.h"
 #include "support/StrUtils.h"
 
 namespace quillo {
@@ -54,6 +55,12 @@ int32_t TAbstractFile::CopyFrom(TAbstractFile& source, int32_t count) {
     left -= piece;
   }
   return count;
+}
+
+void TAbstractFile::Replace(const void* buffer, int32_t count) {
+  Seek(0, SeekOrigin::Beginning);
+  WriteBuffer(buffer, count);
+  SetSize(count);
 }
 
 void TAbstractFile::OpenWithReadOnlyFallback(const std::string& path) {
@@ -177,6 +184,30 @@ int32_t TDiskFile::Write(const void* buffer, int32_t count) {
   if (put <= 0) return 0;
   position_ += put;
   return static_cast<int32_t>(put);
+}
+
+void TDiskFile::Replace(const void* buffer, int32_t count) {
+  const std::string path = Path();
+  const std::string fresh = path + ".new";
+  const int fd = handle_ < 0 || ReadOnly() || Temporary()
+                     ? -1
+                     : ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Where no file can be made beside it, the file is written in place.
+  if (fd < 0) {
+    TAbstractFile::Replace(buffer, count);
+    return;
+  }
+  std::string failure;
+  if (WriteFully(fd, buffer, count) != count) failure = std::strerror(errno);
+  ::close(fd);
+  if (failure.empty() && ::rename(fresh.c_str(), path.c_str()) != 0) failure = std::strerror(errno);
+  if (!failure.empty()) {
+    ::unlink(fresh.c_str());
+    throw Exception("Cannot write " + DoubleQuoted(path) + ": " + failure);
+  }
+  // The descriptor still holds the old file; the new one takes its place.
+  Reopen();
+  position_ = count;
 }
 
 // ---- TMemoryFile

@@ -40,6 +40,10 @@ class TAbstractFile {
   void WriteBuffer(const void* buffer, int32_t count);
   // count 0 copies all of source from its start; returns the count copied.
   int32_t CopyFrom(TAbstractFile& source, int32_t count);
+  // Makes the file hold exactly these bytes, the position at their end;
+  // raises when that fails. Here in place; a disk file swaps in a whole new
+  // file instead, so that a process stopped half-way leaves the old bytes.
+  virtual void Replace(const void* buffer, int32_t count);
 
   const std::string& FileName() const { return fileName_; }
   void SetFileName(std::string name) { fileName_ = std::move(name); }
@@ -76,6 +80,8 @@ class TDiskFile : public TAbstractFile {
   int32_t Seek(int32_t offset, SeekOrigin origin) override;
   // Writing 0 bytes truncates the file at the position.
   int32_t Write(const void* buffer, int32_t count) override;
+  // Writes a file beside this one and renames it over it.
+  void Replace(const void* buffer, int32_t count) override;
 
   std::string Path() const { return directory_ + FileName(); }
 

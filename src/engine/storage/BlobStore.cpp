@@ -194,10 +194,9 @@ void TBlobStore::SaveBlobHeaders(bool force) {
   std::string file;
   AppendLE<int32_t>(file, static_cast<int32_t>(image.size()));
   file += packed;
-  TAbstractFile& index = *table_.blobIndexFile;
-  index.Seek(0, SeekOrigin::Beginning);
-  index.WriteBuffer(file.data(), static_cast<int32_t>(file.size()));
-  index.SetSize(static_cast<int32_t>(file.size()));
+  // Whole or not at all: a writer stopped half-way through an index written
+  // in place would leave every value of the table unreadable.
+  table_.blobIndexFile->Replace(file.data(), static_cast<int32_t>(file.size()));
 }
 
 int32_t TBlobStore::Ordinal(int32_t fieldNo, const char* operation) const {

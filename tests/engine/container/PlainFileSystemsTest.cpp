@@ -143,6 +143,33 @@ TEST(PlainFileSystemsTest, DiskFilesAndTemporaryFiles) {
   EXPECT_TRUE(std::filesystem::exists(folder + "t.dat"));
 }
 
+TEST(PlainFileSystemsTest, DiskFilePositionsAndWholeReplacement) {
+  TempDir dir;
+  TDiskPlainFileSystem fs(dir / "");
+  TAbstractFile* file = fs.OpenFile("r.dat", true, false, false);
+  Put(*file, "0123456789");
+  EXPECT_EQ(file->Seek(-3, SeekOrigin::End), 7);
+  EXPECT_EQ(file->Seek(1, SeekOrigin::Current), 8);
+  EXPECT_EQ(file->Seek(-9, SeekOrigin::Current), -1);  // before the start: refused, kept
+  EXPECT_EQ(file->Position(), 8);
+  char two[2];
+  file->ReadBuffer(two, 2);
+  EXPECT_EQ(std::string(two, 2), "89");
+
+  struct stat before {};
+  ASSERT_EQ(::stat((dir / "r.dat").c_str(), &before), 0);
+  file->Replace("abc", 3);
+  struct stat after {};
+  ASSERT_EQ(::stat((dir / "r.dat").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file took the old one's name
+  EXPECT_FALSE(std::filesystem::exists(dir / "r.dat.new"));
+  EXPECT_EQ(file->Position(), 3);
+  EXPECT_EQ(file->Size(), 3);
+  Put(*file, "xy");  // the file object goes on with the new file, at its end
+  EXPECT_EQ(Get(*file), "abcxy");
+  fs.CloseFile(file);
+}
+
 TEST(PlainFileSystemsTest, CopyFromAndShortReads) {
   TMemoryPlainFileSystem fs("mem");
   TAbstractFile* source = fs.OpenFile("s", true, false, false);
