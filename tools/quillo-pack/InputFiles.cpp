@@ -91,7 +91,8 @@ std::optional<PictureSize> JpegSize(std::string_view bytes) {
   if (!decompressor ||
       tjDecompressHeader3(decompressor.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
                           bytes.size(), &size.width, &size.height, &subsampling,
-                          &colorspace) != 0)
+                          &colorspace) != 0 ||
+      size.width <= 0 || size.height <= 0)
     return std::nullopt;
   return size;
 }
