@@ -23,13 +23,16 @@ bool HasExtension(const fs::path& path, const char* const (&extensions)[N]) {
   return std::find(std::begin(extensions), std::end(extensions), extension) != std::end(extensions);
 }
 
-// The regular files of folder whose extension is one of extensions, in natural name order.
+// The regular files of folder whose extension is one of extensions, in
+// natural name order; hidden files (a leading '.', such as other systems'
+// "._name.jpg" companions) are left out.
 template <size_t N>
 std::vector<fs::path> FilesIn(const fs::path& folder, const char* const (&extensions)[N]) {
   std::vector<fs::path> files;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    if (entry.is_regular_file() && HasExtension(entry.path(), extensions))
+    const bool hidden = entry.path().filename().string().starts_with('.');
+    if (!hidden && entry.is_regular_file() && HasExtension(entry.path(), extensions))
       files.push_back(entry.path());
   }
   if (error) throw Exception(folder.string() + ": cannot list the folder (" + error.message() + ")");

@@ -39,13 +39,13 @@ struct ShowPlan {
 };
 
 // From a folder: its pictures (by extension: .jpg .jpeg .jpe .jfif .png .bmp
-// .ppm .pgm, any letter case) in natural name order, each captioned by the
-// text file of the same name with .txt when there is one, and the .mp3 and
-// .wav files of its music subfolder in natural name order. Raises when the
-// folder holds no picture.
+// .ppm .pgm, any letter case; hidden files left out) in natural name order,
+// each captioned by the text file of the same name with .txt when there is
+// one, and the .mp3 and .wav files of its music subfolder in natural name
+// order, played in order and repeated. Raises when the folder holds no picture.
 ShowPlan PlanFromFolder(const std::string& folder);
 
-// From a JSON manifest (ManifestHelp says its format); relative paths are
+// From a JSON manifest (kManifestHelp says its format); relative paths are
 // taken from the manifest's folder. Raises with the manifest's name and the
 // place of the fault for every value it cannot use.
 ShowPlan PlanFromManifest(const std::string& manifest);

@@ -56,6 +56,7 @@ class ShowWriterTest : public ::testing::Test {
     WriteWholeFile(dir / "show/img1.png", ReadWholeFile(dir / "show/img2.jpg"));  // JPEG bytes
     WriteWholeFile(dir / "show/img2.txt", "Two \xc3\xa9t\xc3\xa9\n");
     WriteWholeFile(dir / "show/notes.md", "not part of the show");
+    WriteWholeFile(dir / "show/._img1.jpg", "another system's companion file");
     WriteWholeFile(dir / "show/music/b.wav", MakeToneWav(300, 20));
     WriteWholeFile(dir / "show/music/a10.mp3", std::string("ID3\x03\0\0\0\0\0\0tenth", 15));
     WriteWholeFile(dir / "show/music/a2.mp3", std::string("\xFF\xFB\x90\x64second", 10));
