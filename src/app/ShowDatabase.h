@@ -30,7 +30,10 @@ struct ShowStorage {
 // graphic, in this order; the table keeps its autoinc value hidden.
 std::vector<TFieldDefinition> ShowTableFields();
 
-// Adds records one by one to a show table in a new database file.
+// Adds records one by one to a show table in a new database file, through a
+// database of its own (so that the container gets the storage's password
+// and page size). One writer may be open at a time in a session: its
+// database has a fixed name.
 class ShowDatabaseWriter {
  public:
   // Makes the database at fileName and the table in it; raises when

@@ -4,7 +4,6 @@
 #include <turbojpeg.h>
 
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -76,10 +75,13 @@ bool IsMp3Frame(std::string_view bytes) {
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string bytes;
-  if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (!file && !file.eof()) throw Exception(path + ": cannot read the file");
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+  if (size < 0) throw Exception(path + ": cannot read the file");
+  std::string bytes(static_cast<size_t>(size), '\0');
+  file.seekg(0);
+  if (!file.read(bytes.data(), size) || file.peek() != std::char_traits<char>::eof())
+    throw Exception(path + ": cannot read the file");
   return bytes;
 }
 
