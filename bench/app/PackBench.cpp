@@ -1,11 +1,13 @@
 // Packing a show of 500 pictures of 3 MB with quillo-pack's writer
 // (compression 0 and 1), beside copying the same files into a SQLite blob
 // table. The pictures are incompressible bytes in a JPEG wrapper, made once
-// in the scratch directory; every run reads them from there (the page cache,
-// after the first) and writes a new database.
+// in the scratch directory; every run reads them from there (the page cache)
+// and writes a new database, after everything written before has reached the
+// disk, so that no run pays for another's writing back.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +70,7 @@ void BM_PackShow(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(out);
+    ::sync();
     state.ResumeTiming();
     WriteShow(plan, out, storage);
   }
@@ -93,6 +96,7 @@ void BM_SqliteBlobs(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(out);
+    ::sync();
     state.ResumeTiming();
     sqlite3* db = nullptr;
     if (sqlite3_open(out.c_str(), &db) != SQLITE_OK) abort();

@@ -4,8 +4,8 @@
 
 #include "engine/access/BrisaTable.h"
 #include "platform/classes/Exception.h"
-#include "platform/classes/MemoryStream.h"
 #include "platform/db/BlobField.h"
+#include "platform/db/DataSet.h"
 
 namespace quillo {
 
@@ -15,9 +15,11 @@ constexpr int32_t kCommentLength = 255;
 constexpr const char* kWriterDatabaseName = "QuilloShowWriter";
 
 void StoreValue(TField& field, const std::string& value) {
-  if (auto* blob = dynamic_cast<TBlobField*>(&field)) {
-    TMemoryStream source(value);
-    blob->LoadFromStream(source);
+  if (dynamic_cast<TBlobField*>(&field) != nullptr) {
+    // Straight into the record's blob stream: a picture is not copied on the way.
+    const std::unique_ptr<TStream> blob =
+        field.DataSet()->CreateBlobStream(field, TBlobStreamMode::bmWrite);
+    blob->WriteBuffer(value.data(), static_cast<int64_t>(value.size()));
   } else {
     field.SetAsString(value);
   }
