@@ -5,7 +5,9 @@
 
 #include "Commands.h"
 #include "InputFiles.h"
+#include "ManifestWriter.h"
 #include "ShowReader.h"
+#include "ShowSummary.h"
 #include "app/ShowContent.h"
 #include "platform/classes/Exception.h"
 #include "support/Windows1252.h"
@@ -15,6 +17,9 @@ namespace quillo::pack {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The manifest that makes the extracted show again, options and all.
+constexpr const char* kManifestName = "show.json";
 
 struct ExtractOptions {
   std::string show;
@@ -68,22 +73,33 @@ void PrepareFolder(const fs::path& folder) {
 void Extract(const ExtractOptions& options) {
   const fs::path folder(options.folder);
   bool prepared = false;
+  OptionRecords show;
+  std::vector<std::string> music;
+  std::vector<ExtractedSlide> slides;
   ReadShow(options.show, options.passwords, [&](int number, const ShowRecordValues& values) {
     if (!prepared) PrepareFolder(folder), prepared = true;
     if (number == 1) {
+      LoadRecords(values.options, show);
       const std::vector<MusicTrack> tracks = DecodeMusicBlob(values.music);
       if (tracks.empty()) return;
       fs::create_directory(folder / "music");
       std::set<std::string> taken;
-      for (size_t i = 0; i < tracks.size(); ++i)
-        WriteFile(folder / "music" / TrackFileName(tracks[i], i + 1, taken), tracks[i].data);
+      for (size_t i = 0; i < tracks.size(); ++i) {
+        music.push_back("music/" + TrackFileName(tracks[i], i + 1, taken));
+        WriteFile(folder / music.back(), tracks[i].data);
+      }
       return;
     }
     const std::string name = SlideName(number - 1);
-    WriteFile(folder / (name + ".jpg"), values.image);
-    if (!values.comment.empty())
-      WriteFile(folder / (name + ".txt"), Windows1252ToUtf8(values.comment) + "\n");
+    ExtractedSlide& slide = slides.emplace_back();
+    slide.picture = name + ".jpg";
+    slide.caption = Windows1252ToUtf8(values.comment);
+    LoadRecords(values.options, slide.options);
+    WriteFile(folder / slide.picture, values.image);
+    if (!slide.caption.empty()) WriteFile(folder / (name + ".txt"), slide.caption + "\n");
   });
+  if (!prepared) PrepareFolder(folder);
+  WriteFile(folder / kManifestName, ManifestText(show, music, slides));
 }
 
 }  // namespace
@@ -91,8 +107,9 @@ void Extract(const ExtractOptions& options) {
 void AddExtractCommand(CLI::App& tool) {
   auto options = std::make_shared<ExtractOptions>();
   CLI::App* extract = tool.add_subcommand(
-      "extract", "Write a show's pictures (001.jpg, ...), captions (001.txt, ...) and music "
-                 "(music/NAME) into DIR, a new or empty folder");
+      "extract", "Write a show's pictures (001.jpg, ...), captions (001.txt, ...), music "
+                 "(music/NAME) and a manifest with its options (show.json, for make "
+                 "--manifest) into DIR, a new or empty folder");
   extract->add_option("SHOW", options->show, "A show file, or a player with a show appended")
       ->required();
   extract->add_option("DIR", options->folder, "The folder to write into")->required();

@@ -3,9 +3,10 @@
 # that only natural order gets them right, captions, music) is packed, listed
 # and extracted again byte for byte; the show table has the known-answer
 # show's layout; the engine options reach the table; every input error is one
-# line on stderr with status 1 and leaves no OUT and no temporary file; --exe
-# makes a player that plays its show to the end; the progress bar shows only
-# on a terminal.
+# line on stderr with status 1 and leaves no OUT and no temporary file; the
+# manifest extract writes makes a show with options again byte for byte;
+# --exe makes a player that plays its show to the end; the progress bar shows
+# only on a terminal.
 # Usage: quillo_pack_cli_test.sh quillo-pack brisa quilloviewer demo-folder tables-data
 set -u
 pack=$1
@@ -78,6 +79,23 @@ mv "$work/out" "$work/list1"
 run "make from the extracted folder" 0 make "$work/again.db" "$work/x"
 run "list the remade show" 0 list "$work/again.db"
 diff "$work/list1" "$work/out" >/dev/null || fail "the remade show differs: $(diff "$work/list1" "$work/out")"
+
+# A show made from a manifest comes back with its options: extract's
+# show.json makes the same show again, option texts byte for byte.
+run "make the demo" 0 make "$work/demo.db" --manifest "$demo/show.json"
+run "extract the demo" 0 extract "$work/demo.db" "$work/demo-x"
+run "make from the extracted manifest" 0 make "$work/demo2.db" --manifest "$work/demo-x/show.json"
+for record in 1 2 3 4; do
+  for field in Options Music Image; do
+    "$brisa" blob "$work/demo.db" Data "$record" "$field" >"$work/a" 2>/dev/null
+    "$brisa" blob "$work/demo2.db" Data "$record" "$field" >"$work/b" 2>/dev/null
+    cmp -s "$work/a" "$work/b" || fail "remade demo: record $record $field differs"
+  done
+done
+run "list the demo" 0 list "$work/demo.db"
+mv "$work/out" "$work/demo-list"
+run "list the remade demo" 0 list "$work/demo2.db"
+diff "$work/demo-list" "$work/out" >/dev/null || fail "remade demo: $(diff "$work/demo-list" "$work/out")"
 
 # --- the table's layout: that of the known-answer show
 "$brisa" tables "$work/out1/show.db" >"$work/tables" 2>&1 || fail "brisa tables: $(cat "$work/tables")"
