@@ -25,7 +25,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (position_ > Size()) data_.resize(static_cast<size_t>(position_));
   const auto overlap = static_cast<size_t>(std::min(count, Size() - position_));
   const auto* bytes = static_cast<const char*>(buffer);
-  std::memcpy(data_.data() + position_, bytes, overlap);
+  if (overlap > 0) std::memcpy(data_.data() + position_, bytes, overlap);
   data_.insert(data_.end(), bytes + overlap, bytes + count);
   position_ += count;
   return count;
