@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "app/ShowContent.h"
 #include "platform/classes/Exception.h"
 #include "support/LittleEndian.h"
 
@@ -37,16 +38,6 @@ const std::string kYellowCaptionOnTop = OptionsText(
 
 const std::string kBlueBackgroundSlow = OptionsText(
     "    <TMainOptions Use=\"True\" BackgroundColor=\"4194304\" TimerInterval=\"8\" />\r\n");
-
-// The playlist blob: a 2-byte header, then per track its name and its file.
-std::string MusicBlob(const std::string& name, const std::string& data) {
-  std::string blob(2, '\0');
-  AppendLE<int32_t>(blob, static_cast<int32_t>(name.size()));
-  blob += name;
-  AppendLE<int32_t>(blob, static_cast<int32_t>(data.size()));
-  blob += data;
-  return blob;
-}
 
 std::string EncodeJpeg(const std::vector<unsigned char>& rgb, int width, int height) {
   std::unique_ptr<void, int (*)(tjhandle)> compressor(tjInitCompress(), tjDestroy);
@@ -114,7 +105,7 @@ MemoryTable BuildDemoShow() {
   table.name = "Data";
   table.fieldNames = {"Options", "Music", "Comment", "Image"};
   table.records.push_back(
-      {kShowOptions, MusicBlob("tone.wav", MakeToneWav(440, 1500)), std::nullopt, std::nullopt});
+      {kShowOptions, EncodeMusicBlob({{"tone.wav", MakeToneWav(440, 1500)}}), std::nullopt, std::nullopt});
   table.records.push_back(
       {std::nullopt, std::nullopt, "Welcome to QuilloViewer", MakeDemoPicture(1280, 720, 0)});
   table.records.push_back({kYellowCaptionOnTop, std::nullopt,

@@ -4,19 +4,22 @@
 
 #include "engine/access/BrisaTable.h"
 #include "platform/classes/Exception.h"
-#include "platform/classes/MemoryStream.h"
 #include "platform/db/BlobField.h"
+#include "platform/db/DataSet.h"
 
 namespace quillo {
 
 namespace {
 
 constexpr int32_t kCommentLength = 255;
+constexpr const char* kWriterDatabaseName = "QuilloShowWriter";
 
 void StoreValue(TField& field, const std::string& value) {
-  if (auto* blob = dynamic_cast<TBlobField*>(&field)) {
-    TMemoryStream source(value);
-    blob->LoadFromStream(source);
+  if (dynamic_cast<TBlobField*>(&field) != nullptr) {
+    // Straight into the record's blob stream: a picture is not copied on the way.
+    const std::unique_ptr<TStream> blob =
+        field.DataSet()->CreateBlobStream(field, TBlobStreamMode::bmWrite);
+    blob->WriteBuffer(value.data(), static_cast<int64_t>(value.size()));
   } else {
     field.SetAsString(value);
   }
@@ -34,14 +37,26 @@ std::vector<TFieldDefinition> ShowTableFields() {
 }
 
 ShowDatabaseWriter::ShowDatabaseWriter(const std::string& fileName, const std::string& tableName,
-                                       std::vector<std::string> fieldNames)
-    : fileName_(fileName), fieldNames_(std::move(fieldNames)) {
+                                       std::vector<std::string> fieldNames,
+                                       const ShowStorage& storage)
+    : fileName_(fileName),
+      fieldNames_(std::move(fieldNames)),
+      database_(new TBrisaDatabase(&module_)),
+      table_(new TBrisaTable(&module_)) {
   std::error_code error;
   if (std::filesystem::exists(fileName, error) || error)
     throw Exception("Cannot make " + fileName + ": it exists already");
-  table_ = std::make_unique<TBrisaTable>();
-  table_->SetDatabaseFileName(fileName);
+  database_->SetDatabaseName(kWriterDatabaseName);
+  database_->SetDatabaseFileName(fileName);
+  database_->SetPassword(storage.containerPassword);
+  database_->SetDatabaseFileMode(storage.pageSizeType);
+  table_->SetDatabaseName(kWriterDatabaseName);
   table_->SetTableName(tableName);
+  table_->SetBLOBCompression(storage.compression);
+  table_->SetBLOBBlockSize(storage.blockSize);
+  table_->SetPassword(storage.tablePassword);
+  table_->SetEncrypted(!storage.tablePassword.empty());
+  database_->Open();
   table_->CreateTable(ShowTableFields());
   table_->Open();
 }
@@ -65,6 +80,7 @@ void ShowDatabaseWriter::Add(const std::vector<MemoryTable::Value>& record) {
 
 void ShowDatabaseWriter::Close() {
   table_->Close();
+  database_->Close();
 }
 
 }  // namespace quillo

@@ -136,7 +136,7 @@ bool TUserFilePageMapManager::AppendPages(TDirItem& fileRec, int32_t n, bool ini
   if (newMap) fileRec.FirstMapPageNo = maps->MapList[0];
   for (int32_t i = 0; i < newData.Count(); ++i) maps->DataList.Add(newData[i]);
   WriteMaps(firstToWrite, maps->MapList.Count() - firstToWrite, *maps);
-  if (initPages) WriteZeroPages(maps->DataList, oldData);
+  if (initPages) WriteZeroPages(maps->DataList, oldData, maps->DataList.Count());
   return true;
 }
 
@@ -157,14 +157,15 @@ void TUserFilePageMapManager::WriteMaps(int32_t first, int32_t count, const TFil
   }
 }
 
-void TUserFilePageMapManager::WriteZeroPages(const TIntegerArray& dataList, int32_t from) {
+void TUserFilePageMapManager::WriteZeroPages(const TIntegerArray& dataList, int32_t from,
+                                             int32_t to) {
   // A few pages' worth of zeros at a time, each run of pages with one write.
   constexpr auto kChunk = static_cast<int32_t>(TPageFileManager::kMaxRunPages);
-  const int32_t chunk = std::min(kChunk, dataList.Count() - from);
+  const int32_t chunk = std::min(kChunk, to - from);
   if (chunk <= 0) return;
   const std::vector<uint8_t> zeros(static_cast<size_t>(chunk) * static_cast<size_t>(pageDataSize_));
-  for (int32_t i = from; i < dataList.Count(); i += chunk) {
-    const int32_t n = std::min(chunk, dataList.Count() - i);
+  for (int32_t i = from; i < to; i += chunk) {
+    const int32_t n = std::min(chunk, to - i);
     pageFile_.WritePageRange(
         dataList.Items().subspan(static_cast<size_t>(i), static_cast<size_t>(n)), 0, zeros.data(),
         static_cast<int64_t>(n) * pageDataSize_, kDataPageType, 0);
@@ -211,12 +212,27 @@ bool TUserFilePageMapManager::SetFileSize(TDirItem& fileRec, bool initPages, int
   return true;
 }
 
+bool TUserFilePageMapManager::GrowForWrite(TDirItem& fileRec, int64_t position, int64_t end) {
+  const int32_t before = fileRec.FirstMapPageNo == -1 ? 0 : GetMaps(fileRec).DataList.Count();
+  if (!SetFileSize(fileRec, false, end)) return false;
+  const TIntegerArray& data = GetMaps(fileRec).DataList;
+  // New pages from firstWhole up to endWhole lie wholly inside the write.
+  const int64_t firstWhole = (position + pageDataSize_ - 1) / pageDataSize_;
+  const int64_t endWhole = end / pageDataSize_;
+  const auto clamp = [&](int64_t page) {
+    return static_cast<int32_t>(std::clamp<int64_t>(page, before, data.Count()));
+  };
+  WriteZeroPages(data, before, clamp(firstWhole));
+  WriteZeroPages(data, std::max(clamp(endWhole), clamp(firstWhole)), data.Count());
+  return true;
+}
+
 bool TUserFilePageMapManager::GetPagesForRange(TDirItem& fileRec, bool grow, TIntegerArray& pages,
                                                int64_t count, int64_t position) {
   pages.Clear();
   if (position < 0 || count < 0 || position > INT64_MAX - count) return false;
   const int64_t end = position + count;
-  if (grow && end > fileRec.FileSize && !SetFileSize(fileRec, true, end)) return false;
+  if (grow && end > fileRec.FileSize && !GrowForWrite(fileRec, position, end)) return false;
   if (fileRec.FirstMapPageNo == -1) return true;
   const TFileMaps& maps = GetMaps(fileRec);
   const int64_t last = std::min<int64_t>(end / pageDataSize_, maps.DataList.Count() - 1);

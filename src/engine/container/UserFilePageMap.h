@@ -51,7 +51,8 @@ class TUserFilePageMapManager {
   // newSize 0 drops the map chain as well.
   bool SetFileSize(TDirItem& fileRec, bool initPages, int64_t newSize);
   // The data pages covering count bytes at position, growing the file first
-  // when grow is set and the range ends beyond it.
+  // when grow is set and the range ends beyond it (for a write of those
+  // bytes: see GrowForWrite).
   bool GetPagesForRange(TDirItem& fileRec, bool grow, TIntegerArray& pages, int64_t count,
                         int64_t position);
   int64_t PageCountFor(int64_t size) const;
@@ -65,7 +66,13 @@ class TUserFilePageMapManager {
   void ReadChain(const TDirItem& fileRec, TFileMaps& maps);
   void WriteMaps(int32_t first, int32_t count, const TFileMaps& maps);
   bool Allocate(int32_t n, int32_t near, bool uniformOnly, TIntegerArray& pages);
-  void WriteZeroPages(const TIntegerArray& dataList, int32_t from);
+  // Zero-fills the data pages dataList[from] to dataList[to - 1].
+  void WriteZeroPages(const TIntegerArray& dataList, int32_t from, int32_t to);
+  // Grows the lists to cover end for a write of the bytes from position to
+  // end. New pages are zero-filled except those the write fills whole: writing
+  // them twice (zeros, then the data) doubled the cost of every appended blob.
+  // A gap before position and the page the write ends in still read as zeros.
+  bool GrowForWrite(TDirItem& fileRec, int64_t position, int64_t end);
 
   TPageFileManager& pageFile_;
   int32_t lastError_ = 0;

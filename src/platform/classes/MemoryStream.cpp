@@ -20,10 +20,14 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0 || count > INT64_MAX - position_) return 0;
-  const int64_t end = position_ + count;
-  if (end > Size()) data_.resize(static_cast<size_t>(end));
-  std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
-  position_ = end;
+  // A gap before the position reads as zeros; bytes past the end are
+  // appended rather than zero-filled first and then overwritten.
+  if (position_ > Size()) data_.resize(static_cast<size_t>(position_));
+  const auto overlap = static_cast<size_t>(std::min(count, Size() - position_));
+  const auto* bytes = static_cast<const char*>(buffer);
+  if (overlap > 0) std::memcpy(data_.data() + position_, bytes, overlap);
+  data_.insert(data_.end(), bytes + overlap, bytes + count);
+  position_ += count;
   return count;
 }
 

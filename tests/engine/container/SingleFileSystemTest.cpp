@@ -62,6 +62,48 @@ TEST(SingleFileSystemTest, WritesReadsAndSizes) {
   EXPECT_EQ(fs->FileSetSize(h + 100, 1), kHandleNotOpen);
 }
 
+TEST(SingleFileSystemTest, AGrowingWriteLeavesZerosWhereItWritesNothing) {
+  // The pages a growing write fills whole are not zero-filled first; the gap
+  // before it and the rest of the page it ends in must still read as zeros.
+  TempDir dir;
+  constexpr int64_t kPage = 4096 - 32;  // the data bytes of a page
+  const std::string head(100, 'h'), body(static_cast<size_t>(3 * kPage), 'x');
+  const int64_t start = 2 * kPage + 50;
+  std::string want = head + std::string(static_cast<size_t>(start) - head.size(), '\0') + body;
+  {
+    auto fs = Open(dir / "c.bsfs", kCreate);
+    // Pages full of old bytes, given back: the growing file below takes them again.
+    const int32_t old = fs->FileOpen("\\old.dat", kCreate);
+    ASSERT_GT(old, 0);
+    Write(*fs, old, std::string(static_cast<size_t>(12 * kPage), 'o'));
+    EXPECT_EQ(fs->FileSetSize(old, 0), 0);
+    const int32_t h = fs->FileOpen("\\f.dat", kCreate);
+    ASSERT_GT(h, 0);
+    Write(*fs, h, head);
+    fs->FileSeek(h, 0, start);
+    EXPECT_EQ(Write(*fs, h, body), static_cast<int64_t>(body.size()));
+    EXPECT_EQ(ReadAll(*fs, h), want);
+    // Growing the size shows the zeros after the write in its last page and beyond.
+    const int64_t grown = start + static_cast<int64_t>(body.size()) + kPage;
+    EXPECT_EQ(fs->FileSetSize(h, grown), grown);
+    want.resize(static_cast<size_t>(grown), '\0');
+    EXPECT_EQ(ReadAll(*fs, h), want);
+    // A page-aligned write of whole pages at the end.
+    const std::string aligned(static_cast<size_t>(2 * kPage), 'a');
+    fs->FileSetSize(h, 6 * kPage);
+    want.resize(static_cast<size_t>(6 * kPage), '\0');
+    fs->FileSeek(h, 0, 6 * kPage);
+    EXPECT_EQ(Write(*fs, h, aligned), static_cast<int64_t>(aligned.size()));
+    want += aligned;
+    EXPECT_EQ(ReadAll(*fs, h), want);
+  }
+  // Every page written holds a valid page: the container reads back whole.
+  auto fs = Open(dir / "c.bsfs", 0);
+  const int32_t h = fs->FileOpen("\\f.dat", 0);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(ReadAll(*fs, h), want);
+}
+
 TEST(SingleFileSystemTest, ManyPagesSurviveReopening) {
   TempDir dir;
   std::string bytes(20000, '\0');

@@ -33,6 +33,11 @@ TEST(MemoryStreamTest, ReadsWhatIsThereAndWritesPastTheEndWithZeroFill) {
   EXPECT_EQ(stream.Seek(INT64_MAX, SeekOrigin::End), INT64_MAX);  // saturates, no overflow
   EXPECT_EQ(stream.Write("y", 1), 0);
   EXPECT_EQ(stream.Seek(INT64_MIN, SeekOrigin::End), 0);
+  // A write that starts inside and runs past the end overwrites, then grows.
+  stream.SetPosition(8);
+  stream.WriteBuffer("WXYZ", 4);
+  EXPECT_EQ(stream.Bytes(), std::string("abcdef\0\0WXYZ", 12));
+  EXPECT_EQ(stream.Position(), 12);
 }
 
 TEST(MemoryStreamTest, ShortReadBufferRaisesAndSetSizeClampsPosition) {

@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# quillo-pack from the command line. A folder made here (pictures named so
+# that only natural order gets them right, captions, music) is packed, listed
+# and extracted again byte for byte; the show table has the known-answer
+# show's layout; the engine options reach the table; every input error is one
+# line on stderr with status 1 and leaves no OUT and no temporary file; the
+# manifest extract writes makes a show with options again byte for byte;
+# --exe makes a player that plays its show to the end; the progress bar shows
+# only on a terminal.
+# Usage: quillo_pack_cli_test.sh quillo-pack brisa quilloviewer demo-folder tables-data
+set -u
+pack=$1
+brisa=$2
+viewer=$3
+demo=$4
+tables=$5
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset DISPLAY WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# run NAME STATUS ARGS...: quillo-pack ARGS, stdout to $work/out, stderr to $work/err.
+run() {
+  local name=$1 status=$2
+  shift 2
+  "$pack" "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  [[ $got == "$status" ]] || fail "$name: status $got (want $status); stderr: $(head -c 300 "$work/err")"
+}
+
+# --- help
+run "help" 0 --help
+grep -q "make" "$work/out" && grep -q "extract" "$work/out" || fail "help lists no sub-commands"
+run "make help" 0 make --help
+for text in '"slides"' '"music_order"' '0 or 1 (zlib) is recommended' 'natural name order'; do
+  grep -qF "$text" "$work/out" || fail "make --help does not say $text"
+done
+
+# --- a folder: img1, img2, img10 (by name alone img10 would come second)
+mkdir -p "$work/in/music"
+cp "$demo/welcome.jpg" "$work/in/img1.jpg"
+cp "$demo/caption-on-top.jpg" "$work/in/img10.jpg"
+cp "$demo/blue-background.jpg" "$work/in/img2.jpg"
+printf 'Eins \xe2\x80\x93 \xc3\xa9t\xc3\xa9\n' >"$work/in/img1.txt"
+printf 'Zehn\n' >"$work/in/img10.txt"
+cp "$demo/music/tone.wav" "$work/in/music/b.wav"
+printf 'ID3\x03\0\0\0\0\0\0fake mp3 body' >"$work/in/music/a.mp3"
+printf 'not music, not taken' >"$work/in/music/readme.txt"
+
+mkdir "$work/out1"
+run "make from a folder" 0 make "$work/out1/show.db" "$work/in"
+[[ -s "$work/err" ]] && fail "make wrote to stderr off a terminal: $(cat "$work/err")"
+[[ $(ls -A "$work/out1") == "show.db" ]] || fail "make left more than OUT: $(ls -A "$work/out1")"
+
+run "list" 0 list "$work/out1/show.db"
+sed -n '/^Slides:$/,$p' "$work/out" | tail -n +2 >"$work/slides"
+cat >"$work/want-slides" <<'TEXT'
+  1  "Eins – été"  32166 bytes  1280x720
+  2  ""  18917 bytes  600x800
+  3  "Zehn"  28716 bytes  1024x768
+TEXT
+diff "$work/want-slides" "$work/slides" >/dev/null || fail "list slides: $(cat "$work/out")"
+grep -q '^Playlist: 2 tracks, in order, repeated$' "$work/out" || fail "list playlist: $(cat "$work/out")"
+
+run "extract" 0 extract "$work/out1/show.db" "$work/x"
+for pair in img1.jpg:001.jpg img2.jpg:002.jpg img10.jpg:003.jpg img1.txt:001.txt img10.txt:003.txt \
+            music/a.mp3:music/a.mp3 music/b.wav:music/b.wav; do
+  cmp -s "$work/in/${pair%%:*}" "$work/x/${pair#*:}" || fail "extract: ${pair#*:} is not ${pair%%:*}"
+done
+[[ -e "$work/x/002.txt" ]] && fail "extract wrote a caption for a slide without one"
+run "extract into a full folder" 1 extract "$work/out1/show.db" "$work/x"
+grep -q "the folder is not empty" "$work/err" || fail "extract into a full folder: $(cat "$work/err")"
+
+# The extracted folder makes the same show again.
+run "list again" 0 list "$work/out1/show.db"
+mv "$work/out" "$work/list1"
+run "make from the extracted folder" 0 make "$work/again.db" "$work/x"
+run "list the remade show" 0 list "$work/again.db"
+diff "$work/list1" "$work/out" >/dev/null || fail "the remade show differs: $(diff "$work/list1" "$work/out")"
+
+# A show made from a manifest comes back with its options: extract's
+# show.json makes the same show again, option texts byte for byte.
+run "make the demo" 0 make "$work/demo.db" --manifest "$demo/show.json"
+run "extract the demo" 0 extract "$work/demo.db" "$work/demo-x"
+run "make from the extracted manifest" 0 make "$work/demo2.db" --manifest "$work/demo-x/show.json"
+for record in 1 2 3 4; do
+  for field in Options Music Image; do
+    "$brisa" blob "$work/demo.db" Data "$record" "$field" >"$work/a" 2>/dev/null
+    "$brisa" blob "$work/demo2.db" Data "$record" "$field" >"$work/b" 2>/dev/null
+    cmp -s "$work/a" "$work/b" || fail "remade demo: record $record $field differs"
+  done
+done
+run "list the demo" 0 list "$work/demo.db"
+mv "$work/out" "$work/demo-list"
+run "list the remade demo" 0 list "$work/demo2.db"
+diff "$work/demo-list" "$work/out" >/dev/null || fail "remade demo: $(diff "$work/demo-list" "$work/out")"
+
+# --- the table's layout: that of the known-answer show
+"$brisa" tables "$work/out1/show.db" >"$work/tables" 2>&1 || fail "brisa tables: $(cat "$work/tables")"
+cat >"$work/want" <<'TEXT'
+Data: 4 fields, 4 records, not encrypted, compression 0
+  Options ftMemo 0
+  Music ftBlob 0
+  Comment ftString 256
+  Image ftGraphic 0
+TEXT
+diff "$work/want" "$work/tables" >/dev/null || fail "layout: $(diff "$work/want" "$work/tables")"
+for field in '"name": "Comment"' '"size": 256' '"type_name": "ftGraphic"' '"type_name": "ftMemo"'; do
+  grep -qF "$field" "$tables/show-plain.summary.json" || fail "the fixture's summary has no $field"
+done
+
+# --- engine options reach the table
+run "compression 1 and a table password" 0 make "$work/packed.db" "$work/in" --compression 1 \
+  --block-size 4096 --table-password pw --page-size-type 0
+"$brisa" tables "$work/packed.db" --table-password pw >"$work/tables" 2>&1
+head -1 "$work/tables" | grep -q "encrypted, compression 1" || fail "engine options: $(cat "$work/tables")"
+run "list without the table password" 1 list "$work/packed.db"
+run "list with the table password" 0 list "$work/packed.db" --table-password pw
+for level in 2 3; do
+  run "compression $level" 0 make "$work/ppmd$level.db" "$work/in" --compression "$level"
+  run "list compression $level" 0 list "$work/ppmd$level.db"
+  diff "$work/list1" "$work/out" >/dev/null || fail "compression $level changed the show"
+done
+
+# --- --force
+echo "old" >"$work/exists.db"
+run "OUT exists" 1 make "$work/exists.db" "$work/in"
+[[ $(cat "$work/exists.db") == old ]] || fail "an existing OUT was changed without --force"
+run "--force" 0 make "$work/exists.db" "$work/in" --force
+run "list the forced show" 0 list "$work/exists.db"
+
+# --- every input error: one line, status 1, no OUT, nothing left behind
+mkdir -p "$work/empty" "$work/badpic" "$work/badmusic/music" "$work/longcap" "$work/m"
+cp "$work/in/img1.jpg" "$work/badmusic/a.jpg"
+echo "hello" >"$work/badpic/img1.jpg"
+echo "not a song" >"$work/badmusic/music/song.mp3"
+cp "$work/in/img1.jpg" "$work/longcap/a.jpg"
+head -c 300 /dev/zero | tr '\0' 'x' >"$work/longcap/a.txt"
+echo '{"slides": [' >"$work/m/broken.json"
+echo '{"slides": [{"picture": "missing.jpg"}]}' >"$work/m/missing.json"
+echo '{"slides": [{"picture": "../in/img1.jpg", "delay": "long"}]}' >"$work/m/delay.json"
+mkdir "$work/errors"
+while IFS='|' read -r name pattern args; do
+  eval "set -- $args"
+  before=$(ls -A "$work/errors")
+  run "$name" 1 "$@"
+  [[ $(wc -l <"$work/err") == 1 ]] || fail "$name: not one line: $(cat "$work/err")"
+  grep -qF -- "$pattern" "$work/err" || fail "$name: message $(cat "$work/err") (want $pattern)"
+  [[ -e "$work/errors/out" ]] && fail "$name: OUT was left behind"
+  [[ $(ls -A "$work/errors") == "$before" ]] || fail "$name: left $(ls -A "$work/errors")"
+  rm -f "$work/errors/out"
+done <<TABLE
+no such folder|nowhere: not a folder|make "$work/errors/out" "$work/nowhere"
+no pictures|: no pictures|make "$work/errors/out" "$work/empty"
+not a picture|img1.jpg: not a picture (JPEG, PNG, BMP or PPM)|make "$work/errors/out" "$work/badpic"
+not music|song.mp3: not an MP3 or WAV file|make "$work/errors/out" "$work/badmusic"
+long caption|a.txt: the caption is longer than 255 characters|make "$work/errors/out" "$work/longcap"
+broken manifest|broken.json: not valid JSON|make "$work/errors/out" --manifest "$work/m/broken.json"
+missing picture|missing.jpg: cannot read the file|make "$work/errors/out" --manifest "$work/m/missing.json"
+bad delay|delay.json: slide 1 "delay": must be a whole number|make "$work/errors/out" --manifest "$work/m/delay.json"
+no input|needs a folder DIR or --manifest FILE|make "$work/errors/out"
+folder and manifest|excludes|make "$work/errors/out" "$work/in" --manifest "$work/m/delay.json"
+compression 4|--compression|make "$work/errors/out" "$work/in" --compression 4
+block size|multiple of 16|make "$work/errors/out" "$work/in" --block-size 100
+exe not a player|not a player executable|make "$work/errors/out" "$work/in" --exe "$work/in/img1.jpg"
+exe a show|not a player executable|make "$work/errors/out" "$work/in" --exe "$work/out1/show.db"
+OUT is a folder|: is a folder|make "$work/errors" "$work/in" --force
+list a missing show|nowhere.db: no such file|list "$work/nowhere.db"
+list not a show|img1.jpg: not a show|list "$work/in/img1.jpg"
+TABLE
+
+# --- --exe: a copy of the player (without its own demo show) with the show appended
+cat >"$work/quick.json" <<JSON
+{"delay": 1, "slides": [{"picture": "$work/in/img1.jpg", "caption": "Quick"},
+                        {"picture": "$work/in/img2.jpg"}]}
+JSON
+run "make --exe" 0 make "$work/player" --manifest "$work/quick.json" --exe "$viewer"
+[[ -x "$work/player" ]] || fail "the --exe output is not executable"
+run "list the player" 0 list "$work/player"
+grep -q '"Quick"' "$work/out" || fail "list of the player: $(cat "$work/out")"
+run "make --exe from the new player" 0 make "$work/player2" --manifest "$work/quick.json" --exe "$work/player"
+[[ $(stat -c %s "$work/player2") == $(stat -c %s "$work/player") ]] ||
+  fail "a player's own show was not replaced by the new one"
+timeout 30 "$work/player" >"$work/play.out" 2>&1
+status=$?
+[[ $status == 0 ]] || fail "the packed player: status $status: $(head -c 300 "$work/play.out")"
+
+# --- the progress bar: on a terminal only
+script -qec "$(printf '%q ' "$pack" make "$work/tty.db" "$work/in")" /dev/null >"$work/tty" 2>&1
+grep -q "Packing slides \[#*\] 3/3" "$work/tty" || fail "no progress bar on a terminal: $(cat -v "$work/tty")"
+
+if ((failures)); then
+  echo "$failures failed"
+  exit 1
+fi
+echo "passed: quillo-pack command line"

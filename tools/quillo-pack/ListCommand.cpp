@@ -1,0 +1,70 @@
+#include <iostream>
+#include <memory>
+
+#include "Commands.h"
+#include "InputFiles.h"
+#include "ShowReader.h"
+#include "ShowSummary.h"
+#include "app/ShowContent.h"
+#include "support/Windows1252.h"
+
+namespace quillo::pack {
+
+namespace {
+
+struct ListOptions {
+  std::string show;
+  ShowPasswords passwords;
+};
+
+void ListShowRecord(const ShowRecordValues& values) {
+  OptionRecords records;
+  LoadRecords(values.options, records);
+  std::cout << "Show options: " << DescribeRecords(records, true) << "\n";
+  const std::vector<MusicTrack> tracks = DecodeMusicBlob(values.music);
+  std::cout << "Playlist: " << tracks.size() << " tracks"
+            << (records.sound->Random ? ", random" : ", in order")
+            << (records.sound->RepeatMusic ? ", repeated" : "") << "\n";
+  for (size_t i = 0; i < tracks.size(); ++i)
+    std::cout << "  " << i + 1 << "  " << Windows1252ToUtf8(tracks[i].name) << "  "
+              << tracks[i].data.size() << " bytes\n";
+  std::cout << "Slides:\n";
+}
+
+void ListSlide(int number, const ShowRecordValues& values) {
+  std::cout << "  " << number << "  \"" << Windows1252ToUtf8(values.comment) << "\"  "
+            << values.image.size() << " bytes";
+  if (const std::optional<PictureSize> size = JpegSize(values.image))
+    std::cout << "  " << size->width << "x" << size->height;
+  else
+    std::cout << "  (not a JPEG)";
+  OptionRecords records;
+  LoadRecords(values.options, records);
+  if (const std::string options = DescribeRecords(records, false); !options.empty())
+    std::cout << "  options: " << options;
+  std::cout << "\n";
+}
+
+}  // namespace
+
+void AddListCommand(CLI::App& tool) {
+  auto options = std::make_shared<ListOptions>();
+  CLI::App* list = tool.add_subcommand(
+      "list", "Print a show's options, playlist and slides (number, caption, picture size "
+              "and dimensions, the slide's own options)");
+  list->add_option("SHOW", options->show, "A show file, or a player with a show appended")
+      ->required();
+  AddPasswordOptions(*list, options->passwords);
+  list->callback([options] {
+    ReadShow(options->show, options->passwords,
+             [](int number, const ShowRecordValues& values) {
+               if (number == 1)
+                 ListShowRecord(values);
+               else
+                 ListSlide(number - 1, values);
+             });
+    std::cout.flush();
+  });
+}
+
+}  // namespace quillo::pack

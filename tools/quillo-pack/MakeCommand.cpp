@@ -1,0 +1,110 @@
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "Commands.h"
+#include "PendingFile.h"
+#include "ShowPlan.h"
+#include "ShowWriter.h"
+
+namespace quillo::pack {
+
+namespace {
+
+struct MakeOptions {
+  std::string out;
+  std::string folder;
+  std::string manifest;
+  std::string player;
+  bool force = false;
+  int compression = 0;
+  int blockSize = 512;
+  int pageSizeType = 1;
+  ShowPasswords passwords;
+};
+
+constexpr const char* kMakeFooter = R"(
+From a folder: its pictures (.jpg .jpeg .jpe .jfif .png .bmp .ppm .pgm) in
+natural name order (img2 before img10), each captioned by the UTF-8 text file
+of the same name with .txt when there is one (its final line break dropped),
+and the .mp3 and .wav files of its music/ subfolder, in name order, played in
+order and repeated. PNG, BMP and PPM pictures are converted to JPEG.
+
+Compression: 0 or 1 (zlib) is recommended. 2 and 3 (PPMd) are accepted and
+this player reads them, but their streams are not yet compatible with those
+of other authoring tools; and pictures and music hardly compress anyway.
+The player opens shows without passwords: a show made with --password or
+--table-password is for other readers of the database only.
+
+)";
+
+ShowStorage Storage(const MakeOptions& options) {
+  ShowStorage storage;
+  storage.compression = static_cast<uint8_t>(options.compression);
+  storage.blockSize = options.blockSize;
+  storage.tablePassword = options.passwords.table;
+  storage.containerPassword = options.passwords.container;
+  storage.pageSizeType = static_cast<TDatabaseFileMode>(options.pageSizeType);
+  return storage;
+}
+
+void Make(const MakeOptions& options) {
+  const ShowPlan plan =
+      options.manifest.empty() ? PlanFromFolder(options.folder) : PlanFromManifest(options.manifest);
+  PendingFile out(options.out, options.force);
+  if (options.player.empty()) {
+    WriteShow(plan, out.Path(), Storage(options));
+  } else {
+    // The show is made beside OUT under a temporary name of its own, never kept.
+    PendingFile show(options.out, true);
+    WriteShow(plan, show.Path(), Storage(options));
+    WriteExecutable(options.player, show.Path(), out.Path());
+  }
+  out.Commit();
+}
+
+}  // namespace
+
+void AddPasswordOptions(CLI::App& command, ShowPasswords& passwords) {
+  command.add_option("--password", passwords.container,
+                     "Password of the container (its pages are encrypted)");
+  command.add_option("--table-password", passwords.table,
+                     "Password of the show table (its records and blobs are encrypted)");
+}
+
+void AddMakeCommand(CLI::App& tool) {
+  auto options = std::make_shared<MakeOptions>();
+  CLI::App* make = tool.add_subcommand(
+      "make", "Make a show OUT from a folder of pictures or from a manifest");
+  make->add_option("OUT", options->out, "The show file to make")->required();
+  CLI::Option* folder =
+      make->add_option("DIR", options->folder, "Folder of pictures, captions and music/");
+  CLI::Option* manifest =
+      make->add_option("--manifest", options->manifest, "JSON manifest of the show (see below)");
+  folder->excludes(manifest);
+  make->add_option("--exe", options->player,
+                   "Write OUT as a copy of this player with the show appended (executable)");
+  make->add_flag("--force", options->force, "Replace OUT when it exists");
+  make->add_option("--compression", options->compression,
+                   "Blob compression: 0 none (default), 1 zlib, 2 and 3 PPMd")
+      ->check(CLI::Range(0, 3));
+  make->add_option("--block-size", options->blockSize,
+                   "Blob block size in bytes, a multiple of 16 from 64 to 1048576 (default 512)")
+      ->check(CLI::Range(64, 1 << 20))
+      ->check([](const std::string& value) {
+        return std::strtol(value.c_str(), nullptr, 10) % 16 == 0 ? std::string()
+                                                                  : "must be a multiple of 16";
+      });
+  make->add_option("--page-size-type", options->pageSizeType,
+                   "Container page size: 0 compact, 1 normal (default), 2 large")
+      ->check(CLI::Range(0, 2));
+  AddPasswordOptions(*make, options->passwords);
+  make->footer(std::string(kMakeFooter) + kManifestHelp);
+  make->callback([options, folder, manifest] {
+    if (folder->count() == 0 && manifest->count() == 0)
+      throw CLI::ValidationError("make", "needs a folder DIR or --manifest FILE");
+    Make(*options);
+  });
+}
+
+}  // namespace quillo::pack

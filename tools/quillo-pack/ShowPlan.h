@@ -1,0 +1,54 @@
+#pragma once
+// What a show will hold, before any file is read: the show-wide option
+// records, the music files and the slides (picture file, caption, the
+// slide's own option records). Made from a folder or from a manifest;
+// written by ShowWriter.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/FontOptions.h"
+#include "settings/MainOptions.h"
+#include "settings/SoundOptions.h"
+
+namespace quillo::pack {
+
+struct OptionRecords {
+  std::unique_ptr<TFontOptions> font = std::make_unique<TFontOptions>();
+  std::unique_ptr<TMainOptions> main = std::make_unique<TMainOptions>();
+  std::unique_ptr<TSoundOptions> sound = std::make_unique<TSoundOptions>();
+
+  // In the order the player loads them.
+  std::vector<TPropertySaver*> All() const { return {font.get(), main.get(), sound.get()}; }
+  // Those with Use set: what a slide's options text holds.
+  std::vector<TPropertySaver*> Used() const;
+};
+
+struct SlidePlan {
+  std::string picture;                 // path of the picture file
+  std::optional<std::string> caption;  // as the table stores it (Windows-1252)
+  OptionRecords options;
+};
+
+struct ShowPlan {
+  OptionRecords options;
+  std::vector<std::string> music;  // paths of the tracks, in playing order
+  std::vector<SlidePlan> slides;
+};
+
+// From a folder: its pictures (by extension: .jpg .jpeg .jpe .jfif .png .bmp
+// .ppm .pgm, any letter case; hidden files left out) in natural name order,
+// each captioned by the text file of the same name with .txt when there is
+// one, and the .mp3 and .wav files of its music subfolder in natural name
+// order, played in order and repeated. Raises when the folder holds no picture.
+ShowPlan PlanFromFolder(const std::string& folder);
+
+// From a JSON manifest (kManifestHelp says its format); relative paths are
+// taken from the manifest's folder. Raises with the manifest's name and the
+// place of the fault for every value it cannot use.
+ShowPlan PlanFromManifest(const std::string& manifest);
+extern const char* const kManifestHelp;
+
+}  // namespace quillo::pack
