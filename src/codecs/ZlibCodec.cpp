@@ -8,6 +8,11 @@ namespace quillo {
 namespace {
 
 constexpr int kLevel = 1;
+constexpr int kStoredLevel = 0;
+// How much of a value shows whether deflate shrinks it, and by how much at
+// least (a thirty-second) it must.
+constexpr size_t kProbeSize = 64 * 1024;
+constexpr size_t kWorthwhileShare = 32;
 constexpr int kWindowBits = 15;
 constexpr int kMemoryLevel = 8;
 // Deflate's best case: a 258-byte match costs at least two bits.
@@ -21,10 +26,11 @@ Bytef* Bytes(std::string& s) {
 
 }  // namespace
 
-bool DeflateLevel1(const uint8_t* in, size_t inSize, std::string& out) {
-  if (inSize > kMaxCodecBufferSize) return false;
+namespace {
+
+bool DeflateAt(int level, const uint8_t* in, size_t inSize, std::string& out) {
   z_stream stream{};
-  if (deflateInit2(&stream, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
+  if (deflateInit2(&stream, level, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
       Z_OK)
     return false;
   out.resize(deflateBound(&stream, static_cast<uLong>(inSize)));
@@ -36,6 +42,21 @@ bool DeflateLevel1(const uint8_t* in, size_t inSize, std::string& out) {
   out.resize(stream.total_out);
   deflateEnd(&stream);
   return result == Z_STREAM_END;
+}
+
+}  // namespace
+
+bool DeflateLevel1(const uint8_t* in, size_t inSize, std::string& out) {
+  if (inSize > kMaxCodecBufferSize) return false;
+  // Data that deflate cannot shrink (a JPEG, an MP3) is stored in stored
+  // blocks: level 1 would spend its time searching for matches it does not
+  // find (thirty times longer) and still end a little larger.
+  if (inSize > kProbeSize) {
+    if (!DeflateAt(kLevel, in, kProbeSize, out)) return false;
+    if (out.size() > kProbeSize - kProbeSize / kWorthwhileShare)
+      return DeflateAt(kStoredLevel, in, inSize, out);
+  }
+  return DeflateAt(kLevel, in, inSize, out);
 }
 
 bool InflateGrowing(const uint8_t* in, size_t inSize, size_t expectedSize, std::string& out) {

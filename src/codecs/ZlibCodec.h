@@ -10,7 +10,9 @@ namespace quillo {
 // The largest plain or compressed buffer handled: sizes are 32-bit in stored data.
 constexpr size_t kMaxCodecBufferSize = 0x7FFFFFFF;
 
-// One zlib stream at deflate level 1, window 15, memory level 8, default strategy.
+// One zlib stream at deflate level 1, window 15, memory level 8, default
+// strategy; for data whose first 64 KiB level 1 shrinks by less than a
+// thirty-second, one in stored blocks (level 0) instead.
 bool DeflateLevel1(const uint8_t* in, size_t inSize, std::string& out);
 
 // Inflates one zlib stream into a buffer that starts at the expected size and

@@ -44,6 +44,26 @@ TEST(CompressionTest, ModeOneIsAPlainLevelOneZlibStream) {
   EXPECT_EQ(inflated.substr(0, inflatedSize), plain);
 }
 
+TEST(CompressionTest, ModeOneStoresDataThatDeflateCannotShrink) {
+  std::string noise(300000, '\0');
+  uint32_t state = 12345;
+  for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  const std::string packed = Compress(noise);
+  ASSERT_GE(packed.size(), 3u);
+  EXPECT_EQ(static_cast<uint8_t>(packed[0]), 0x78);
+  EXPECT_EQ(static_cast<uint8_t>(packed[2]) & 0x06, 0);  // first block: stored
+  // Five bytes a stored block of up to 64 KiB, two of header, four of Adler-32.
+  EXPECT_LE(packed.size(), noise.size() + 5 * (noise.size() / 65535 + 1) + 6);
+  std::string inflated(noise.size(), '\0');
+  uLongf inflatedSize = inflated.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedSize,
+                       reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+            Z_OK);
+  EXPECT_EQ(inflated, noise);
+  // Text of the same length is still deflated.
+  EXPECT_LT(Compress(Sample(noise.size())).size(), noise.size() / 4);
+}
+
 TEST(CompressionTest, ModeOneRoundTrips) {
   for (const std::string& plain : {std::string(1, '\0'), std::string(1000, '\0'),
                                    std::string(1 << 20, '\0'), Sample(1), Sample(300001)}) {
