@@ -11,7 +11,7 @@ constexpr int kLevel = 1;
 constexpr int kStoredLevel = 0;
 // How much of a value shows whether deflate shrinks it, and by how much at
 // least (a thirty-second) it must.
-constexpr size_t kProbeSize = 64 * 1024;
+constexpr size_t kProbeSize = 16 * 1024;
 constexpr size_t kWorthwhileShare = 32;
 constexpr int kWindowBits = 15;
 constexpr int kMemoryLevel = 8;

@@ -11,7 +11,7 @@ namespace quillo {
 constexpr size_t kMaxCodecBufferSize = 0x7FFFFFFF;
 
 // One zlib stream at deflate level 1, window 15, memory level 8, default
-// strategy; for data whose first 64 KiB level 1 shrinks by less than a
+// strategy; for data whose first 16 KiB level 1 shrinks by less than a
 // thirty-second, one in stored blocks (level 0) instead.
 bool DeflateLevel1(const uint8_t* in, size_t inSize, std::string& out);
 
