@@ -11,22 +11,12 @@
 set -u
 viewer=$1
 demo=$2
-work=$(mktemp -d)
-export SDL_AUDIODRIVER=dummy
-# Sanitizer builds: libdbus, which SDL's X11 video loads, keeps allocations to
-# the end of the process; leaks of our own code are checked by the tests that
-# run without a display.
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-pid=
-trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/player_on_screen.sh"
 
-fail() { echo "FAIL: $*"; exit 1; }
 # The share (0 .. 1) of pixels of file within crop that are near colour.
 share() { convert "$1" -crop "$2" +repage -fuzz 15% -fill black +opaque "$3" -fill white -opaque "$3" \
             -colorspace gray -format "%[fx:mean]" info:; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-
-read -r width height < <(xdotool getdisplaygeometry) || fail "no display"
 
 demo_size=$(stat -c %s "$demo")
 head -c $(($(stat -c %s "$viewer") - demo_size)) "$viewer" >"$work/bare" && chmod +x "$work/bare"
@@ -36,16 +26,10 @@ sha256sum "$viewer" "$work/bare" "$work/show.db" "$work/appended" >"$work/before
 
 # play LABEL COMMAND...: one run of the show, checked on screen.
 play() {
-  local label=$1 window= geometry spread centre white yellow status
+  local spread centre white yellow
+  label=$1
   shift
-  "$@" >"$work/out" 2>"$work/err" &
-  pid=$!
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^QuilloViewer$' 2>/dev/null | head -1)
-    [[ -n $window ]] && break
-    sleep 0.1
-  done
-  [[ -n $window ]] || fail "$label: no window appeared; stderr: $(cat "$work/err")"
+  start_player "$@"
   sleep 0.4
 
   # Space right after the first look (the slide's timer runs on): the next
@@ -56,8 +40,7 @@ play() {
   import -window root "$work/second.png"
 
   # Full screen, the picture and the caption.
-  geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }')
-  [[ $geometry == "${width}x${height}" ]] || fail "$label: window is $geometry, screen is ${width}x${height}"
+  check_full_screen
   spread=$(convert "$work/first.png" -colorspace gray -format "%[fx:standard_deviation]" info:)
   above "$spread" 0.05 || fail "$label: the screen is blank (spread $spread)"
   centre=$(convert "$work/first.png" -format "%[fx:p{$((width / 2)),$((height / 2))}.intensity]" info:)
@@ -67,17 +50,7 @@ play() {
   yellow=$(share "$work/second.png" "${width}x60+0+0" yellow)
   above "$yellow" 0.01 || fail "$label: Space did not bring the slide with the yellow caption (share $yellow)"
 
-  # Escape closes within a second.
-  xdotool key --window "$window" Escape
-  for _ in $(seq 10); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$label: still running a second after Escape"
-  wait "$pid"
-  status=$?
-  pid=
-  [[ $status == 0 ]] || fail "$label: exit status $status; stderr: $(cat "$work/err")"
+  close_with_escape
   echo "passed $label: full screen ${width}x${height}, caption share $white, after Space yellow share $yellow"
 }
 

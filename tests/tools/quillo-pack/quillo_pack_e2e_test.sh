@@ -7,13 +7,7 @@
 set -u
 pack=$1
 viewer=$2
-work=$(mktemp -d)
-export SDL_AUDIODRIVER=dummy
-# libdbus, which SDL's X11 video loads, keeps allocations to the end of the process.
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-pid=
-trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/../../app/player_on_screen.sh"
 
 convert -size 640x480 xc:'#e02020' "$work/red.jpg" || fail "cannot make the test picture"
 cat >"$work/show.json" <<JSON
@@ -22,33 +16,14 @@ cat >"$work/show.json" <<JSON
 JSON
 "$pack" make "$work/player" --manifest "$work/show.json" --exe "$viewer" || fail "make --exe failed"
 
-read -r width height < <(xdotool getdisplaygeometry) || fail "no display"
-(cd "$work" && exec ./player) >"$work/out" 2>"$work/err" &
-pid=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^QuilloViewer$' 2>/dev/null | head -1)
-  [[ -n $window ]] && break
-  sleep 0.1
-done
-[[ -n $window ]] || fail "no window appeared; stderr: $(cat "$work/err")"
+start_player sh -c 'cd "$1" && exec ./player' sh "$work"
 sleep 0.5
 import -window root "$work/screen.png"
-geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }')
-[[ $geometry == "${width}x${height}" ]] || fail "window is $geometry, screen is ${width}x${height}"
+check_full_screen
 read -r red green blue < <(convert "$work/screen.png" \
   -format "%[fx:p{$((width / 2)),$((height / 2))}.r] %[fx:p{$((width / 2)),$((height / 2))}.g] %[fx:p{$((width / 2)),$((height / 2))}.b]" info:)
 awk -v r="$red" -v g="$green" -v b="$blue" 'BEGIN { exit !(r > 0.7 && g < 0.3 && b < 0.3) }' ||
   fail "the middle of the screen is not the show's red picture ($red $green $blue)"
 
-xdotool key --window "$window" Escape
-for _ in $(seq 10); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running a second after Escape"
-wait "$pid"
-status=$?
-pid=
-[[ $status == 0 ]] || fail "exit status $status; stderr: $(cat "$work/err")"
+close_with_escape
 echo "passed: the packed player found its show (centre $red $green $blue)"
