@@ -9,6 +9,7 @@
 #include "app/ShowDatabase.h"
 #include "engine/access/DatabaseManager.h"
 #include "engine/access/Engine.h"
+#include "engine/access/FreshEngineTest.h"
 #include "engine/container/SingleFileSystem.h"
 #include "engine/container/TestFiles.h"
 #include "codecs/Hash.h"
@@ -56,15 +57,9 @@ std::vector<std::vector<std::string>> Walk(IRecordSource& source) {
   return records;
 }
 
-class BrisaRecordSourceTest : public ::testing::Test {
+// Each test starts, and reads, on a fresh engine, as a new process would.
+class BrisaRecordSourceTest : public testing::FreshEngineTest {
  protected:
-  // Each test starts, and reads, on a fresh engine, as a new process would.
-  void SetUp() override { Restart(); }
-  void TearDown() override { BrisaEngine().Stop(); }
-  static void Restart() {
-    BrisaEngine().Stop();
-    BrisaEngine().Start();
-  }
 
   std::unique_ptr<BrisaRecordSource> Opened(const std::string& file,
                                             const std::string& table = "Data") {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../container/TestFiles.h"
+#include "FreshEngineTest.h"
 #include "engine/access/Engine.h"
 #include "engine/container/PFSManager.h"
 #include "platform/classes/Exception.h"
@@ -23,14 +24,8 @@ inline std::vector<std::string> ShowTableFiles() {
 }
 
 // Every test starts on a freshly started engine.
-class AccessTest : public ::testing::Test {
+class AccessTest : public FreshEngineTest {
  protected:
-  void SetUp() override {
-    BrisaEngine().Stop();
-    BrisaEngine().Start();
-  }
-  void TearDown() override { BrisaEngine().Stop(); }
-
   // A new container in the scratch directory.
   std::string MakeContainer(const std::string& name, const std::string& password = "") {
     const std::string path = dir / name;

@@ -10,6 +10,7 @@
 #include "app/DemoShow.h"
 #include "app/Preview.h"
 #include "engine/access/Engine.h"
+#include "engine/access/FreshEngineTest.h"
 #include "engine/container/TestFiles.h"
 #include "platform/classes/Exception.h"
 #include "support/LittleEndian.h"
@@ -25,15 +26,9 @@ constexpr const char* kHeader =
     "<?xml version=\"1.0\"?>\r\n<!-- created by Corvane XML package -->\r\n  <Options>\r\n";
 constexpr const char* kFooter = "  </Options>\r\n";
 
-class ShowWriterTest : public ::testing::Test {
+// Each show is read on a fresh engine, as the player would in a new process.
+class ShowWriterTest : public quillo::testing::FreshEngineTest {
  protected:
-  // Each show is read on a fresh engine, as the player would in a new process.
-  void SetUp() override { Restart(); }
-  void TearDown() override { BrisaEngine().Stop(); }
-  static void Restart() {
-    BrisaEngine().Stop();
-    BrisaEngine().Start();
-  }
 
   static std::vector<ShowRecordValues> ReadBack(const std::string& file,
                                                 const ShowPasswords& passwords = {}) {
