@@ -1,16 +1,13 @@
 #include "app/DemoShow.h"
 
-#include <turbojpeg.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "app/ShowContent.h"
-#include "platform/classes/Exception.h"
+#include "platform/imageview/JpegEncoder.h"
 #include "support/LittleEndian.h"
 
 namespace quillo {
@@ -36,20 +33,10 @@ const std::string kYellowCaptionOnTop = OptionsText(
     "    <FontOptions Use=\"True\" FontName=\"DejaVu Serif\" FontColor=\"65535\" FontSize=\"32\" "
     "Position=\"alTop\" Alignment=\"taLeftJustify\" />\r\n");
 
+constexpr int kPictureQuality = 85;
+
 const std::string kBlueBackgroundSlow = OptionsText(
     "    <TMainOptions Use=\"True\" BackgroundColor=\"4194304\" TimerInterval=\"8\" />\r\n");
-
-std::string EncodeJpeg(const std::vector<unsigned char>& rgb, int width, int height) {
-  std::unique_ptr<void, int (*)(tjhandle)> compressor(tjInitCompress(), tjDestroy);
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  if (!compressor || tjCompress2(compressor.get(), rgb.data(), width, 0, height, TJPF_RGB, &jpeg,
-                                 &size, TJSAMP_420, 85, 0) != 0)
-    throw Exception("Cannot make the demo picture");
-  std::string file(reinterpret_cast<const char*>(jpeg), size);
-  tjFree(jpeg);
-  return file;
-}
 
 }  // namespace
 
@@ -67,14 +54,14 @@ std::string MakeDemoPicture(int width, int height, int variant) {
       p[2] = static_cast<unsigned char>(inDisc ? 60 : 120 + 120 * (1 - u) * ((variant + 1) % 2));
     }
   }
-  return EncodeJpeg(rgb, width, height);
+  return EncodeJpeg(rgb.data(), width, height, kPictureQuality);
 }
 
 std::string MakeNoisePicture(int width, int height, unsigned seed) {
   std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
   std::minstd_rand bits(seed);
   for (unsigned char& byte : rgb) byte = static_cast<unsigned char>(bits() >> 8);
-  return EncodeJpeg(rgb, width, height);
+  return EncodeJpeg(rgb.data(), width, height, kPictureQuality);
 }
 
 std::string MakeToneWav(int frequency, int milliseconds) {

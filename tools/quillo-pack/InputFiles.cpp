@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/classes/Exception.h"
+#include "platform/imageview/JpegEncoder.h"
 #include "support/Windows1252.h"
 
 namespace quillo::pack {
@@ -22,18 +23,12 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }
 
-std::string EncodeJpeg(const unsigned char* rgb, int width, int height, const std::string& path) {
-  TurboHandle compressor(tjInitCompress(), tjDestroy);
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  if (!compressor || tjCompress2(compressor.get(), rgb, width, 0, height, TJPF_RGB, &jpeg, &size,
-                                 TJSAMP_420, kConvertedQuality, 0) != 0) {
-    tjFree(jpeg);
+std::string ToJpeg(const unsigned char* rgb, int width, int height, const std::string& path) {
+  try {
+    return EncodeJpeg(rgb, width, height, kConvertedQuality);
+  } catch (const std::exception&) {
     throw Exception(path + ": cannot convert the picture to JPEG");
   }
-  std::string file(reinterpret_cast<const char*>(jpeg), size);
-  tjFree(jpeg);
-  return file;
 }
 
 std::string ConvertPng(const std::string& bytes, const std::string& path) {
@@ -47,7 +42,7 @@ std::string ConvertPng(const std::string& bytes, const std::string& path) {
     png_image_free(&image);
     throw Exception(path + ": damaged PNG picture (" + image.message + ")");
   }
-  return EncodeJpeg(rgb.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+  return ToJpeg(rgb.data(), static_cast<int>(image.width), static_cast<int>(image.height),
                     path);
 }
 
@@ -59,7 +54,7 @@ std::string ConvertBmpOrPpm(const std::string& path, const char* kind) {
       compressor ? tjLoadImage(path.c_str(), &width, 1, &height, &format, 0) : nullptr;
   if (rgb == nullptr) throw Exception(path + ": damaged " + kind + " picture");
   std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(rgb, tjFree);
-  return EncodeJpeg(rgb, width, height, path);
+  return ToJpeg(rgb, width, height, path);
 }
 
 bool IsMp3Frame(std::string_view bytes) {
