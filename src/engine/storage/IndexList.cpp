@@ -390,7 +390,9 @@ int TEntryOrder::Compare(int32_t recNo, int depth) {
     const int result = keys_->Compare(key_, keys_->Key(recNo));
     if (result != 0 || keys_->WholeKey()) return result;
   }
-  return CompareRecordKeys(list_.indexes_[index_].header, list_.table_, Image(),
+  // Read first: a read after the probe could move the probed record.
+  const uint8_t* image = Image();
+  return CompareRecordKeys(list_.indexes_[index_].header, list_.table_, image,
                            list_.ProbeImage(recNo, depth));
 }
 
