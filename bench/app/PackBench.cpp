@@ -62,6 +62,7 @@ const ShowPlan& Pictures(int64_t& totalBytes) {
 }
 
 void BM_PackShow(benchmark::State& state) {
+  KeepFreedMemoryForReuse();  // as quillo-pack does
   int64_t bytes = 0;
   const ShowPlan& plan = Pictures(bytes);
   ShowStorage storage;

@@ -1,5 +1,6 @@
 #include "codecs/Checksums.h"
 
+#include <algorithm>
 #include <array>
 
 #if defined(__x86_64__)
@@ -124,6 +125,85 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t count) {
   }
 #endif
   return Crc32UpdateSliced(crc, p, count);
+}
+
+namespace {
+
+constexpr uint32_t kAdlerModulus = 65521;
+// The most bytes summed before both sums must be reduced: with both below
+// the modulus, 255 n (n + 1) / 2 + (n + 1) (65521 - 1) stays below 2^32.
+constexpr size_t kAdlerRun = 5552;
+constexpr size_t kAdlerChunk = 32;
+
+#if defined(__x86_64__)
+#define QUILLO_AVX2 __attribute__((target("avx2")))
+
+QUILLO_AVX2 uint64_t LaneTotal(__m256i lanes) {
+  alignas(32) uint32_t words[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(words), lanes);
+  uint64_t total = 0;
+  for (const uint32_t word : words) total += word;
+  return total;
+}
+
+// Adds 32-byte chunks (at most a run's worth) to both sums and reduces them.
+// Over a chunk, s2 gains 32 times s1 as it stood before the chunk plus each
+// byte weighted by 32 down to 1; so the lanes keep the bytes' sums, the sums
+// as they stood before each chunk, and the weighted sums.
+QUILLO_AVX2 void AdlerChunks(uint32_t& s1, uint32_t& s2, const uint8_t* p, size_t chunks) {
+  const __m256i weights =
+      _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
+                       14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  const __m256i ones = _mm256_set1_epi16(1);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i byteSums = zero, earlierSums = zero, weighted = zero;
+  for (size_t i = 0; i < chunks; ++i, p += kAdlerChunk) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    earlierSums = _mm256_add_epi32(earlierSums, byteSums);
+    byteSums = _mm256_add_epi32(byteSums, _mm256_sad_epu8(bytes, zero));
+    weighted = _mm256_add_epi32(weighted,
+                                _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+  }
+  const uint64_t sum2 = s2 + uint64_t{s1} * kAdlerChunk * chunks +
+                        kAdlerChunk * LaneTotal(earlierSums) + LaneTotal(weighted);
+  s1 = static_cast<uint32_t>((s1 + LaneTotal(byteSums)) % kAdlerModulus);
+  s2 = static_cast<uint32_t>(sum2 % kAdlerModulus);
+}
+
+#undef QUILLO_AVX2
+
+bool CanSumChunks() {
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported;
+}
+#endif
+
+}  // namespace
+
+uint32_t Adler32Update(uint32_t adler, const void* data, size_t count) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  uint32_t s1 = adler & 0xFFFF, s2 = adler >> 16;
+  while (count > 0) {
+    size_t run = std::min(count, kAdlerRun);
+#if defined(__x86_64__)
+    if (run >= kAdlerChunk && CanSumChunks()) {
+      const size_t chunks = run / kAdlerChunk;
+      AdlerChunks(s1, s2, p, chunks);
+      p += chunks * kAdlerChunk;
+      count -= chunks * kAdlerChunk;
+      run -= chunks * kAdlerChunk;
+    }
+#endif
+    for (size_t i = 0; i < run; ++i) {
+      s1 += p[i];
+      s2 += s1;
+    }
+    p += run;
+    count -= run;
+    s1 %= kAdlerModulus;
+    s2 %= kAdlerModulus;
+  }
+  return s2 << 16 | s1;
 }
 
 uint32_t Crc32(const void* data, size_t count) {

@@ -7,17 +7,29 @@
 namespace quillo {
 namespace {
 
-bool Compress(const uint8_t* in, size_t inSize, std::string& out, uint8_t mode) {
+bool PpmdInto(const uint8_t* in, size_t inSize, std::string& out, uint8_t mode) {
+  return PpmdCompress(in, inSize, out, PpmdModeOf(mode));
+}
+
+bool PpmdInto(const uint8_t* in, size_t inSize, std::vector<uint8_t>& out, uint8_t mode) {
+  std::string packed;
+  if (!PpmdCompress(in, inSize, packed, PpmdModeOf(mode))) return false;
+  out.assign(packed.begin(), packed.end());
+  return true;
+}
+
+template <class Bytes>
+bool Compress(const uint8_t* in, size_t inSize, Bytes& out, uint8_t mode) {
   switch (mode) {
     case clNone:
       if (inSize > kMaxCodecBufferSize) return false;
-      out.assign(reinterpret_cast<const char*>(in), inSize);
+      out.assign(in, in + inSize);
       return true;
     case clFastest:
       return DeflateLevel1(in, inSize, out);
     case clDefault:
     case clMax:
-      return inSize <= kMaxCodecBufferSize && PpmdCompress(in, inSize, out, PpmdModeOf(mode));
+      return inSize <= kMaxCodecBufferSize && PpmdInto(in, inSize, out, mode);
     default:
       return false;
   }
@@ -37,8 +49,8 @@ bool Decompress(const uint8_t* in, size_t inSize, std::string& out, uint8_t mode
 }
 
 // Runs one direction; an exception is a failure, and a failure leaves no output.
-template <class Work>
-bool Guarded(std::string& out, Work work) {
+template <class Bytes, class Work>
+bool Guarded(Bytes& out, Work work) {
   out.clear();
   bool ok = false;
   try {
@@ -50,12 +62,22 @@ bool Guarded(std::string& out, Work work) {
   return !out.empty();
 }
 
-}  // namespace
-
-bool koCompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, uint8_t mode) {
+template <class Bytes>
+bool CompressGuarded(const void* inBuf, size_t inSize, Bytes& outBuf, uint8_t mode) {
   if (!inBuf) throw Exception("koCompressBuffer - inBuf = nil");
   return Guarded(
       outBuf, [&] { return Compress(static_cast<const uint8_t*>(inBuf), inSize, outBuf, mode); });
+}
+
+}  // namespace
+
+bool koCompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, uint8_t mode) {
+  return CompressGuarded(inBuf, inSize, outBuf, mode);
+}
+
+bool koCompressBuffer(const void* inBuf, size_t inSize, std::vector<uint8_t>& outBuf,
+                      uint8_t mode) {
+  return CompressGuarded(inBuf, inSize, outBuf, mode);
 }
 
 bool koDecompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, uint8_t mode,

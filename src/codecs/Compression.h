@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillo {
 
@@ -21,6 +22,9 @@ enum TCompressionLevel : uint8_t { clNone = 0, clFastest = 1, clDefault = 2, clM
 // an empty result, or any failure inside the compressor. Raises Exception
 // "koCompressBuffer - inBuf = nil" when inBuf is null.
 bool koCompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, uint8_t mode);
+// The same into a byte vector, for a caller that keeps the result (a write log).
+bool koCompressBuffer(const void* inBuf, size_t inSize, std::vector<uint8_t>& outBuf,
+                      uint8_t mode);
 
 // Decompresses into outBuf (replaced; empty after a failure). On entry size is the expected plain
 // size (0 or less fails at once); on return it is the produced length, which

@@ -3,12 +3,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include "codecs/Checksums.h"
+#include "support/LittleEndian.h"
 
 namespace quillo {
 namespace {
 
 constexpr int kLevel = 1;
-constexpr int kStoredLevel = 0;
 // How much of a value shows whether deflate shrinks it, and by how much at
 // least (a thirty-second) it must.
 constexpr size_t kProbeSize = 16 * 1024;
@@ -19,16 +22,35 @@ constexpr int kMemoryLevel = 8;
 constexpr size_t kMaxInflateRatio = 1032;
 // Slack for the stream's own bytes (header, trailer, block headers) on tiny inputs.
 constexpr size_t kRatioSlack = 64;
+// A stored stream: the header of a 32 KiB window at level 0, blocks of at
+// most 65,535 bytes behind a byte of flags and the length and its
+// complement, and the Adler-32 of the data, high byte first.
+constexpr uint8_t kStoredHeader[] = {0x78, 0x01};
+constexpr size_t kMaxStoredBlock = 65535;
+constexpr size_t kStoredBlockHeaderSize = 5;
+constexpr size_t kAdlerSize = 4;
 
-Bytef* Bytes(std::string& s) {
+template <class Bytes>
+Bytef* BytesOf(Bytes& s) {
   return reinterpret_cast<Bytef*>(s.data());
+}
+
+// Appends within the reserved room; a block of at most 64 KiB is cleared
+// in the cache before the copy, which costs little beside the copy itself.
+template <class Bytes>
+void AppendBytes(Bytes& out, const uint8_t* bytes, size_t count) {
+  if (count == 0) return;
+  const size_t at = out.size();
+  out.resize(at + count);
+  std::memcpy(out.data() + at, bytes, count);
 }
 
 }  // namespace
 
 namespace {
 
-bool DeflateAt(int level, const uint8_t* in, size_t inSize, std::string& out) {
+template <class Bytes>
+bool DeflateAt(int level, const uint8_t* in, size_t inSize, Bytes& out) {
   z_stream stream{};
   if (deflateInit2(&stream, level, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
       Z_OK)
@@ -36,7 +58,7 @@ bool DeflateAt(int level, const uint8_t* in, size_t inSize, std::string& out) {
   out.resize(deflateBound(&stream, static_cast<uLong>(inSize)));
   stream.next_in = const_cast<Bytef*>(in);
   stream.avail_in = static_cast<uInt>(inSize);
-  stream.next_out = Bytes(out);
+  stream.next_out = BytesOf(out);
   stream.avail_out = static_cast<uInt>(out.size());
   const int result = deflate(&stream, Z_FINISH);
   out.resize(stream.total_out);
@@ -46,18 +68,52 @@ bool DeflateAt(int level, const uint8_t* in, size_t inSize, std::string& out) {
 
 }  // namespace
 
-bool DeflateLevel1(const uint8_t* in, size_t inSize, std::string& out) {
+template <class Bytes>
+bool DeflateLevel1(const uint8_t* in, size_t inSize, Bytes& out) {
   if (inSize > kMaxCodecBufferSize) return false;
   // Data that deflate cannot shrink (a JPEG, an MP3) is stored in stored
   // blocks: level 1 would spend its time searching for matches it does not
   // find (thirty times longer) and still end a little larger.
   if (inSize > kProbeSize) {
     if (!DeflateAt(kLevel, in, kProbeSize, out)) return false;
-    if (out.size() > kProbeSize - kProbeSize / kWorthwhileShare)
-      return DeflateAt(kStoredLevel, in, inSize, out);
+    if (out.size() > kProbeSize - kProbeSize / kWorthwhileShare) {
+      StoreInZlibStream(in, inSize, out);
+      return true;
+    }
   }
   return DeflateAt(kLevel, in, inSize, out);
 }
+
+template <class Bytes>
+void StoreInZlibStream(const uint8_t* in, size_t inSize, Bytes& out) {
+  const size_t blocks = std::max<size_t>(1, (inSize + kMaxStoredBlock - 1) / kMaxStoredBlock);
+  out.clear();
+  out.reserve(sizeof kStoredHeader + blocks * kStoredBlockHeaderSize + inSize + kAdlerSize);
+  AppendBytes(out, kStoredHeader, sizeof kStoredHeader);
+  size_t at = 0;
+  do {
+    const auto length = static_cast<uint16_t>(std::min(kMaxStoredBlock, inSize - at));
+    const bool last = at + length == inSize;
+    uint8_t blockHeader[kStoredBlockHeaderSize];
+    blockHeader[0] = last ? 1 : 0;  // BFINAL, then BTYPE 00: stored
+    StoreLE<uint16_t>(blockHeader + 1, length);
+    StoreLE<uint16_t>(blockHeader + 3, static_cast<uint16_t>(~length));
+    AppendBytes(out, blockHeader, sizeof blockHeader);
+    AppendBytes(out, in + at, length);
+    at += length;
+  } while (at < inSize);
+  const uint32_t adler = Adler32Update(1, in, inSize);
+  const uint8_t trailer[kAdlerSize] = {static_cast<uint8_t>(adler >> 24),
+                                       static_cast<uint8_t>(adler >> 16),
+                                       static_cast<uint8_t>(adler >> 8),
+                                       static_cast<uint8_t>(adler)};
+  AppendBytes(out, trailer, sizeof trailer);
+}
+
+template bool DeflateLevel1(const uint8_t*, size_t, std::string&);
+template bool DeflateLevel1(const uint8_t*, size_t, std::vector<uint8_t>&);
+template void StoreInZlibStream(const uint8_t*, size_t, std::string&);
+template void StoreInZlibStream(const uint8_t*, size_t, std::vector<uint8_t>&);
 
 bool InflateGrowing(const uint8_t* in, size_t inSize, size_t expectedSize, std::string& out) {
   if (inSize > kMaxCodecBufferSize) return false;
@@ -71,7 +127,7 @@ bool InflateGrowing(const uint8_t* in, size_t inSize, size_t expectedSize, std::
   stream.avail_in = static_cast<uInt>(inSize);
   int result = Z_OK;
   while (true) {
-    stream.next_out = Bytes(out) + stream.total_out;
+    stream.next_out = BytesOf(out) + stream.total_out;
     stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
     result = inflate(&stream, Z_NO_FLUSH);
     if (result != Z_OK && result != Z_BUF_ERROR) break;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillo {
 
@@ -12,8 +13,15 @@ constexpr size_t kMaxCodecBufferSize = 0x7FFFFFFF;
 
 // One zlib stream at deflate level 1, window 15, memory level 8, default
 // strategy; for data whose first 16 KiB level 1 shrinks by less than a
-// thirty-second, one in stored blocks (level 0) instead.
-bool DeflateLevel1(const uint8_t* in, size_t inSize, std::string& out);
+// thirty-second, one in stored blocks (level 0) instead. Bytes is
+// std::string or std::vector<uint8_t>; out is replaced.
+template <class Bytes>
+bool DeflateLevel1(const uint8_t* in, size_t inSize, Bytes& out);
+
+// One zlib stream holding the data in stored blocks of at most 65,535 bytes
+// (what deflate level 0 writes), made without deflate's copying.
+template <class Bytes>
+void StoreInZlibStream(const uint8_t* in, size_t inSize, Bytes& out);
 
 // Inflates one zlib stream into a buffer that starts at the expected size and
 // grows by the input length rounded up to 256 while inflate needs room. The

@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include "codecs/Compression.h"
+#include "codecs/ZlibCodec.h"
 #include "platform/classes/Exception.h"
 
 namespace quillo {
@@ -62,6 +63,30 @@ TEST(CompressionTest, ModeOneStoresDataThatDeflateCannotShrink) {
   EXPECT_EQ(inflated, noise);
   // Text of the same length is still deflated.
   EXPECT_LT(Compress(Sample(noise.size())).size(), noise.size() / 4);
+}
+
+TEST(CompressionTest, StoredStreamBytes) {
+  // Header of level 0, one final stored block of 3 bytes (length, its
+  // complement), the bytes, Adler-32 of "abc" high byte first.
+  std::string packed;
+  StoreInZlibStream(reinterpret_cast<const uint8_t*>("abc"), 3, packed);
+  EXPECT_EQ(packed, std::string("\x78\x01\x01\x03\x00\xFC\xFF"
+                                "abc\x02\x4D\x01\x27",
+                                14));
+  StoreInZlibStream(nullptr, 0, packed);
+  EXPECT_EQ(packed, std::string("\x78\x01\x01\x00\x00\xFF\xFF\x00\x00\x00\x01", 11));
+  // Larger values: blocks of 65,535 bytes, as zlib's own level 0 writes them.
+  for (const size_t size : {size_t{65535}, size_t{65536}, size_t{300001}}) {
+    const std::string plain = Sample(size);
+    StoreInZlibStream(reinterpret_cast<const uint8_t*>(plain.data()), size, packed);
+    std::string expected(compressBound(size), '\0');
+    uLongf expectedSize = expected.size();
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &expectedSize,
+                        reinterpret_cast<const Bytef*>(plain.data()), size, 0),
+              Z_OK);
+    expected.resize(expectedSize);
+    EXPECT_EQ(packed, expected) << size;
+  }
 }
 
 TEST(CompressionTest, ModeOneRoundTrips) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <string>
@@ -130,6 +131,8 @@ TEST(ChecksumsTest, PublishedAndHandWorkedValues) {
   EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
   EXPECT_EQ(Crc16Arc("123456789", 9), 0xBB3D);
   EXPECT_EQ(Crc16Arc("", 0), 0);
+  EXPECT_EQ(Adler32Update(1, "Wikipedia", 9), 0x11E60398u);
+  EXPECT_EQ(Adler32Update(1, "", 0), 1u);
   // 0x04030201 ^ 0x08070605; the ninth byte is not covered.
   const unsigned char words[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   EXPECT_EQ(Xor32Words(words, 9), 0x0C040404u);
@@ -171,6 +174,31 @@ TEST(ChecksumsTest, FastCrcPathsMatchBytewiseCrc) {
   for (size_t at = 0, step = 1; at < input.size(); at += step, step = step * 3 % 1000 + 1)
     pieces = Crc32Update(pieces, input.data() + at, std::min(step, input.size() - at));
   EXPECT_EQ(~pieces, Crc32(input.data(), input.size()));
+}
+
+// The wide path sums 32-byte chunks in runs; zlib's own Adler-32 is the
+// reference at every length up to 400 and alignment, over all-0xFF bytes
+// (the largest sums a run can reach) and over pieces of odd sizes.
+TEST(ChecksumsTest, AdlerMatchesZlibAtAnyLengthAlignmentAndSplit) {
+  std::string input;
+  for (int i = 0; i < 1 << 20; ++i) input.push_back(static_cast<char>((i * 2654435761u) >> 13));
+  const auto reference = [](const void* data, size_t length) {
+    return static_cast<uint32_t>(
+        adler32(1, static_cast<const Bytef*>(data), static_cast<uInt>(length)));
+  };
+  for (size_t start = 0; start < 32; ++start)
+    for (size_t length = 0; length <= 400; ++length)
+      ASSERT_EQ(Adler32Update(1, input.data() + start, length),
+                reference(input.data() + start, length))
+          << "start " << start << " length " << length;
+  EXPECT_EQ(Adler32Update(1, input.data() + 3, input.size() - 3),
+            reference(input.data() + 3, input.size() - 3));
+  const std::string ones(100000, '\xFF');
+  EXPECT_EQ(Adler32Update(1, ones.data(), ones.size()), reference(ones.data(), ones.size()));
+  uint32_t pieces = 1;
+  for (size_t at = 0, step = 1; at < input.size(); at += step, step = step * 7 % 9000 + 1)
+    pieces = Adler32Update(pieces, input.data() + at, std::min(step, input.size() - at));
+  EXPECT_EQ(pieces, reference(input.data(), input.size()));
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ ShowStorage Storage(const MakeOptions& options) {
 }
 
 void Make(const MakeOptions& options) {
+  KeepFreedMemoryForReuse();
   const ShowPlan plan =
       options.manifest.empty() ? PlanFromFolder(options.folder) : PlanFromManifest(options.manifest);
   PendingFile out(options.out, options.force);

@@ -1,5 +1,6 @@
 #include "ShowWriter.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -115,6 +116,13 @@ void WriteExecutable(const std::string& player, const std::string& show, const s
   target.close();
   if (!target) throw Exception(out + ": cannot write it");
   if (chmod(out.c_str(), 0755) != 0) throw Exception(out + ": cannot make it executable");
+}
+
+void KeepFreedMemoryForReuse() {
+  // Buffers up to 32 MiB come from the heap, and up to 512 MiB of freed
+  // heap stays with the process.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
 }
 
 }  // namespace quillo::pack

@@ -331,11 +331,7 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
     return static_cast<int32_t>((static_cast<int64_t>(bytes) + blockSize - 1) / blockSize);
   };
   const auto plainSize = static_cast<int32_t>(stream.Size() - skip);
-  // One buffer from the stream to the log: room for the padded blocks of
-  // an unpacked value is reserved at once.
-  std::vector<uint8_t> value;
-  value.reserve(static_cast<size_t>(BlocksFor(static_cast<size_t>(plainSize)) * blockSize));
-  value.resize(static_cast<size_t>(plainSize));
+  std::vector<uint8_t> value(static_cast<size_t>(plainSize));
   stream.SetPosition(skip);
   stream.ReadBuffer(value.data(), static_cast<int64_t>(value.size()));
   std::string crc;
@@ -346,7 +342,8 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
   }
   const uint8_t mode = table_.tableHeader.BLOBCompression;
   if (mode != 0) {
-    std::string packed;
+    // The packed bytes go to the log as they are: no copy of a large value.
+    std::vector<uint8_t> packed;
     bool ok = false;
     try {
       ok = koCompressBuffer(value.data(), value.size(), packed, mode);
@@ -357,7 +354,7 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
       throw Exception(error + "koCompress compressing error! mode = " + std::to_string(mode) +
                       ", tSize = " + std::to_string(plainSize) +
                       ", hSize = " + std::to_string(packed.size()));
-    value.assign(packed.begin(), packed.end());
+    value = std::move(packed);
   }
   if (table_.Encrypted()) {
     if (table_.Password.empty()) throw Exception(error + "no password specified.");
@@ -369,7 +366,6 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
   }
   const size_t storedSize = value.size();
   const int32_t need = BlocksFor(storedSize);
-  value.resize(static_cast<size_t>(need * blockSize));  // zero padding
 
   header.StoredSize = static_cast<int32_t>(storedSize);
   header.PlainSize = plainSize;

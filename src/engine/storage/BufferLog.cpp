@@ -1,5 +1,6 @@
 #include "engine/storage/BufferLog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/container/PlainFile.h"
@@ -15,6 +16,19 @@ int32_t FilePosition(int64_t position, const char* what) {
     throw Exception(std::string("TkoBufferLogArray.FlushBuffers - ") + what +
                     " position out of range: " + std::to_string(position) + ".");
   return static_cast<int32_t>(position);
+}
+
+// Writes count zero bytes at the file's position; returns how many it wrote.
+int32_t WriteZeros(TAbstractFile& file, int32_t count) {
+  static constexpr uint8_t kZeros[4096] = {};
+  int32_t written = 0;
+  while (written < count) {
+    const int32_t piece = std::min<int32_t>(count - written, sizeof kZeros);
+    const int32_t done = file.Write(kZeros, piece);
+    written += done;
+    if (done != piece) break;
+  }
+  return written;
 }
 
 }  // namespace
@@ -39,7 +53,8 @@ TkoBufferLogArray::TkoBufferLogArray(TTableState& table, int32_t blobBlockSize,
     : table_(table),
       blobBlockSize_(blobBlockSize),
       status_(std::move(status)),
-      byteLimit_(static_cast<int64_t>(status_.availableMemory() / 20) + 1),
+      byteLimit_(std::min<int64_t>(static_cast<int64_t>(status_.availableMemory() / 20) + 1,
+                                     kMaxBufferedBytes)),
       entries_(TArraySizing({1000, 1000, 10000}, TArraySteps{100, 100, 10000})) {}
 
 void TkoBufferLogArray::LogRecordImage(int32_t recNo, std::vector<uint8_t> image) {
@@ -67,7 +82,10 @@ void TkoBufferLogArray::LogBlobData(std::vector<uint8_t> data, std::vector<TkoBL
   if (blobBlockSize_ <= 0 || length > INT32_MAX)
     throw Exception("TkoBufferLogArray.Log - bad blob block list: " + std::to_string(blocks) +
                     " blocks of " + std::to_string(blobBlockSize_) + " bytes.");
-  if (static_cast<int64_t>(data.size()) < length) data.resize(static_cast<size_t>(length));
+  if (static_cast<int64_t>(data.size()) > length)
+    throw Exception("TkoBufferLogArray.Log - blob data of " + std::to_string(data.size()) +
+                    " bytes does not fit " + std::to_string(blocks) + " blocks of " +
+                    std::to_string(blobBlockSize_) + " bytes.");
   TBufferLogEntry entry;
   entry.Kind = TBufferLogKind::BlobData;
   entry.Parts = std::move(parts);
@@ -125,16 +143,20 @@ void TkoBufferLogArray::WriteRecordImage(const TBufferLogEntry& entry) {
 void TkoBufferLogArray::WriteBlobData(const TBufferLogEntry& entry) {
   TAbstractFile* file = table_.blobDataFile;
   if (file == nullptr) throw Exception("TkoBufferLogArray.FlushBuffers - no blob data file.");
-  const uint8_t* data = buffers_.Get(entry.BufferIndex).data();
+  const std::vector<uint8_t>& data = buffers_.Get(entry.BufferIndex);
+  size_t at = 0;
   for (const TkoBLOBPart& part : entry.Parts) {
     const int32_t length = part.BlockCount * blobBlockSize_;  // bounded when logged
     file->Seek(FilePosition(int64_t{part.FirstBlock} * blobBlockSize_, "blob"),
                SeekOrigin::Beginning);
-    const int32_t written = length == 0 ? 0 : file->Write(data, length);
+    // The data, then zeros up to the end of its last block.
+    const auto filled = static_cast<int32_t>(std::min<size_t>(length, data.size() - at));
+    int32_t written = filled == 0 ? 0 : file->Write(data.data() + at, filled);
+    if (written == filled) written += WriteZeros(*file, length - filled);
+    at += static_cast<size_t>(filled);
     if (written != length)
       throw Exception("TkoBufferLogArray.FlushBuffers - error writing data to blob file, xx = " +
                       std::to_string(written) + ", bc = " + std::to_string(length));
-    data += length;
   }
 }
 

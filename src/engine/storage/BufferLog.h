@@ -53,6 +53,10 @@ class TkoBufferLogArray {
  public:
   static constexpr int32_t kMaxEntries = 10000;
   static constexpr uint32_t kMaxAgeMs = 1000;
+  // The bytes buffered are at most a twentieth of the available memory and
+  // never more than this: large blob values then reach the file while they
+  // are still in the processor's cache, and the log stays small.
+  static constexpr int64_t kMaxBufferedBytes = 16 << 20;
 
   // Writes record images to the table's data file at its DataOffset, and
   // blob data to its blob data file in blocks of blobBlockSize bytes.
@@ -62,7 +66,7 @@ class TkoBufferLogArray {
   // over (pass a copy to keep yours).
   void LogRecordImage(int32_t recNo, std::vector<uint8_t> image);
   // Logs blob data with its block list. The data fills the blocks in order;
-  // data shorter than the blocks is padded with zeros.
+  // zeros fill the rest of the last block when it is written.
   void LogBlobData(std::vector<uint8_t> data, std::vector<TkoBLOBPart> parts);
 
   // The newest pending image of the record, or nullptr.

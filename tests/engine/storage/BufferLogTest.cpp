@@ -118,6 +118,7 @@ TEST(BufferLogTest, BadEntriesAreRefused) {
   EXPECT_THROW(log.LogRecordImage(0, Filled(kTestRecordSize - 1, 0)), Exception);
   EXPECT_THROW(log.LogBlobData(Filled(16, 0), {{-1, 1}}), Exception);
   EXPECT_THROW(log.LogBlobData(Filled(16, 0), {{0, INT32_MAX}}), Exception);
+  EXPECT_THROW(log.LogBlobData(Filled(17, 0), {{0, 1}}), Exception);  // more than its blocks
   EXPECT_EQ(log.Count(), 0);
 }
 
@@ -158,6 +159,7 @@ TEST(BufferLogTest, FlushIsDueAtEachLimit) {
   // Entries: 10000 of them, whatever their size.
   system.memory = uint64_t{1} << 40;
   TkoBufferLogArray many(table.state, 512, system.Status());
+  EXPECT_EQ(many.ByteLimit(), TkoBufferLogArray::kMaxBufferedBytes);  // capped
   for (int i = 0; i < TkoBufferLogArray::kMaxEntries - 1; ++i)
     many.LogRecordImage(i % 2, Filled(kTestRecordSize, 6));
   EXPECT_FALSE(many.FlushIfDue());
