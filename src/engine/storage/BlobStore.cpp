@@ -11,6 +11,7 @@
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/RecordCrypt.h"
 #include "platform/classes/Exception.h"
+#include "platform/classes/MemoryStream.h"
 #include "platform/classes/Stream.h"
 #include "support/LittleEndian.h"
 
@@ -331,30 +332,42 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
     return static_cast<int32_t>((static_cast<int64_t>(bytes) + blockSize - 1) / blockSize);
   };
   const auto plainSize = static_cast<int32_t>(stream.Size() - skip);
-  std::vector<uint8_t> value(static_cast<size_t>(plainSize));
-  stream.SetPosition(skip);
-  stream.ReadBuffer(value.data(), static_cast<int64_t>(value.size()));
+  // A value held in memory is read where it lies; another stream is read
+  // into a buffer first.
+  std::vector<uint8_t> readCopy;
+  const uint8_t* plain = nullptr;
+  if (const auto* memory = dynamic_cast<const TMemoryStream*>(&stream)) {
+    plain = reinterpret_cast<const uint8_t*>(memory->Memory()) + skip;
+  } else {
+    readCopy.resize(static_cast<size_t>(plainSize));
+    stream.SetPosition(skip);
+    stream.ReadBuffer(readCopy.data(), plainSize);
+    plain = readCopy.data();
+  }
   std::string crc;
   try {
-    crc = CrcText(value.data(), value.size());
+    crc = CrcText(plain, static_cast<size_t>(plainSize));
   } catch (const std::exception&) {
     throw Exception(error + "crc calc error");
   }
+  // The bytes to store, kept by the log until it writes them.
+  std::vector<uint8_t> value;
   const uint8_t mode = table_.tableHeader.BLOBCompression;
   if (mode != 0) {
-    // The packed bytes go to the log as they are: no copy of a large value.
-    std::vector<uint8_t> packed;
     bool ok = false;
     try {
-      ok = koCompressBuffer(value.data(), value.size(), packed, mode);
+      ok = koCompressBuffer(plain, static_cast<size_t>(plainSize), value, mode);
     } catch (const std::exception&) {
       ok = false;
     }
     if (!ok)
       throw Exception(error + "koCompress compressing error! mode = " + std::to_string(mode) +
                       ", tSize = " + std::to_string(plainSize) +
-                      ", hSize = " + std::to_string(packed.size()));
-    value = std::move(packed);
+                      ", hSize = " + std::to_string(value.size()));
+  } else if (!readCopy.empty()) {
+    value = std::move(readCopy);
+  } else {
+    value.assign(plain, plain + plainSize);
   }
   if (table_.Encrypted()) {
     if (table_.Password.empty()) throw Exception(error + "no password specified.");

@@ -124,6 +124,20 @@ TEST_F(RecordWritingTest, EncryptedTablesCheckThePasswordAndEachRecord) {
   }
 }
 
+// A stream that is not a memory stream: values written from it are read
+// through the stream instead of where they lie.
+class ForwardingStream : public TStream {
+ public:
+  explicit ForwardingStream(TMemoryStream& inner) : inner_(inner) {}
+  int64_t Read(void* buffer, int64_t count) override { return inner_.Read(buffer, count); }
+  int64_t Write(const void* buffer, int64_t count) override { return inner_.Write(buffer, count); }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override { return inner_.Seek(offset, origin); }
+  void SetSize(int64_t size) override { inner_.SetSize(size); }
+
+ private:
+  TMemoryStream& inner_;
+};
+
 TEST_F(RecordWritingTest, BlobValuesTakeWholeBlocksAndReuseFreedOnes) {
   for (uint8_t compression : {0, 1}) {
     // The compressed table is also encrypted: values are packed, then enciphered.
@@ -133,10 +147,11 @@ TEST_F(RecordWritingTest, BlobValuesTakeWholeBlocksAndReuseFreedOnes) {
     Add(1, 1, "a");
     Add(2, 2, "b");
     TBlobStore& blobs = manager_->Blobs();
-    const auto write = [&](int32_t recNo, const std::string& bytes) {
+    const auto write = [&](int32_t recNo, const std::string& bytes, bool inMemory = true) {
       TMemoryStream value;
       value.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-      manager_->WriteBLOBValue(value, 2, recNo);
+      ForwardingStream forwarding(value);
+      manager_->WriteBLOBValue(inMemory ? static_cast<TStream&>(value) : forwarding, 2, recNo);
     };
     const auto read = [&](int32_t recNo) {
       TMemoryStream value;
@@ -167,7 +182,7 @@ TEST_F(RecordWritingTest, BlobValuesTakeWholeBlocksAndReuseFreedOnes) {
       write(1, block + "z");
     }
     const std::string graphic = std::string("\x01\0\0\x01\0\0\0\0BMbitmap", 16);
-    write(0, graphic);
+    write(0, graphic, false);
     manager_.reset();
     ASSERT_EQ(Open("T"), kConnectOk) << int{compression};
     EXPECT_EQ(read(0), "BMbitmap");
