@@ -218,14 +218,6 @@ void Model::HitLater(State* p) {
   }
 }
 
-void Model::HitMasked(State* p) {
-  foundState_ = p;
-  p->freq = static_cast<uint8_t>(p->freq + 4);
-  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
-  if (p->freq > kMaxFreq) Rescale();
-  ++escCount_;
-}
-
 void Model::EscapeAll(State* last) {
   State* p = last;
   charMask_[p->symbol] = escCount_;
@@ -316,11 +308,11 @@ bool Model::DecodeSymbol1(RangeDecoder& coder) {
 // estimate of the escape.
 void Model::EncodeSymbol2(int symbol) {
   See* see = EscapeEstimate(minContext_->numStats - numMasked_);
-  State* const first = StatesAt(minContext_->Stats());
-  State* const end = first + minContext_->numStats;
+  State* p = StatesAt(minContext_->Stats());
+  State* const end = p + minContext_->numStats;
   State* found = nullptr;
   uint32_t total = 0, low = 0;
-  for (State* p = first; p != end; ++p) {
+  for (; p != end; ++p) {
     if (charMask_[p->symbol] == escCount_) continue;
     if (p->symbol == symbol) {
       found = p;
@@ -329,22 +321,23 @@ void Model::EncodeSymbol2(int symbol) {
     total += p->freq;
   }
   subRange_.scale += total;
-  if (found) {
-    subRange_.low = low;
-    subRange_.high = low + found->freq;
-    see->Update();
-    return HitMasked(found);
-  }
+  if (found) return HitMasked(see, found, low);
   EscapeMasked(see, total);
 }
 
 bool Model::DecodeSymbol2(RangeDecoder& coder) {
   See* see = EscapeEstimate(minContext_->numStats - numMasked_);
-  State* const first = StatesAt(minContext_->Stats());
-  State* const end = first + minContext_->numStats;
+  // The unmasked states in order, so that the search below skips the masks.
+  State* unmasked[256];
+  State* p = StatesAt(minContext_->Stats());
+  State* const end = p + minContext_->numStats;
+  int n = 0;
   uint32_t total = 0;
-  for (State* p = first; p != end; ++p)
-    if (charMask_[p->symbol] != escCount_) total += p->freq;
+  for (; p != end; ++p) {
+    if (charMask_[p->symbol] == escCount_) continue;
+    unmasked[n++] = p;
+    total += p->freq;
+  }
   subRange_.scale += total;
   const uint32_t count = coder.Count(subRange_.scale);
   if (count >= subRange_.scale) return false;
@@ -352,18 +345,24 @@ bool Model::DecodeSymbol2(RangeDecoder& coder) {
     EscapeMasked(see, total);
     return true;
   }
-  uint32_t high = 0;
-  State* p = first;
-  for (;; ++p) {
-    if (charMask_[p->symbol] == escCount_) continue;
-    high += p->freq;
-    if (count < high) break;
-  }
-  subRange_.low = high - p->freq;
-  subRange_.high = high;
-  see->Update();
-  HitMasked(p);
+  uint32_t low = 0;
+  State** q = unmasked;
+  while (low + (*q)->freq <= count) low += (*q++)->freq;
+  HitMasked(see, *q, low);
   return true;
+}
+
+// A symbol found after an escape, at cumulative frequency `low` among the
+// unmasked ones.
+void Model::HitMasked(See* see, State* p, uint32_t low) {
+  subRange_.low = low;
+  subRange_.high = low + p->freq;
+  see->Update();
+  foundState_ = p;
+  p->freq = static_cast<uint8_t>(p->freq + 4);
+  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  if (p->freq > kMaxFreq) Rescale();
+  ++escCount_;
 }
 
 // An escape from a context with masked symbols: all of its symbols are
@@ -478,33 +477,27 @@ void Model::UpdateModel() {
   const State fs = *foundState_;
   State* p = nullptr;
   Context* pc = ContextAt(minContext_->Suffix());
-  // At the model's order, a suffix whose state for the symbol already leads
-  // to a context hands that context on unchanged: its frequency stays.
-  if (!orderFall_ && pc) {
-    const uint32_t next = StateOf(pc, fs.symbol)->Successor();
-    if (next > heap_.TextEnd()) {
-      foundState_->SetSuccessor(next);
-      minContext_ = maxContext_ = ContextAt(next);
+  if (pc && (!orderFall_ || fs.freq < kMaxFreq / 4)) {
+    p = StateOf(pc, fs.symbol);
+    // At the model's order, a suffix whose state for the symbol already
+    // leads to a context hands that context on unchanged: its frequency stays.
+    if (!orderFall_ && p->Successor() > heap_.TextEnd()) {
+      foundState_->SetSuccessor(p->Successor());
+      minContext_ = maxContext_ = ContextAt(p->Successor());
       return;
     }
-  }
-  if (fs.freq < kMaxFreq / 4 && pc) {
-    if (pc->numStats != 1) {
-      p = StatesAt(pc->Stats());
-      if (p->symbol != fs.symbol) {
-        do ++p;
-        while (p->symbol != fs.symbol);
-        if (p[0].freq >= p[-1].freq) {
-          std::swap(p[0], p[-1]);
-          --p;
-        }
+    if (fs.freq >= kMaxFreq / 4) {
+      p = nullptr;
+    } else if (pc->numStats != 1) {
+      if (p != StatesAt(pc->Stats()) && p[0].freq >= p[-1].freq) {
+        std::swap(p[0], p[-1]);
+        --p;
       }
       if (p->freq < 108) {
         p->freq = static_cast<uint8_t>(p->freq + 2);
         pc->summFreq = static_cast<uint16_t>(pc->summFreq + 2);
       }
     } else {
-      p = pc->OneState();
       p->freq = static_cast<uint8_t>(p->freq + (p->freq < 32));
     }
   }

@@ -65,8 +65,8 @@ class Model {
   bool DecodeSymbol2(RangeDecoder& coder);
   void HitFirst(State* p);      // the first symbol of a multi-symbol context
   void HitLater(State* p);      // any later symbol of it
-  void HitMasked(State* p);     // a symbol found after an escape
   void EscapeAll(State* last);  // every symbol of the context masked
+  void HitMasked(See* see, State* p, uint32_t low);
   void EscapeMasked(See* see, uint32_t unmaskedTotal);
   void Rescale();
   Context* CreateSuccessors(bool skip, State* p1);
