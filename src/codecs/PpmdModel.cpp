@@ -78,24 +78,24 @@ void See::Init(int value) {
   count = 3;
 }
 
-uint32_t See::Mean() {
+inline uint32_t See::Mean() {
   uint32_t value = summ >> shift;
   summ = static_cast<uint16_t>(summ - value);
   value &= 0x3FF;
   return value + (value == 0);
 }
 
-void See::Update() {
+inline void See::Update() {
   if (shift < kPeriodBits && --count == 0) {
     summ = static_cast<uint16_t>(summ + summ);
     count = static_cast<uint8_t>(3 << shift++);
   }
 }
 
-Context* Model::ContextAt(uint32_t offset) const {
+inline Context* Model::ContextAt(uint32_t offset) const {
   return offset ? heap_.At<Context>(offset) : nullptr;
 }
-State* Model::StatesAt(uint32_t offset) const { return heap_.At<State>(offset); }
+inline State* Model::StatesAt(uint32_t offset) const { return heap_.At<State>(offset); }
 
 bool Model::Start(int order, uint32_t memoryBytes) {
   if (order < 1 || order > kMaxModelOrder || !heap_.Reserve(memoryBytes)) return false;
@@ -170,20 +170,20 @@ void Model::Restart() {
   dummySee_.count = 64;
 }
 
-State* Model::StateOf(Context* context, uint8_t symbol) {
+inline State* Model::StateOf(Context* context, uint8_t symbol) {
   if (context->numStats == 1) return context->OneState();
   State* p = StatesAt(context->Stats());
   while (p->symbol != symbol) ++p;
   return p;
 }
 
-uint16_t& Model::BinaryCell(Context* context) {
+inline uint16_t& Model::BinaryCell(Context* context) {
   const State* s = context->OneState();
   const Context* suffix = ContextAt(context->Suffix());
   return binSumm_[s->freq - 1][kTables.ns2BSIndx[suffix->numStats - 1] + prevSuccess_];
 }
 
-See* Model::EscapeEstimate(int unmasked) {
+inline See* Model::EscapeEstimate(int unmasked) {
   Context* mc = minContext_;
   if (mc->numStats == 256) {
     subRange_.scale = 1;
@@ -197,7 +197,7 @@ See* Model::EscapeEstimate(int unmasked) {
   return see;
 }
 
-void Model::HitFirst(State* p) {
+inline void Model::HitFirst(State* p) {
   subRange_.low = 0;
   subRange_.high = p->freq;
   prevSuccess_ = 2 * p->freq > subRange_.scale;
@@ -207,7 +207,7 @@ void Model::HitFirst(State* p) {
   if (p->freq > kMaxFreq) Rescale();
 }
 
-void Model::HitLater(State* p) {
+inline void Model::HitLater(State* p) {
   foundState_ = p;
   p->freq = static_cast<uint8_t>(p->freq + 4);
   minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
@@ -218,7 +218,7 @@ void Model::HitLater(State* p) {
   }
 }
 
-void Model::EscapeAll(State* last) {
+inline void Model::EscapeAll(State* last) {
   State* p = last;
   charMask_[p->symbol] = escCount_;
   numMasked_ = minContext_->numStats;
@@ -227,7 +227,7 @@ void Model::EscapeAll(State* last) {
   subRange_.high = subRange_.scale;
 }
 
-void Model::EncodeBinSymbol(int symbol) {
+inline void Model::EncodeBinSymbol(int symbol) {
   State* rs = minContext_->OneState();
   uint16_t& bs = BinaryCell(minContext_);
   if (rs->symbol == symbol) {
@@ -249,7 +249,7 @@ void Model::EncodeBinSymbol(int symbol) {
   }
 }
 
-bool Model::DecodeBinSymbol(RangeDecoder& coder) {
+inline bool Model::DecodeBinSymbol(RangeDecoder& coder) {
   State* rs = minContext_->OneState();
   uint16_t& bs = BinaryCell(minContext_);
   const uint32_t count = coder.CountShift(kTotBits);
@@ -258,7 +258,7 @@ bool Model::DecodeBinSymbol(RangeDecoder& coder) {
   return true;
 }
 
-void Model::EncodeSymbol1(int symbol) {
+inline void Model::EncodeSymbol1(int symbol) {
   subRange_.scale = minContext_->summFreq;
   State* p = StatesAt(minContext_->Stats());
   if (p->symbol == symbol) return HitFirst(p);
@@ -277,7 +277,7 @@ void Model::EncodeSymbol1(int symbol) {
   EscapeAll(p);
 }
 
-bool Model::DecodeSymbol1(RangeDecoder& coder) {
+inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
   subRange_.scale = minContext_->summFreq;
   State* p = StatesAt(minContext_->Stats());
   if (subRange_.scale == 0) return false;
@@ -305,27 +305,30 @@ bool Model::DecodeSymbol1(RangeDecoder& coder) {
 
 // Codes in a context some of whose symbols are masked by the contexts
 // escaped from: the unmasked symbols share the interval with the SEE
-// estimate of the escape.
-void Model::EncodeSymbol2(int symbol) {
+// estimate of the escape. Both directions mask every symbol of the context
+// as they pass it, for the contexts below; when the symbol is found here,
+// the escape count moves on and those marks lapse.
+inline void Model::EncodeSymbol2(int symbol) {
   See* see = EscapeEstimate(minContext_->numStats - numMasked_);
   State* p = StatesAt(minContext_->Stats());
   State* const end = p + minContext_->numStats;
   State* found = nullptr;
   uint32_t total = 0, low = 0;
+  // The coded symbol is never masked: it would have been found above.
   for (; p != end; ++p) {
-    if (charMask_[p->symbol] == escCount_) continue;
     if (p->symbol == symbol) {
       found = p;
       low = total;
     }
-    total += p->freq;
+    total += charMask_[p->symbol] == escCount_ ? 0 : p->freq;
+    charMask_[p->symbol] = escCount_;
   }
   subRange_.scale += total;
   if (found) return HitMasked(see, found, low);
   EscapeMasked(see, total);
 }
 
-bool Model::DecodeSymbol2(RangeDecoder& coder) {
+inline bool Model::DecodeSymbol2(RangeDecoder& coder) {
   See* see = EscapeEstimate(minContext_->numStats - numMasked_);
   // The unmasked states in order, so that the search below skips the masks.
   State* unmasked[256];
@@ -333,10 +336,12 @@ bool Model::DecodeSymbol2(RangeDecoder& coder) {
   State* const end = p + minContext_->numStats;
   int n = 0;
   uint32_t total = 0;
-  for (; p != end; ++p) {
-    if (charMask_[p->symbol] == escCount_) continue;
-    unmasked[n++] = p;
-    total += p->freq;
+  for (; p != end; ++p) {  // without branches: the masks follow no pattern
+    const bool visible = charMask_[p->symbol] != escCount_;
+    charMask_[p->symbol] = escCount_;
+    unmasked[n] = p;
+    n += visible;
+    total += visible ? p->freq : 0;
   }
   subRange_.scale += total;
   const uint32_t count = coder.Count(subRange_.scale);
@@ -354,7 +359,7 @@ bool Model::DecodeSymbol2(RangeDecoder& coder) {
 
 // A symbol found after an escape, at cumulative frequency `low` among the
 // unmasked ones.
-void Model::HitMasked(See* see, State* p, uint32_t low) {
+inline void Model::HitMasked(See* see, State* p, uint32_t low) {
   subRange_.low = low;
   subRange_.high = low + p->freq;
   see->Update();
@@ -365,14 +370,11 @@ void Model::HitMasked(See* see, State* p, uint32_t low) {
   ++escCount_;
 }
 
-// An escape from a context with masked symbols: all of its symbols are
-// masked now.
-void Model::EscapeMasked(See* see, uint32_t unmaskedTotal) {
+// An escape from a context with masked symbols (all of them masked now).
+inline void Model::EscapeMasked(See* see, uint32_t unmaskedTotal) {
   subRange_.low = unmaskedTotal;
   subRange_.high = subRange_.scale;
   see->summ = static_cast<uint16_t>(see->summ + subRange_.scale);
-  State* const first = StatesAt(minContext_->Stats());
-  for (int i = 0; i < minContext_->numStats; ++i) charMask_[first[i].symbol] = escCount_;
   numMasked_ = minContext_->numStats;
   foundState_ = nullptr;
 }
@@ -571,7 +573,7 @@ void Model::UpdateModel() {
   maxContext_ = minContext_ = ContextAt(fsSuccessor);
 }
 
-void Model::AfterSymbol() {
+inline void Model::AfterSymbol() {
   if (!orderFall_ && foundState_->Successor() > heap_.TextEnd()) {
     minContext_ = maxContext_ = ContextAt(foundState_->Successor());
     return;
