@@ -252,9 +252,9 @@ inline void Model::EncodeBinSymbol(int symbol) {
 inline bool Model::DecodeBinSymbol(RangeDecoder& coder) {
   State* rs = minContext_->OneState();
   uint16_t& bs = BinaryCell(minContext_);
-  const uint32_t count = coder.CountShift(kTotBits);
-  if (count >= kBinScale) return false;
-  EncodeBinSymbol(count < bs ? rs->symbol : -1);
+  coder.ScaleShift(kTotBits);
+  if (!coder.Below(kBinScale)) return false;
+  EncodeBinSymbol(coder.Below(bs) ? rs->symbol : -1);
   return true;
 }
 
@@ -281,17 +281,17 @@ inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
   subRange_.scale = minContext_->summFreq;
   State* p = StatesAt(minContext_->Stats());
   if (subRange_.scale == 0) return false;
-  const uint32_t count = coder.Count(subRange_.scale);
-  if (count >= subRange_.scale) return false;
+  coder.Scale(subRange_.scale);
+  if (!coder.Below(subRange_.scale)) return false;
   uint32_t high = p->freq;
-  if (count < high) {
+  if (coder.Below(high)) {
     HitFirst(p);
     return true;
   }
   prevSuccess_ = 0;
   for (int i = minContext_->numStats - 1; i > 0; --i) {
     high += (++p)->freq;
-    if (count < high) {
+    if (coder.Below(high)) {
       subRange_.low = high - p->freq;
       subRange_.high = high;
       HitLater(p);
@@ -344,15 +344,15 @@ inline bool Model::DecodeSymbol2(RangeDecoder& coder) {
     total += visible ? p->freq : 0;
   }
   subRange_.scale += total;
-  const uint32_t count = coder.Count(subRange_.scale);
-  if (count >= subRange_.scale) return false;
-  if (count >= total) {
+  coder.Scale(subRange_.scale);
+  if (!coder.Below(subRange_.scale)) return false;
+  if (!coder.Below(total)) {
     EscapeMasked(see, total);
     return true;
   }
   uint32_t low = 0;
   State** q = unmasked;
-  while (low + (*q)->freq <= count) low += (*q++)->freq;
+  while (!coder.Below(low + (*q)->freq)) low += (*q++)->freq;
   HitMasked(see, *q, low);
   return true;
 }
