@@ -229,6 +229,7 @@ inline void Model::EscapeAll(State* last) {
 
 inline void Model::EncodeBinSymbol(int symbol) {
   State* rs = minContext_->OneState();
+  __builtin_prefetch(heap_.Base() + rs->Successor());
   uint16_t& bs = BinaryCell(minContext_);
   if (rs->symbol == symbol) {
     foundState_ = rs;
@@ -251,6 +252,7 @@ inline void Model::EncodeBinSymbol(int symbol) {
 
 inline bool Model::DecodeBinSymbol(RangeDecoder& coder) {
   State* rs = minContext_->OneState();
+  __builtin_prefetch(heap_.Base() + rs->Successor());
   uint16_t& bs = BinaryCell(minContext_);
   coder.ScaleShift(kTotBits);
   if (!coder.Below(kBinScale)) return false;
@@ -303,6 +305,15 @@ inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
   return true;
 }
 
+// All bits set when the state's symbol is not masked, none when it is; the
+// symbol is masked from then on. Without branches: the masks follow no
+// pattern.
+inline uint32_t Model::VisibleBits(const State* p) {
+  const uint32_t visible = 0u - (charMask_[p->symbol] != escCount_);
+  charMask_[p->symbol] = escCount_;
+  return visible;
+}
+
 // Codes in a context some of whose symbols are masked by the contexts
 // escaped from: the unmasked symbols share the interval with the SEE
 // estimate of the escape. Both directions mask every symbol of the context
@@ -320,8 +331,7 @@ inline void Model::EncodeSymbol2(int symbol) {
       found = p;
       low = total;
     }
-    total += charMask_[p->symbol] == escCount_ ? 0 : p->freq;
-    charMask_[p->symbol] = escCount_;
+    total += p->freq & VisibleBits(p);
   }
   subRange_.scale += total;
   if (found) return HitMasked(see, found, low);
@@ -336,12 +346,11 @@ inline bool Model::DecodeSymbol2(RangeDecoder& coder) {
   State* const end = p + minContext_->numStats;
   int n = 0;
   uint32_t total = 0;
-  for (; p != end; ++p) {  // without branches: the masks follow no pattern
-    const bool visible = charMask_[p->symbol] != escCount_;
-    charMask_[p->symbol] = escCount_;
+  for (; p != end; ++p) {
+    const uint32_t visible = VisibleBits(p);
     unmasked[n] = p;
-    n += visible;
-    total += visible ? p->freq : 0;
+    n += visible & 1;
+    total += p->freq & visible;
   }
   subRange_.scale += total;
   coder.Scale(subRange_.scale);
@@ -585,6 +594,7 @@ inline void Model::AfterSymbol() {
 void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
   for (size_t i = 0;; ++i) {
     const int symbol = i < size ? in[i] : -1;  // -1: the end marker, in no context
+    __builtin_prefetch(heap_.Base() + minContext_->Suffix());
     if (minContext_->numStats != 1) {
       EncodeSymbol1(symbol);
       coder.Encode(subRange_.low, subRange_.high, subRange_.scale);
@@ -610,6 +620,7 @@ void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
 
 bool Model::DecodeChunk(RangeDecoder& coder, std::string& out, size_t limit) {
   for (;;) {
+    __builtin_prefetch(heap_.Base() + minContext_->Suffix());
     if (minContext_->numStats != 1) {
       if (!DecodeSymbol1(coder)) return true;
     } else if (!DecodeBinSymbol(coder)) {
