@@ -1,5 +1,6 @@
 #include "codecs/PpmdModel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -618,30 +619,46 @@ void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
   }
 }
 
-bool Model::DecodeChunk(RangeDecoder& coder, std::string& out, size_t limit) {
-  for (;;) {
-    __builtin_prefetch(heap_.Base() + minContext_->Suffix());
-    if (minContext_->numStats != 1) {
-      if (!DecodeSymbol1(coder)) return true;
-    } else if (!DecodeBinSymbol(coder)) {
-      return true;
-    }
+inline bool Model::DecodeNext(RangeDecoder& coder) {
+  __builtin_prefetch(heap_.Base() + minContext_->Suffix());
+  if (minContext_->numStats != 1) {
+    if (!DecodeSymbol1(coder)) return false;
+  } else if (!DecodeBinSymbol(coder)) {
+    return false;
+  }
+  coder.Remove(subRange_.low, subRange_.high);
+  while (!foundState_) {
+    coder.Normalize();
+    do {
+      ++orderFall_;
+      minContext_ = ContextAt(minContext_->Suffix());
+      if (!minContext_) return false;
+    } while (minContext_->numStats == numMasked_);
+    if (!DecodeSymbol2(coder)) return false;
     coder.Remove(subRange_.low, subRange_.high);
-    while (!foundState_) {
-      coder.Normalize();
-      do {
-        ++orderFall_;
-        minContext_ = ContextAt(minContext_->Suffix());
-        if (!minContext_) return true;
-      } while (minContext_->numStats == numMasked_);
-      if (!DecodeSymbol2(coder)) return true;
-      coder.Remove(subRange_.low, subRange_.high);
+  }
+  return true;
+}
+
+bool Model::DecodeChunk(RangeDecoder& coder, std::string& out, size_t limit) {
+  size_t size = out.size();
+  char* data = out.data();
+  bool fits = true;
+  while (DecodeNext(coder)) {
+    if (size == out.size()) {  // the buffer is full: grow it towards the limit
+      if (size >= limit) {
+        fits = false;
+        break;
+      }
+      out.resize(std::min(limit, 2 * size + 4096));
+      data = out.data();
     }
-    if (out.size() >= limit) return false;  // longer than the room left
-    out.push_back(static_cast<char>(foundState_->symbol));
+    data[size++] = static_cast<char>(foundState_->symbol);
     AfterSymbol();
     coder.Normalize();
   }
+  out.resize(size);
+  return fits;
 }
 
 }  // namespace quillo::ppmd

@@ -60,6 +60,9 @@ class Model {
   void EncodeBinSymbol(int symbol);
   void EncodeSymbol1(int symbol);
   void EncodeSymbol2(int symbol);
+  // Decodes the next symbol into foundState_; false at the end of the chunk
+  // or where the stream is damaged.
+  bool DecodeNext(RangeDecoder& coder);
   bool DecodeBinSymbol(RangeDecoder& coder);
   bool DecodeSymbol1(RangeDecoder& coder);
   bool DecodeSymbol2(RangeDecoder& coder);
