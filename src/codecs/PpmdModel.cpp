@@ -228,11 +228,9 @@ inline void Model::EscapeAll(State* last) {
   subRange_.high = subRange_.scale;
 }
 
-inline void Model::EncodeBinSymbol(int symbol) {
-  State* rs = minContext_->OneState();
-  __builtin_prefetch(heap_.Base() + rs->Successor());
-  uint16_t& bs = BinaryCell(minContext_);
-  if (rs->symbol == symbol) {
+// A one-symbol context: the symbol's probability is the binary cell's.
+inline void Model::BinarySymbol(bool hit, State* rs, uint16_t& bs) {
+  if (hit) {
     foundState_ = rs;
     rs->freq = static_cast<uint8_t>(rs->freq + (rs->freq < 128));
     subRange_.low = 0;
@@ -251,13 +249,19 @@ inline void Model::EncodeBinSymbol(int symbol) {
   }
 }
 
+inline void Model::EncodeBinSymbol(int symbol) {
+  State* rs = minContext_->OneState();
+  __builtin_prefetch(heap_.Base() + rs->Successor());  // the likely next context
+  BinarySymbol(rs->symbol == symbol, rs, BinaryCell(minContext_));
+}
+
 inline bool Model::DecodeBinSymbol(RangeDecoder& coder) {
   State* rs = minContext_->OneState();
   __builtin_prefetch(heap_.Base() + rs->Successor());
   uint16_t& bs = BinaryCell(minContext_);
   coder.ScaleShift(kTotBits);
   if (!coder.Below(kBinScale)) return false;
-  EncodeBinSymbol(coder.Below(bs) ? rs->symbol : -1);
+  BinarySymbol(coder.Below(bs), rs, bs);
   return true;
 }
 

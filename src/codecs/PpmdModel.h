@@ -57,6 +57,7 @@ class Model {
   uint16_t& BinaryCell(Context* context);
   See* EscapeEstimate(int unmasked);  // sets subRange_.scale
 
+  void BinarySymbol(bool hit, State* rs, uint16_t& bs);
   void EncodeBinSymbol(int symbol);
   void EncodeSymbol1(int symbol);
   void EncodeSymbol2(int symbol);
