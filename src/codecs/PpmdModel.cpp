@@ -596,6 +596,17 @@ inline void Model::AfterSymbol() {
   if (escCount_ == 0) ClearMask();
 }
 
+// After an escape: the nearest suffix with symbols not yet masked; false
+// past the root (the end of the chunk).
+inline bool Model::EscapeToSuffix() {
+  do {
+    ++orderFall_;
+    minContext_ = ContextAt(minContext_->Suffix());
+    if (!minContext_) return false;
+  } while (minContext_->numStats == numMasked_);
+  return true;
+}
+
 void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
   for (size_t i = 0;; ++i) {
     const int symbol = i < size ? in[i] : -1;  // -1: the end marker, in no context
@@ -609,11 +620,7 @@ void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
     }
     while (!foundState_) {
       coder.Normalize();
-      do {
-        ++orderFall_;
-        minContext_ = ContextAt(minContext_->Suffix());
-        if (!minContext_) return coder.Flush();
-      } while (minContext_->numStats == numMasked_);
+      if (!EscapeToSuffix()) return coder.Flush();
       EncodeSymbol2(symbol);
       coder.Encode(subRange_.low, subRange_.high, subRange_.scale);
     }
@@ -633,12 +640,7 @@ inline bool Model::DecodeNext(RangeDecoder& coder) {
   coder.Remove(subRange_.low, subRange_.high);
   while (!foundState_) {
     coder.Normalize();
-    do {
-      ++orderFall_;
-      minContext_ = ContextAt(minContext_->Suffix());
-      if (!minContext_) return false;
-    } while (minContext_->numStats == numMasked_);
-    if (!DecodeSymbol2(coder)) return false;
+    if (!EscapeToSuffix() || !DecodeSymbol2(coder)) return false;
     coder.Remove(subRange_.low, subRange_.high);
   }
   return true;

@@ -64,6 +64,7 @@ class Model {
   // Decodes the next symbol into foundState_; false at the end of the chunk
   // or where the stream is damaged.
   bool DecodeNext(RangeDecoder& coder);
+  bool EscapeToSuffix();
   bool DecodeBinSymbol(RangeDecoder& coder);
   bool DecodeSymbol1(RangeDecoder& coder);
   bool DecodeSymbol2(RangeDecoder& coder);
