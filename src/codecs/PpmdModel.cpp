@@ -310,13 +310,13 @@ inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
   return true;
 }
 
-// All bits set when the state's symbol is not masked, none when it is; the
-// symbol is masked from then on. Without branches: the masks follow no
-// pattern.
-inline uint32_t Model::VisibleBits(const State* p) {
-  const uint32_t visible = 0u - (charMask_[p->symbol] != escCount_);
-  charMask_[p->symbol] = escCount_;
-  return visible;
+// The state's frequency when its symbol is not masked, else 0; the symbol
+// is masked from then on. Without branches: the masks follow no pattern.
+inline uint32_t Model::UnmaskedFreq(const State* p, uint8_t escCount) {
+  const State state = *p;  // read before the mask store, which may alias it
+  const uint32_t visible = 0u - (charMask_[state.symbol] != escCount);
+  charMask_[state.symbol] = escCount;
+  return state.freq & visible;
 }
 
 // Codes in a context some of whose symbols are masked by the contexts
@@ -331,12 +331,12 @@ inline void Model::EncodeSymbol2(int symbol) {
   State* found = nullptr;
   uint32_t total = 0, low = 0;
   // The coded symbol is never masked: it would have been found above.
-  for (; p != end; ++p) {
+  for (const uint8_t escCount = escCount_; p != end; ++p) {
     if (p->symbol == symbol) {
       found = p;
       low = total;
     }
-    total += p->freq & VisibleBits(p);
+    total += UnmaskedFreq(p, escCount);
   }
   subRange_.scale += total;
   if (found) return HitMasked(see, found, low);
@@ -351,11 +351,11 @@ inline bool Model::DecodeSymbol2(RangeDecoder& coder) {
   State* const end = p + minContext_->numStats;
   int n = 0;
   uint32_t total = 0;
-  for (; p != end; ++p) {
-    const uint32_t visible = VisibleBits(p);
+  for (const uint8_t escCount = escCount_; p != end; ++p) {
+    const uint32_t freq = UnmaskedFreq(p, escCount);
     unmasked[n] = p;
-    n += visible & 1;
-    total += p->freq & visible;
+    n += freq != 0;
+    total += freq;
   }
   subRange_.scale += total;
   coder.Scale(subRange_.scale);

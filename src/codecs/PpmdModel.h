@@ -71,7 +71,7 @@ class Model {
   void HitFirst(State* p);      // the first symbol of a multi-symbol context
   void HitLater(State* p);      // any later symbol of it
   void EscapeAll(State* last);  // every symbol of the context masked
-  uint32_t VisibleBits(const State* p);
+  uint32_t UnmaskedFreq(const State* p, uint8_t escCount);
   void HitMasked(See* see, State* p, uint32_t low);
   void EscapeMasked(See* see, uint32_t unmaskedTotal);
   void Rescale();
