@@ -354,7 +354,7 @@ inline bool Model::DecodeSymbol2(RangeDecoder& coder) {
   for (const uint8_t escCount = escCount_; p != end; ++p) {
     const uint32_t freq = UnmaskedFreq(p, escCount);
     unmasked[n] = p;
-    n += freq != 0;
+    n += freq != 0;  // every state's frequency is at least 1
     total += freq;
   }
   subRange_.scale += total;
@@ -610,6 +610,8 @@ inline bool Model::EscapeToSuffix() {
 void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
   for (size_t i = 0;; ++i) {
     const int symbol = i < size ? in[i] : -1;  // -1: the end marker, in no context
+    // The suffix is wanted soon: by the binary cell, the escape estimate or
+    // the model update.
     __builtin_prefetch(heap_.Base() + minContext_->Suffix());
     if (minContext_->numStats != 1) {
       EncodeSymbol1(symbol);
@@ -631,7 +633,7 @@ void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
 }
 
 inline bool Model::DecodeNext(RangeDecoder& coder) {
-  __builtin_prefetch(heap_.Base() + minContext_->Suffix());
+  __builtin_prefetch(heap_.Base() + minContext_->Suffix());  // as in EncodeChunk
   if (minContext_->numStats != 1) {
     if (!DecodeSymbol1(coder)) return false;
   } else if (!DecodeBinSymbol(coder)) {
