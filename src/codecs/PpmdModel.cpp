@@ -1,5 +1,6 @@
 #include "codecs/PpmdModel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -78,24 +79,24 @@ void See::Init(int value) {
   count = 3;
 }
 
-uint32_t See::Mean() {
+inline uint32_t See::Mean() {
   uint32_t value = summ >> shift;
   summ = static_cast<uint16_t>(summ - value);
   value &= 0x3FF;
   return value + (value == 0);
 }
 
-void See::Update() {
+inline void See::Update() {
   if (shift < kPeriodBits && --count == 0) {
     summ = static_cast<uint16_t>(summ + summ);
     count = static_cast<uint8_t>(3 << shift++);
   }
 }
 
-Context* Model::ContextAt(uint32_t offset) const {
+inline Context* Model::ContextAt(uint32_t offset) const {
   return offset ? heap_.At<Context>(offset) : nullptr;
 }
-State* Model::StatesAt(uint32_t offset) const { return heap_.At<State>(offset); }
+inline State* Model::StatesAt(uint32_t offset) const { return heap_.At<State>(offset); }
 
 bool Model::Start(int order, uint32_t memoryBytes) {
   if (order < 1 || order > kMaxModelOrder || !heap_.Reserve(memoryBytes)) return false;
@@ -170,20 +171,20 @@ void Model::Restart() {
   dummySee_.count = 64;
 }
 
-State* Model::StateOf(Context* context, uint8_t symbol) {
+inline State* Model::StateOf(Context* context, uint8_t symbol) {
   if (context->numStats == 1) return context->OneState();
   State* p = StatesAt(context->Stats());
   while (p->symbol != symbol) ++p;
   return p;
 }
 
-uint16_t& Model::BinaryCell(Context* context) {
+inline uint16_t& Model::BinaryCell(Context* context) {
   const State* s = context->OneState();
   const Context* suffix = ContextAt(context->Suffix());
   return binSumm_[s->freq - 1][kTables.ns2BSIndx[suffix->numStats - 1] + prevSuccess_];
 }
 
-See* Model::EscapeEstimate(int unmasked) {
+inline See* Model::EscapeEstimate(int unmasked) {
   Context* mc = minContext_;
   if (mc->numStats == 256) {
     subRange_.scale = 1;
@@ -197,7 +198,7 @@ See* Model::EscapeEstimate(int unmasked) {
   return see;
 }
 
-void Model::HitFirst(State* p) {
+inline void Model::HitFirst(State* p) {
   subRange_.low = 0;
   subRange_.high = p->freq;
   prevSuccess_ = 2 * p->freq > subRange_.scale;
@@ -207,7 +208,7 @@ void Model::HitFirst(State* p) {
   if (p->freq > kMaxFreq) Rescale();
 }
 
-void Model::HitLater(State* p) {
+inline void Model::HitLater(State* p) {
   foundState_ = p;
   p->freq = static_cast<uint8_t>(p->freq + 4);
   minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
@@ -218,15 +219,7 @@ void Model::HitLater(State* p) {
   }
 }
 
-void Model::HitMasked(State* p) {
-  foundState_ = p;
-  p->freq = static_cast<uint8_t>(p->freq + 4);
-  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
-  if (p->freq > kMaxFreq) Rescale();
-  ++escCount_;
-}
-
-void Model::EscapeAll(State* last) {
+inline void Model::EscapeAll(State* last) {
   State* p = last;
   charMask_[p->symbol] = escCount_;
   numMasked_ = minContext_->numStats;
@@ -235,10 +228,9 @@ void Model::EscapeAll(State* last) {
   subRange_.high = subRange_.scale;
 }
 
-void Model::EncodeBinSymbol(int symbol) {
-  State* rs = minContext_->OneState();
-  uint16_t& bs = BinaryCell(minContext_);
-  if (rs->symbol == symbol) {
+// A one-symbol context: the symbol's probability is the binary cell's.
+inline void Model::BinarySymbol(bool hit, State* rs, uint16_t& bs) {
+  if (hit) {
     foundState_ = rs;
     rs->freq = static_cast<uint8_t>(rs->freq + (rs->freq < 128));
     subRange_.low = 0;
@@ -257,16 +249,23 @@ void Model::EncodeBinSymbol(int symbol) {
   }
 }
 
-bool Model::DecodeBinSymbol(RangeDecoder& coder) {
+inline void Model::EncodeBinSymbol(int symbol) {
   State* rs = minContext_->OneState();
+  __builtin_prefetch(heap_.Base() + rs->Successor());  // the likely next context
+  BinarySymbol(rs->symbol == symbol, rs, BinaryCell(minContext_));
+}
+
+inline bool Model::DecodeBinSymbol(RangeDecoder& coder) {
+  State* rs = minContext_->OneState();
+  __builtin_prefetch(heap_.Base() + rs->Successor());
   uint16_t& bs = BinaryCell(minContext_);
-  const uint32_t count = coder.CountShift(kTotBits);
-  if (count >= kBinScale) return false;
-  EncodeBinSymbol(count < bs ? rs->symbol : -1);
+  coder.ScaleShift(kTotBits);
+  if (!coder.Below(kBinScale)) return false;
+  BinarySymbol(coder.Below(bs), rs, bs);
   return true;
 }
 
-void Model::EncodeSymbol1(int symbol) {
+inline void Model::EncodeSymbol1(int symbol) {
   subRange_.scale = minContext_->summFreq;
   State* p = StatesAt(minContext_->Stats());
   if (p->symbol == symbol) return HitFirst(p);
@@ -285,21 +284,21 @@ void Model::EncodeSymbol1(int symbol) {
   EscapeAll(p);
 }
 
-bool Model::DecodeSymbol1(RangeDecoder& coder) {
+inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
   subRange_.scale = minContext_->summFreq;
   State* p = StatesAt(minContext_->Stats());
   if (subRange_.scale == 0) return false;
-  const uint32_t count = coder.Count(subRange_.scale);
-  if (count >= subRange_.scale) return false;
+  coder.Scale(subRange_.scale);
+  if (!coder.Below(subRange_.scale)) return false;
   uint32_t high = p->freq;
-  if (count < high) {
+  if (coder.Below(high)) {
     HitFirst(p);
     return true;
   }
   prevSuccess_ = 0;
   for (int i = minContext_->numStats - 1; i > 0; --i) {
     high += (++p)->freq;
-    if (count < high) {
+    if (coder.Below(high)) {
       subRange_.low = high - p->freq;
       subRange_.high = high;
       HitLater(p);
@@ -311,69 +310,85 @@ bool Model::DecodeSymbol1(RangeDecoder& coder) {
   return true;
 }
 
+// The state's frequency when its symbol is not masked, else 0; the symbol
+// is masked from then on. Without branches: the masks follow no pattern.
+inline uint32_t Model::UnmaskedFreq(const State* p, uint8_t escCount) {
+  const State state = *p;  // read before the mask store, which may alias it
+  const uint32_t visible = 0u - (charMask_[state.symbol] != escCount);
+  charMask_[state.symbol] = escCount;
+  return state.freq & visible;
+}
+
 // Codes in a context some of whose symbols are masked by the contexts
 // escaped from: the unmasked symbols share the interval with the SEE
-// estimate of the escape.
-void Model::EncodeSymbol2(int symbol) {
+// estimate of the escape. Both directions mask every symbol of the context
+// as they pass it, for the contexts below; when the symbol is found here,
+// the escape count moves on and those marks lapse.
+inline void Model::EncodeSymbol2(int symbol) {
   See* see = EscapeEstimate(minContext_->numStats - numMasked_);
-  State* const first = StatesAt(minContext_->Stats());
-  State* const end = first + minContext_->numStats;
+  State* p = StatesAt(minContext_->Stats());
+  State* const end = p + minContext_->numStats;
   State* found = nullptr;
   uint32_t total = 0, low = 0;
-  for (State* p = first; p != end; ++p) {
-    if (charMask_[p->symbol] == escCount_) continue;
+  // The coded symbol is never masked: it would have been found above.
+  for (const uint8_t escCount = escCount_; p != end; ++p) {
     if (p->symbol == symbol) {
       found = p;
       low = total;
     }
-    total += p->freq;
+    total += UnmaskedFreq(p, escCount);
   }
   subRange_.scale += total;
-  if (found) {
-    subRange_.low = low;
-    subRange_.high = low + found->freq;
-    see->Update();
-    return HitMasked(found);
-  }
+  if (found) return HitMasked(see, found, low);
   EscapeMasked(see, total);
 }
 
-bool Model::DecodeSymbol2(RangeDecoder& coder) {
+inline bool Model::DecodeSymbol2(RangeDecoder& coder) {
   See* see = EscapeEstimate(minContext_->numStats - numMasked_);
-  State* const first = StatesAt(minContext_->Stats());
-  State* const end = first + minContext_->numStats;
+  // The unmasked states in order, so that the search below skips the masks.
+  State* unmasked[256];
+  State* p = StatesAt(minContext_->Stats());
+  State* const end = p + minContext_->numStats;
+  int n = 0;
   uint32_t total = 0;
-  for (State* p = first; p != end; ++p)
-    if (charMask_[p->symbol] != escCount_) total += p->freq;
+  for (const uint8_t escCount = escCount_; p != end; ++p) {
+    const uint32_t freq = UnmaskedFreq(p, escCount);
+    unmasked[n] = p;
+    n += freq != 0;  // every state's frequency is at least 1
+    total += freq;
+  }
   subRange_.scale += total;
-  const uint32_t count = coder.Count(subRange_.scale);
-  if (count >= subRange_.scale) return false;
-  if (count >= total) {
+  coder.Scale(subRange_.scale);
+  if (!coder.Below(subRange_.scale)) return false;
+  if (!coder.Below(total)) {
     EscapeMasked(see, total);
     return true;
   }
-  uint32_t high = 0;
-  State* p = first;
-  for (;; ++p) {
-    if (charMask_[p->symbol] == escCount_) continue;
-    high += p->freq;
-    if (count < high) break;
-  }
-  subRange_.low = high - p->freq;
-  subRange_.high = high;
-  see->Update();
-  HitMasked(p);
+  uint32_t low = 0;
+  State** q = unmasked;
+  while (!coder.Below(low + (*q)->freq)) low += (*q++)->freq;
+  HitMasked(see, *q, low);
   return true;
 }
 
-// An escape from a context with masked symbols: all of its symbols are
-// masked now.
-void Model::EscapeMasked(See* see, uint32_t unmaskedTotal) {
+// A symbol found after an escape, at cumulative frequency `low` among the
+// unmasked ones.
+inline void Model::HitMasked(See* see, State* p, uint32_t low) {
+  subRange_.low = low;
+  subRange_.high = low + p->freq;
+  see->Update();
+  foundState_ = p;
+  p->freq = static_cast<uint8_t>(p->freq + 4);
+  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  if (p->freq > kMaxFreq) Rescale();
+  ++escCount_;
+}
+
+// An escape from a context with masked symbols (all of them masked now).
+inline void Model::EscapeMasked(See* see, uint32_t unmaskedTotal) {
   subRange_.low = unmaskedTotal;
   subRange_.high = subRange_.scale;
   see->summ = static_cast<uint16_t>(see->summ + subRange_.scale);
-  State* const first = StatesAt(minContext_->Stats());
-  for (int i = 0; i < minContext_->numStats; ++i) charMask_[first[i].symbol] = escCount_;
   numMasked_ = minContext_->numStats;
   foundState_ = nullptr;
 }
@@ -478,33 +493,27 @@ void Model::UpdateModel() {
   const State fs = *foundState_;
   State* p = nullptr;
   Context* pc = ContextAt(minContext_->Suffix());
-  // At the model's order, a suffix whose state for the symbol already leads
-  // to a context hands that context on unchanged: its frequency stays.
-  if (!orderFall_ && pc) {
-    const uint32_t next = StateOf(pc, fs.symbol)->Successor();
-    if (next > heap_.TextEnd()) {
-      foundState_->SetSuccessor(next);
-      minContext_ = maxContext_ = ContextAt(next);
+  if (pc && (!orderFall_ || fs.freq < kMaxFreq / 4)) {
+    p = StateOf(pc, fs.symbol);
+    // At the model's order, a suffix whose state for the symbol already
+    // leads to a context hands that context on unchanged: its frequency stays.
+    if (!orderFall_ && p->Successor() > heap_.TextEnd()) {
+      foundState_->SetSuccessor(p->Successor());
+      minContext_ = maxContext_ = ContextAt(p->Successor());
       return;
     }
-  }
-  if (fs.freq < kMaxFreq / 4 && pc) {
-    if (pc->numStats != 1) {
-      p = StatesAt(pc->Stats());
-      if (p->symbol != fs.symbol) {
-        do ++p;
-        while (p->symbol != fs.symbol);
-        if (p[0].freq >= p[-1].freq) {
-          std::swap(p[0], p[-1]);
-          --p;
-        }
+    if (fs.freq >= kMaxFreq / 4) {
+      p = nullptr;
+    } else if (pc->numStats != 1) {
+      if (p != StatesAt(pc->Stats()) && p[0].freq >= p[-1].freq) {
+        std::swap(p[0], p[-1]);
+        --p;
       }
       if (p->freq < 108) {
         p->freq = static_cast<uint8_t>(p->freq + 2);
         pc->summFreq = static_cast<uint16_t>(pc->summFreq + 2);
       }
     } else {
-      p = pc->OneState();
       p->freq = static_cast<uint8_t>(p->freq + (p->freq < 32));
     }
   }
@@ -578,7 +587,7 @@ void Model::UpdateModel() {
   maxContext_ = minContext_ = ContextAt(fsSuccessor);
 }
 
-void Model::AfterSymbol() {
+inline void Model::AfterSymbol() {
   if (!orderFall_ && foundState_->Successor() > heap_.TextEnd()) {
     minContext_ = maxContext_ = ContextAt(foundState_->Successor());
     return;
@@ -587,9 +596,23 @@ void Model::AfterSymbol() {
   if (escCount_ == 0) ClearMask();
 }
 
+// After an escape: the nearest suffix with symbols not yet masked; false
+// past the root (the end of the chunk).
+inline bool Model::EscapeToSuffix() {
+  do {
+    ++orderFall_;
+    minContext_ = ContextAt(minContext_->Suffix());
+    if (!minContext_) return false;
+  } while (minContext_->numStats == numMasked_);
+  return true;
+}
+
 void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
   for (size_t i = 0;; ++i) {
     const int symbol = i < size ? in[i] : -1;  // -1: the end marker, in no context
+    // The suffix is wanted soon: by the binary cell, the escape estimate or
+    // the model update.
+    __builtin_prefetch(heap_.Base() + minContext_->Suffix());
     if (minContext_->numStats != 1) {
       EncodeSymbol1(symbol);
       coder.Encode(subRange_.low, subRange_.high, subRange_.scale);
@@ -599,11 +622,7 @@ void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
     }
     while (!foundState_) {
       coder.Normalize();
-      do {
-        ++orderFall_;
-        minContext_ = ContextAt(minContext_->Suffix());
-        if (!minContext_) return coder.Flush();
-      } while (minContext_->numStats == numMasked_);
+      if (!EscapeToSuffix()) return coder.Flush();
       EncodeSymbol2(symbol);
       coder.Encode(subRange_.low, subRange_.high, subRange_.scale);
     }
@@ -613,29 +632,41 @@ void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
   }
 }
 
-bool Model::DecodeChunk(RangeDecoder& coder, std::string& out, size_t limit) {
-  for (;;) {
-    if (minContext_->numStats != 1) {
-      if (!DecodeSymbol1(coder)) return true;
-    } else if (!DecodeBinSymbol(coder)) {
-      return true;
-    }
+inline bool Model::DecodeNext(RangeDecoder& coder) {
+  __builtin_prefetch(heap_.Base() + minContext_->Suffix());  // as in EncodeChunk
+  if (minContext_->numStats != 1) {
+    if (!DecodeSymbol1(coder)) return false;
+  } else if (!DecodeBinSymbol(coder)) {
+    return false;
+  }
+  coder.Remove(subRange_.low, subRange_.high);
+  while (!foundState_) {
+    coder.Normalize();
+    if (!EscapeToSuffix() || !DecodeSymbol2(coder)) return false;
     coder.Remove(subRange_.low, subRange_.high);
-    while (!foundState_) {
-      coder.Normalize();
-      do {
-        ++orderFall_;
-        minContext_ = ContextAt(minContext_->Suffix());
-        if (!minContext_) return true;
-      } while (minContext_->numStats == numMasked_);
-      if (!DecodeSymbol2(coder)) return true;
-      coder.Remove(subRange_.low, subRange_.high);
+  }
+  return true;
+}
+
+bool Model::DecodeChunk(RangeDecoder& coder, std::string& out, size_t limit) {
+  size_t size = out.size();
+  char* data = out.data();
+  bool fits = true;
+  while (DecodeNext(coder)) {
+    if (size == out.size()) {  // the buffer is full: grow it towards the limit
+      if (size >= limit) {
+        fits = false;
+        break;
+      }
+      out.resize(std::min(limit, 2 * size + 4096));
+      data = out.data();
     }
-    if (out.size() >= limit) return false;  // longer than the room left
-    out.push_back(static_cast<char>(foundState_->symbol));
+    data[size++] = static_cast<char>(foundState_->symbol);
     AfterSymbol();
     coder.Normalize();
   }
+  out.resize(size);
+  return fits;
 }
 
 }  // namespace quillo::ppmd

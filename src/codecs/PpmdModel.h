@@ -57,16 +57,22 @@ class Model {
   uint16_t& BinaryCell(Context* context);
   See* EscapeEstimate(int unmasked);  // sets subRange_.scale
 
+  void BinarySymbol(bool hit, State* rs, uint16_t& bs);
   void EncodeBinSymbol(int symbol);
   void EncodeSymbol1(int symbol);
   void EncodeSymbol2(int symbol);
+  // Decodes the next symbol into foundState_; false at the end of the chunk
+  // or where the stream is damaged.
+  bool DecodeNext(RangeDecoder& coder);
+  bool EscapeToSuffix();
   bool DecodeBinSymbol(RangeDecoder& coder);
   bool DecodeSymbol1(RangeDecoder& coder);
   bool DecodeSymbol2(RangeDecoder& coder);
   void HitFirst(State* p);      // the first symbol of a multi-symbol context
   void HitLater(State* p);      // any later symbol of it
-  void HitMasked(State* p);     // a symbol found after an escape
   void EscapeAll(State* last);  // every symbol of the context masked
+  uint32_t UnmaskedFreq(const State* p, uint8_t escCount);
+  void HitMasked(See* see, State* p, uint32_t low);
   void EscapeMasked(See* see, uint32_t unmaskedTotal);
   void Rescale();
   Context* CreateSuccessors(bool skip, State* p1);

@@ -61,15 +61,13 @@ class RangeDecoder {
     for (int i = 0; i < 4; ++i) code_ = (code_ << 8) | Next();
   }
 
-  // The count of the next symbol among `total`; Remove must follow.
-  uint32_t Count(uint32_t total) {
-    range_ /= total;
-    return (code_ - low_) / range_;
-  }
-  uint32_t CountShift(int shift) {
-    range_ >>= shift;
-    return (code_ - low_) / range_;
-  }
+  // Cuts the range into `total` (or 2^shift) equal parts, the counts of the
+  // next symbol; Remove must follow.
+  void Scale(uint32_t total) { range_ /= total; }
+  void ScaleShift(int shift) { range_ >>= shift; }
+  // Whether the code lies within the first `parts` parts: count < parts,
+  // without dividing for the count.
+  bool Below(uint32_t parts) const { return code_ - low_ < parts * range_; }
   void Remove(uint32_t low, uint32_t high) {
     low_ += low * range_;
     range_ *= high - low;

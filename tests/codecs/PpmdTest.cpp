@@ -212,6 +212,20 @@ TEST(PpmdTest, WrongExpectedSizeIsReported) {
   EXPECT_EQ(size, 5000);
 }
 
+// The second record must not add a byte once the first has filled the
+// expected size, nor run past a size that ends inside it.
+TEST(PpmdTest, ExpectedSizeEndingAtOrInsideALaterRecordFails) {
+  const std::string plain = Text(819200 + 3000, 11);
+  const std::string packed = Compress(plain, clDefault);
+  for (int64_t expected : {int64_t{819200}, int64_t{819200 + 2999}}) {
+    int64_t size = expected;
+    bool ok = true;
+    EXPECT_EQ(Decompress(packed, clDefault, size, ok), "") << expected;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(size, 0);
+  }
+}
+
 TEST(PpmdTest, DamagedInputFailsOrComesShort) {
   const std::string plain = Text(20000, 8);
   const std::string packed = Compress(plain, clMax);
