@@ -1,9 +1,9 @@
-// Packing a show of 500 pictures of 3 MB with quillo-pack's writer
+// Packing a show of 500 pictures of about 3 MB with quillo-pack's writer
 // (compression 0 and 1), beside copying the same files into a SQLite blob
-// table. The pictures are incompressible bytes in a JPEG wrapper, made once
-// in the scratch directory; every run reads them from there (the page cache)
-// and writes a new database, after everything written before has reached the
-// disk, so that no run pays for another's writing back.
+// table. The pictures are JPEG files made once in the scratch directory;
+// every run reads them from there (the page cache) and writes a new
+// database, after everything written before has reached the disk, so that no
+// run pays for another's writing back.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -14,11 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "../ScratchDirectory.h"
 #include "InputFiles.h"
 #include "ShowWriter.h"
-#include "app/DemoShow.h"
+#include "platform/imageview/JpegEncoder.h"
 
 namespace quillo::pack {
 namespace {
@@ -26,34 +27,37 @@ namespace {
 using bench::Scratch;
 
 constexpr int kPictures = 500;
-constexpr size_t kPictureBytes = 3 << 20;
+constexpr int kDistinctPictures = 10;
+constexpr int kPictureWidth = 2400;
+constexpr int kPictureHeight = 1800;
 
 // The folder of pictures, made on first use; the total of their bytes.
+// Ten distinct photographs' worth of JPEG (noise over a gradient, encoded at
+// quality 90: entropy-coded data as a camera writes it, headers included),
+// each used by fifty slides.
 const ShowPlan& Pictures(int64_t& totalBytes) {
   static int64_t total = 0;
   static const ShowPlan plan = [] {
     const std::string folder = Scratch() + "pictures/";
     std::filesystem::create_directories(folder);
-    // A real JPEG header (its size comes from there), then random bytes.
-    std::string header = MakeDemoPicture(64, 48, 0);
-    header.resize(header.size() - 2);  // without its end-of-image marker
-    std::mt19937_64 bits(7);
-    ShowPlan made;
-    for (int i = 0; i < kPictures; ++i) {
-      std::string picture = header;
-      picture.resize(kPictureBytes - 2);
-      for (size_t at = header.size(); at + 8 <= picture.size(); at += 8) {
-        const uint64_t word = bits();
-        std::memcpy(&picture[at], &word, 8);
-      }
-      picture += "\xFF\xD9";
-      const std::string path = folder + "picture" + std::to_string(i + 1) + ".jpg";
-      std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::mt19937 bits(7);
+    std::vector<std::string> paths;
+    for (int p = 0; p < kDistinctPictures; ++p) {
+      std::vector<unsigned char> rgb(size_t{kPictureWidth} * kPictureHeight * 3);
+      for (size_t at = 0; at < rgb.size(); ++at)
+        rgb[at] = static_cast<unsigned char>((at / 3 % kPictureWidth) * 128 / kPictureWidth +
+                                             bits() % 128);
+      const std::string picture = EncodeJpeg(rgb.data(), kPictureWidth, kPictureHeight, 90);
+      paths.push_back(folder + "picture" + std::to_string(p + 1) + ".jpg");
+      std::FILE* file = std::fopen(paths.back().c_str(), "wb");
       if (file == nullptr || std::fwrite(picture.data(), 1, picture.size(), file) != picture.size())
         abort();
       std::fclose(file);
-      made.slides.emplace_back().picture = path;
-      total += static_cast<int64_t>(picture.size());
+    }
+    ShowPlan made;
+    for (int i = 0; i < kPictures; ++i) {
+      made.slides.emplace_back().picture = paths[static_cast<size_t>(i % kDistinctPictures)];
+      total += static_cast<int64_t>(std::filesystem::file_size(made.slides.back().picture));
     }
     return made;
   }();

@@ -12,8 +12,9 @@ namespace quillo {
 namespace {
 
 constexpr int kLevel = 1;
-// How much of a value shows whether deflate shrinks it, and by how much at
-// least (a thirty-second) it must.
+// How much of a value shows whether deflate shrinks it (taken from its
+// middle: a picture's or a song's headers shrink well, its body does not),
+// and by how much at least (a thirty-second) it must.
 constexpr size_t kProbeSize = 16 * 1024;
 constexpr size_t kWorthwhileShare = 32;
 constexpr int kWindowBits = 15;
@@ -75,7 +76,7 @@ bool DeflateLevel1(const uint8_t* in, size_t inSize, Bytes& out) {
   // blocks: level 1 would spend its time searching for matches it does not
   // find (thirty times longer) and still end a little larger.
   if (inSize > kProbeSize) {
-    if (!DeflateAt(kLevel, in, kProbeSize, out)) return false;
+    if (!DeflateAt(kLevel, in + (inSize - kProbeSize) / 2, kProbeSize, out)) return false;
     if (out.size() > kProbeSize - kProbeSize / kWorthwhileShare) {
       StoreInZlibStream(in, inSize, out);
       return true;

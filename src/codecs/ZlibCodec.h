@@ -12,7 +12,7 @@ namespace quillo {
 constexpr size_t kMaxCodecBufferSize = 0x7FFFFFFF;
 
 // One zlib stream at deflate level 1, window 15, memory level 8, default
-// strategy; for data whose first 16 KiB level 1 shrinks by less than a
+// strategy; for data whose middle 16 KiB level 1 shrinks by less than a
 // thirty-second, one in stored blocks (level 0) instead. Bytes is
 // std::string or std::vector<uint8_t>; out is replaced.
 template <class Bytes>

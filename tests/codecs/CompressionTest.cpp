@@ -63,6 +63,11 @@ TEST(CompressionTest, ModeOneStoresDataThatDeflateCannotShrink) {
   EXPECT_EQ(inflated, noise);
   // Text of the same length is still deflated.
   EXPECT_LT(Compress(Sample(noise.size())).size(), noise.size() / 4);
+  // What decides is the middle: text headers before noise do not make it
+  // deflated, text with noise ahead of it is.
+  const std::string headed = Sample(20000) + noise;
+  EXPECT_EQ(static_cast<uint8_t>(Compress(headed)[2]) & 0x06, 0);
+  EXPECT_LT(Compress(noise.substr(0, 20000) + Sample(300000)).size(), 20000 + 300000 / 4);
 }
 
 TEST(CompressionTest, StoredStreamBytes) {
