@@ -3,7 +3,7 @@
 // order they were logged. Reads of the records cache look here first
 // (Lookup), so a pending image is what a reader sees. The log is written out
 // when it holds 10000 entries, when its buffers reach a twentieth of the
-// available memory, or when its oldest entry is more than a second old
+// available memory or 16 MiB, or when its oldest entry is more than a second old
 // (FlushIfDue), and whenever the table asks (FlushBuffers).
 // Not thread-safe: the owning table's lock guards it.
 
