@@ -65,6 +65,15 @@ const ShowPlan& Pictures(int64_t& totalBytes) {
   return plan;
 }
 
+// Untimed: removes the last run's output and waits until everything written
+// so far has reached the disk.
+void StartAfresh(benchmark::State& state, const std::string& out) {
+  state.PauseTiming();
+  std::filesystem::remove(out);
+  ::sync();
+  state.ResumeTiming();
+}
+
 void BM_PackShow(benchmark::State& state) {
   KeepFreedMemoryForReuse();  // as quillo-pack does
   int64_t bytes = 0;
@@ -73,10 +82,7 @@ void BM_PackShow(benchmark::State& state) {
   storage.compression = static_cast<uint8_t>(state.range(0));
   const std::string out = Scratch() + "show.db";
   for (auto _ : state) {
-    state.PauseTiming();
-    std::filesystem::remove(out);
-    ::sync();
-    state.ResumeTiming();
+    StartAfresh(state, out);
     WriteShow(plan, out, storage);
   }
   std::filesystem::remove(out);
@@ -99,10 +105,7 @@ void BM_SqliteBlobs(benchmark::State& state) {
   const ShowPlan& plan = Pictures(bytes);
   const std::string out = Scratch() + "show.sqlite";
   for (auto _ : state) {
-    state.PauseTiming();
-    std::filesystem::remove(out);
-    ::sync();
-    state.ResumeTiming();
+    StartAfresh(state, out);
     sqlite3* db = nullptr;
     if (sqlite3_open(out.c_str(), &db) != SQLITE_OK) abort();
     Exec(db, "CREATE TABLE slides(id INTEGER PRIMARY KEY, image BLOB); BEGIN");
