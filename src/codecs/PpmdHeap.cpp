@@ -27,14 +27,24 @@ static_assert(kClasses.units[4] == 6 && kClasses.units[8] == 15 && kClasses.unit
 uint32_t Bytes(uint32_t units) { return units * kUnitSize; }
 int ClassOf(uint32_t units) { return kClasses.index[units - 1]; }
 
+// Units held back at the bottom of the unit area, released as blocks of the
+// largest class when the rest has run out.
+constexpr uint32_t kReservedUnits = 0x4000;
+constexpr uint32_t kLargestClassUnits = kClasses.units[kSizeClasses - 1];
+static_assert(kReservedUnits % kLargestClassUnits == 0);
+
 }  // namespace
 
 bool Heap::Reserve(uint32_t bytes) {
   if (base_ && size_ == bytes) return true;
   base_.reset();
   size_ = 0;
-  // One unit in front so that offset 0 stays null.
-  base_.reset(new (std::nothrow) uint8_t[size_t{bytes} + kUnitSize]);
+  if (bytes < (1u << 20)) return false;
+  // The model has one unit less than its memory holds.
+  units_ = bytes / kUnitSize - 1;
+  // One unit in front so that offset 0 stays null, then the text area.
+  unitsStart_ = kUnitSize + bytes / 8 / kUnitSize * kUnitSize;
+  base_.reset(new (std::nothrow) uint8_t[size_t{unitsStart_} + Bytes(units_)]);
   if (!base_) return false;
   size_ = bytes;
   return true;
@@ -43,8 +53,9 @@ bool Heap::Reserve(uint32_t bytes) {
 void Heap::Reset() {
   std::memset(freeList_, 0, sizeof freeList_);
   text_ = kUnitSize;
-  hiUnit_ = kUnitSize + size_;
-  loUnit_ = unitsStart_ = hiUnit_ - Bytes(size_ / 8 / kUnitSize * 7);
+  loUnit_ = unitsStart_ + Bytes(kReservedUnits);
+  hiUnit_ = unitsStart_ + Bytes(units_);
+  reserveHeld_ = true;
 }
 
 bool Heap::PutText(uint8_t symbol) {
@@ -85,10 +96,11 @@ uint32_t Heap::AllocUnitsRare(int index) {
       return block;
     }
   }
-  // Last resort: the unused top of the text area.
-  const uint32_t need = Bytes(kClasses.units[index]);
-  if (unitsStart_ - text_ > need) return unitsStart_ -= need;
-  return 0;
+  if (!reserveHeld_) return 0;
+  reserveHeld_ = false;
+  for (uint32_t block = 0; block < kReservedUnits; block += kLargestClassUnits)
+    InsertNode(unitsStart_ + Bytes(block), kSizeClasses - 1);
+  return freeList_[index] ? RemoveNode(index) : AllocUnitsRare(index);
 }
 
 uint32_t Heap::AllocContext() {

@@ -1,8 +1,10 @@
 #pragma once
-// The PPM model's memory: one heap addressed by 32-bit offsets (0 is null),
-// handed out in 12-byte units through 38 size classes. The bottom eighth of
-// the heap holds the coded text, which the model uses as provisional
-// successors; units grow upwards above it and contexts downwards from the top.
+// The PPM model's memory: one block addressed by 32-bit offsets (0 is null).
+// A text area at the bottom keeps the coded bytes, which the model uses for
+// provisional successors. Above it lie the model's units, 12 bytes each,
+// handed out through 38 size classes: the first 0x4000 units are held back
+// until the rest runs out, units grow upwards above them and contexts
+// downwards from the top. Only the units count against the model's memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +17,11 @@ constexpr int kSizeClasses = 38;
 
 class Heap {
  public:
-  // (Re)allocates for `bytes` of model memory; keeps the block when the size
-  // is unchanged. False when the memory cannot be had.
+  // (Re)allocates for `bytes` of model memory (at least 1 MiB) and a text
+  // area of an eighth of that; keeps the block when the size is unchanged.
+  // False when the memory cannot be had.
   bool Reserve(uint32_t bytes);
-  // Empties the heap: no text, no units.
+  // Empties the heap: no text, no units, the held-back units held again.
   void Reset();
 
   uint8_t* Base() const { return base_.get(); }
@@ -34,7 +37,8 @@ class Heap {
   bool PutText(uint8_t symbol);
   void UnputText() { --text_; }
   uint32_t TextEnd() const { return text_; }
-  uint32_t UnitsStart() const { return unitsStart_; }
+  // Whether an offset lies in the text area (0, null, does too).
+  bool IsText(uint32_t offset) const { return offset < unitsStart_; }
 
   // Each returns 0 when the heap is exhausted.
   uint32_t AllocContext();
@@ -50,8 +54,10 @@ class Heap {
   void SplitBlock(uint32_t block, int oldIndex, int newIndex);
 
   std::unique_ptr<uint8_t[]> base_;
-  uint32_t size_ = 0;  // model bytes, without the leading null unit
+  uint32_t size_ = 0;   // the model memory asked for
+  uint32_t units_ = 0;  // units it holds
   uint32_t text_ = 0, unitsStart_ = 0, loUnit_ = 0, hiUnit_ = 0;
+  bool reserveHeld_ = false;
   uint32_t freeList_[kSizeClasses] = {};
 };
 

@@ -7,9 +7,13 @@
 namespace quillo::ppmd {
 
 // A symbol state: 6 bytes, the successor as a heap offset in two halves so
-// that states pack on 2-byte boundaries inside 12-byte units. A successor at
-// or below the end of the text is a provisional one: the position in the
-// text after the symbol.
+// that states pack on 2-byte boundaries inside 12-byte units. A successor is
+// a context or a provisional one: the position in the text after the symbol,
+// where the symbol that followed it lies. Below the model's order a
+// provisional successor gets a pending unit of its own (an empty unit without
+// a suffix, holding the text position), which becomes the context when the
+// successor is built; states added on the way down from an escape get theirs
+// one per later update, the latest first.
 struct State {
   uint8_t symbol, freq;
   uint16_t successorLow, successorHigh;
@@ -119,14 +123,58 @@ void Model::ClearMask() {
   std::memset(charMask_, 0, sizeof charMask_);
 }
 
-Context* Model::CreateChild(Context* parent, State* parentState, const State& first) {
-  Context* child = ContextAt(heap_.AllocContext());
-  if (child) {
-    child->numStats = 1;
-    *child->OneState() = first;
-    child->SetSuffix(Offset(parent));
-    parentState->SetSuccessor(Offset(child));
+inline bool Model::IsPendingUnit(uint32_t successor) const {
+  if (heap_.IsText(successor)) return false;
+  const Context* unit = heap_.At<Context>(successor);
+  return unit->numStats == 0 && unit->Suffix() == 0;
+}
+
+inline uint32_t Model::PendingText(uint32_t successor) const {
+  if (heap_.IsText(successor)) return successor;
+  return IsPendingUnit(successor) ? heap_.At<Context>(successor)->Stats() : 0;
+}
+
+inline bool Model::IsContext(uint32_t successor) const {
+  return !heap_.IsText(successor) && !IsPendingUnit(successor);
+}
+
+bool Model::GivePendingUnit(State* state) {
+  const uint32_t offset = heap_.AllocContext();
+  if (!offset) return false;
+  Context* unit = heap_.At<Context>(offset);
+  unit->numStats = 0;
+  unit->SetStats(state->Successor());
+  unit->SetSuffix(0);
+  state->SetSuccessor(offset);
+  return true;
+}
+
+// The latest state still waiting for its pending unit gets it; states that
+// have left the model or been given a context meanwhile are passed over.
+bool Model::PayOwedUnit() {
+  while (!owed_.empty()) {
+    const Owed owed = owed_.back();
+    owed_.pop_back();
+    State* state = StateOf(ContextAt(owed.context), owed.symbol);
+    if (state && state->Successor() && heap_.IsText(state->Successor()))
+      return GivePendingUnit(state);
   }
+  return true;
+}
+
+Context* Model::CreateChild(Context* parent, State* parentState, const State& first,
+                            bool belowTop) {
+  const uint32_t offset = IsPendingUnit(parentState->Successor()) ? parentState->Successor()
+                                                                 : heap_.AllocContext();
+  Context* child = ContextAt(offset);
+  if (!child) return nullptr;
+  child->numStats = 1;
+  *child->OneState() = first;
+  child->SetSuffix(Offset(parent));
+  parentState->SetSuccessor(offset);
+  if (belowTop && first.Successor() && heap_.IsText(first.Successor()) &&
+      !GivePendingUnit(child->OneState()))
+    return nullptr;
   return child;
 }
 
@@ -136,6 +184,7 @@ Context* Model::CreateChild(Context* parent, State* parentState, const State& fi
 void Model::Restart() {
   std::memset(charMask_, 0, sizeof charMask_);
   heap_.Reset();
+  owed_.clear();
   Context* root = ContextAt(heap_.AllocContext());
   root->SetSuffix(0);
   root->numStats = 256;
@@ -146,7 +195,7 @@ void Model::Restart() {
   Context* context = root;
   State* zero = stats;
   for (int order = 1; order < maxOrder_; ++order) {
-    context = CreateChild(context, zero, State{0, 1, 0, 0});
+    context = CreateChild(context, zero, State{0, 1, 0, 0}, false);
     zero = context->OneState();
   }
   Context* deepest = ContextAt(heap_.AllocContext());
@@ -172,10 +221,14 @@ void Model::Restart() {
 }
 
 inline State* Model::StateOf(Context* context, uint8_t symbol) {
-  if (context->numStats == 1) return context->OneState();
+  if (context->numStats == 1) {
+    State* only = context->OneState();
+    return only->symbol == symbol ? only : nullptr;
+  }
   State* p = StatesAt(context->Stats());
-  while (p->symbol != symbol) ++p;
-  return p;
+  for (State* const end = p + context->numStats; p != end; ++p)
+    if (p->symbol == symbol) return p;
+  return nullptr;
 }
 
 inline uint16_t& Model::BinaryCell(Context* context) {
@@ -423,6 +476,8 @@ void Model::Rescale() {
   if (p->freq == 0) {
     do ++i;
     while ((--p)->freq == 0);
+    for (State* dropped = p + 1; dropped != stats + oldNumStats; ++dropped)
+      if (IsPendingUnit(dropped->Successor())) heap_.FreeUnits(dropped->Successor(), 1);
     escFreq += i;
     mc->numStats = static_cast<uint16_t>(mc->numStats - i);
     if (mc->numStats == 1) {
@@ -447,7 +502,7 @@ void Model::Rescale() {
 // chain into contexts; null when the heap is exhausted.
 Context* Model::CreateSuccessors(bool skip, State* p1) {
   Context* pc = minContext_;
-  const uint32_t upBranch = foundState_->Successor();
+  const uint32_t upBranch = PendingText(foundState_->Successor());
   State* ps[kMaxModelOrder + 1];
   int n = 0;
   State* p = nullptr;
@@ -464,7 +519,7 @@ Context* Model::CreateSuccessors(bool skip, State* p1) {
     pc = ContextAt(pc->Suffix());
     p = StateOf(pc, foundState_->symbol);
   loopEntry:
-    if (p->Successor() != upBranch) {
+    if (PendingText(p->Successor()) != upBranch) {
       pc = ContextAt(p->Successor());
       break;
     }
@@ -482,8 +537,11 @@ noLoop:
   } else {
     up.freq = pc->OneState()->freq;
   }
+  // The new contexts run up to the order above the found symbol's context
+  // (to its order when skipping the found symbol).
+  int order = maxOrder_ - orderFall_ + !skip - n + 1;
   do {
-    pc = CreateChild(pc, ps[--n], up);
+    pc = CreateChild(pc, ps[--n], up, order++ < maxOrder_);
     if (!pc) return nullptr;
   } while (n);
   return pc;
@@ -497,7 +555,7 @@ void Model::UpdateModel() {
     p = StateOf(pc, fs.symbol);
     // At the model's order, a suffix whose state for the symbol already
     // leads to a context hands that context on unchanged: its frequency stays.
-    if (!orderFall_ && p->Successor() > heap_.TextEnd()) {
+    if (!orderFall_ && IsContext(p->Successor())) {
       foundState_->SetSuccessor(p->Successor());
       minContext_ = maxContext_ = ContextAt(p->Successor());
       return;
@@ -523,11 +581,11 @@ void Model::UpdateModel() {
     foundState_->SetSuccessor(Offset(minContext_));
     return;
   }
-  if (!heap_.PutText(fs.symbol)) return RestartExhausted();
+  if (!heap_.PutText(fs.symbol) || !PayOwedUnit()) return RestartExhausted();
   uint32_t successor = heap_.TextEnd();
-  uint32_t fsSuccessor = fs.successorLow | (uint32_t{fs.successorHigh} << 16);
+  uint32_t fsSuccessor = fs.Successor();
   if (fsSuccessor) {
-    if (fsSuccessor <= heap_.TextEnd()) {
+    if (PendingText(fsSuccessor)) {
       Context* created = CreateSuccessors(false, p);
       if (!created) return RestartExhausted();
       fsSuccessor = Offset(created);
@@ -538,8 +596,11 @@ void Model::UpdateModel() {
     }
   } else {
     foundState_->SetSuccessor(successor);
+    if (!GivePendingUnit(foundState_)) return RestartExhausted();
     fsSuccessor = Offset(minContext_);
   }
+  // Only the context coding started in can be at the model's order.
+  const bool startedAtTop = topOrderFall_ == 0;
   const uint32_t ns = minContext_->numStats;
   const uint32_t s0 = minContext_->summFreq - ns - (fs.freq - 1u);
   for (pc = maxContext_; pc != minContext_; pc = ContextAt(pc->Suffix())) {
@@ -583,12 +644,14 @@ void Model::UpdateModel() {
     added->symbol = fs.symbol;
     added->freq = static_cast<uint8_t>(cf);
     pc->numStats = static_cast<uint16_t>(++ns1);
+    if (heap_.IsText(successor) && !(startedAtTop && pc == maxContext_))
+      owed_.push_back(Owed{Offset(pc), fs.symbol});
   }
   maxContext_ = minContext_ = ContextAt(fsSuccessor);
 }
 
 inline void Model::AfterSymbol() {
-  if (!orderFall_ && foundState_->Successor() > heap_.TextEnd()) {
+  if (!orderFall_ && IsContext(foundState_->Successor())) {
     minContext_ = maxContext_ = ContextAt(foundState_->Successor());
     return;
   }
@@ -610,6 +673,7 @@ inline bool Model::EscapeToSuffix() {
 void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
   for (size_t i = 0;; ++i) {
     const int symbol = i < size ? in[i] : -1;  // -1: the end marker, in no context
+    topOrderFall_ = orderFall_;
     // The suffix is wanted soon: by the binary cell, the escape estimate or
     // the model update.
     __builtin_prefetch(heap_.Base() + minContext_->Suffix());
@@ -633,6 +697,7 @@ void Model::EncodeChunk(const uint8_t* in, size_t size, RangeEncoder& coder) {
 }
 
 inline bool Model::DecodeNext(RangeDecoder& coder) {
+  topOrderFall_ = orderFall_;
   __builtin_prefetch(heap_.Base() + minContext_->Suffix());  // as in EncodeChunk
   if (minContext_->numStats != 1) {
     if (!DecodeSymbol1(coder)) return false;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "codecs/PpmdHeap.h"
 #include "codecs/PpmdRangeCoder.h"
@@ -52,8 +53,18 @@ class Model {
   void Restart();
   void RestartExhausted();
   void ClearMask();
-  State* StateOf(Context* context, uint8_t symbol);  // the symbol must be there
-  Context* CreateChild(Context* parent, State* parentState, const State& first);
+  State* StateOf(Context* context, uint8_t symbol);  // null when it is not there
+  // Successors: a pending unit, the text position a provisional successor
+  // stands for (0 for a context), and whether it is a context.
+  bool IsPendingUnit(uint32_t successor) const;
+  uint32_t PendingText(uint32_t successor) const;
+  bool IsContext(uint32_t successor) const;
+  // Each is false when the heap is exhausted.
+  bool GivePendingUnit(State* state);
+  bool PayOwedUnit();
+  // Null when the heap is exhausted. `belowTop`: the new context is below the
+  // model's order, so a provisional successor of its symbol gets a unit.
+  Context* CreateChild(Context* parent, State* parentState, const State& first, bool belowTop);
   uint16_t& BinaryCell(Context* context);
   See* EscapeEstimate(int unmasked);  // sets subRange_.scale
 
@@ -86,6 +97,13 @@ class Model {
   Context* maxContext_ = nullptr;
   State* foundState_ = nullptr;
   int numMasked_ = 0, initEsc_ = 0, orderFall_ = 0, prevSuccess_ = 0;
+  int topOrderFall_ = 0;  // orderFall_ when the current symbol's coding began
+  // States waiting for their pending units: their context and symbol.
+  struct Owed {
+    uint32_t context;
+    uint8_t symbol;
+  };
+  std::vector<Owed> owed_;
   uint8_t escCount_ = 0;
   SubRange subRange_{};
   uint8_t charMask_[256] = {};

@@ -87,12 +87,10 @@ struct KnownAnswer {
   uint8_t mode;
 };
 
-// The streams of the published coder that this model reproduces. binary-8k
-// runs zeros past the model order into the empty deepest context of a fresh
-// model; the text streams revisit contexts at the model's order whose suffix
-// already leads on; chunk-plus-one is two records, the second of one byte.
-// restart (a 1 MiB model running out of memory) is kept beside them but not
-// yet matched.
+// The streams of the published coder. binary-8k runs zeros past the model
+// order into the empty deepest context of a fresh model; the text streams
+// revisit contexts at the model's order whose suffix already leads on;
+// chunk-plus-one is two records, the second of one byte.
 TEST(PpmdTest, KnownAnswerStreamsBothWays) {
   const KnownAnswer cases[] = {
       {"one-byte.in", "one-byte.m2", clDefault},
@@ -122,18 +120,19 @@ TEST(PpmdTest, EmptyInputCodesOnlyTheEndMarker) {
   EXPECT_EQ(DecodeStream(expected, 100), "");
 }
 
-// A 1 MiB order-16 model runs out of memory many times on 400 KB of text
-// and 100 KB of random bytes; encoder and decoder restart at the same
-// symbols.
+// A 1 MiB order-16 model runs out of memory 17 times on 400 KB of text and
+// 100 KB of random bytes. The published coder's stream fixes each moment:
+// the pending units, the held-back units and the one unit the model lacks
+// of its memory all count.
 TEST(PpmdTest, RestartsWhenTheModelMemoryRunsOut) {
-  const std::string plain = ReadData("restart.in");
+  const std::string plain = ReadData("restart.in"), expected = ReadData("restart.o16-1mb.ppm");
   ppmd::Model model;
   std::string packed(plain.size() * 2, '\0');
   packed.resize(ppmd::EncodeStream(model, 16, 1, Bytes(plain), plain.size(),
                                    reinterpret_cast<uint8_t*>(packed.data()), packed.size()));
-  EXPECT_GT(model.ExhaustedRestarts(), 5);
-  EXPECT_EQ(LoadLE<uint32_t>(Bytes(packed)), 0x600Fu);
-  EXPECT_TRUE(DecodeStream(packed, plain.size()) == plain);
+  EXPECT_EQ(model.ExhaustedRestarts(), 17);
+  EXPECT_TRUE(packed == expected);
+  EXPECT_TRUE(DecodeStream(expected, plain.size()) == plain);
 
   std::string mixed;
   for (unsigned i = 0; i < 6; ++i) mixed += Text(150000, i) + RandomBytes(40000, i) + Binary(30000);
