@@ -30,10 +30,9 @@ of the same name with .txt when there is one (its final line break dropped),
 and the .mp3 and .wav files of its music/ subfolder, in name order, played in
 order and repeated. PNG, BMP and PPM pictures are converted to JPEG.
 
-Compression: 0 or 1 (zlib) is recommended. 2 and 3 (PPMd) are accepted and
-this player reads them, but a value large enough to fill the PPMd model's
-memory can still be coded differently from other authoring tools; and
-pictures and music hardly compress anyway.
+Compression: 0 or 1 (zlib) is recommended: pictures and music hardly
+compress, and 2 and 3 (PPMd, which this player reads as well) are much
+slower.
 The player opens shows without passwords: a show made with --password or
 --table-password is for other readers of the database only.
 
