@@ -155,7 +155,14 @@ bool Model::PayOwedUnit() {
   while (!owed_.empty()) {
     const Owed owed = owed_.back();
     owed_.pop_back();
-    State* state = StateOf(ContextAt(owed.context), owed.symbol);
+    Context* context = ContextAt(owed.context);
+    // Mostly the state is still where it was added (never the first).
+    State* state = nullptr;
+    if (owed.index < context->numStats) {
+      State* added = StatesAt(context->Stats()) + owed.index;
+      if (added->symbol == owed.symbol) state = added;
+    }
+    if (!state) state = StateOf(context, owed.symbol);
     if (state && state->Successor() && heap_.IsText(state->Successor()))
       return GivePendingUnit(state);
   }
@@ -645,7 +652,7 @@ void Model::UpdateModel() {
     added->freq = static_cast<uint8_t>(cf);
     pc->numStats = static_cast<uint16_t>(++ns1);
     if (heap_.IsText(successor) && !(startedAtTop && pc == maxContext_))
-      owed_.push_back(Owed{Offset(pc), fs.symbol});
+      owed_.push_back(Owed{Offset(pc), fs.symbol, static_cast<uint8_t>(ns1 - 1)});
   }
   maxContext_ = minContext_ = ContextAt(fsSuccessor);
 }

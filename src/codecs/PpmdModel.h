@@ -98,10 +98,11 @@ class Model {
   State* foundState_ = nullptr;
   int numMasked_ = 0, initEsc_ = 0, orderFall_ = 0, prevSuccess_ = 0;
   int topOrderFall_ = 0;  // orderFall_ when the current symbol's coding began
-  // States waiting for their pending units: their context and symbol.
+  // States waiting for their pending units: their context, symbol and
+  // place among the context's states when added.
   struct Owed {
     uint32_t context;
-    uint8_t symbol;
+    uint8_t symbol, index;
   };
   std::vector<Owed> owed_;
   uint8_t escCount_ = 0;
