@@ -58,18 +58,6 @@ void Heap::Reset() {
   reserveHeld_ = true;
 }
 
-bool Heap::PutText(uint8_t symbol) {
-  if (text_ >= unitsStart_) return false;
-  base_[text_++] = symbol;
-  return text_ < unitsStart_;
-}
-
-uint32_t Heap::RemoveNode(int index) {
-  const uint32_t block = freeList_[index];
-  std::memcpy(&freeList_[index], base_.get() + block, sizeof(uint32_t));
-  return block;
-}
-
 void Heap::InsertNode(uint32_t block, int index) {
   std::memcpy(base_.get() + block, &freeList_[index], sizeof(uint32_t));
   freeList_[index] = block;
@@ -101,12 +89,6 @@ uint32_t Heap::AllocUnitsRare(int index) {
   for (uint32_t block = 0; block < kReservedUnits; block += kLargestClassUnits)
     InsertNode(unitsStart_ + Bytes(block), kSizeClasses - 1);
   return freeList_[index] ? RemoveNode(index) : AllocUnitsRare(index);
-}
-
-uint32_t Heap::AllocContext() {
-  if (hiUnit_ != loUnit_) return hiUnit_ -= kUnitSize;
-  if (freeList_[0]) return RemoveNode(0);
-  return AllocUnitsRare(0);
 }
 
 uint32_t Heap::AllocUnits(uint32_t units) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace quillo::ppmd {
@@ -60,5 +61,25 @@ class Heap {
   bool reserveHeld_ = false;
   uint32_t freeList_[kSizeClasses] = {};
 };
+
+// The hot paths, inline.
+
+inline bool Heap::PutText(uint8_t symbol) {
+  if (text_ >= unitsStart_) return false;
+  base_[text_++] = symbol;
+  return text_ < unitsStart_;
+}
+
+inline uint32_t Heap::RemoveNode(int index) {
+  const uint32_t block = freeList_[index];
+  std::memcpy(&freeList_[index], base_.get() + block, sizeof(uint32_t));
+  return block;
+}
+
+inline uint32_t Heap::AllocContext() {
+  if (hiUnit_ != loUnit_) return hiUnit_ -= kUnitSize;
+  if (freeList_[0]) return RemoveNode(0);
+  return AllocUnitsRare(0);
+}
 
 }  // namespace quillo::ppmd

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "codecs/Compression.h"
+#include "codecs/PpmdHeap.h"
 #include "codecs/PpmdStream.h"
 #include "support/LittleEndian.h"
 
@@ -137,6 +138,22 @@ TEST(PpmdTest, RestartsWhenTheModelMemoryRunsOut) {
   std::string mixed;
   for (unsigned i = 0; i < 6; ++i) mixed += Text(150000, i) + RandomBytes(40000, i) + Binary(30000);
   EXPECT_TRUE(DecodeStream(EncodeStream(mixed, 8, 1), mixed.size()) == mixed);
+}
+
+// A 1 MiB heap has 87,380 units; the first 16,384 are held back until the
+// rest is gone, then come as 128 blocks of 128 units.
+TEST(PpmdTest, HeapHoldsBackUnitsUntilTheRestRunsOut) {
+  ppmd::Heap heap;
+  ASSERT_TRUE(heap.Reserve(1u << 20));
+  heap.Reset();
+  int contexts = 0;
+  while (heap.AllocContext()) ++contexts;
+  EXPECT_EQ(contexts, 87380);
+
+  heap.Reset();
+  int blocks = 0;
+  while (heap.AllocUnits(128)) ++blocks;
+  EXPECT_EQ(blocks, (87380 - 16384) / 128 + 128);
 }
 
 TEST(PpmdTest, InfoWordsOfTheModes) {
