@@ -39,7 +39,8 @@ bool Heap::Reserve(uint32_t bytes) {
   if (base_ && size_ == bytes) return true;
   base_.reset();
   size_ = 0;
-  if (bytes < (1u << 20)) return false;
+  // Offsets must stay 32-bit: the text area and the units of 256 MiB fit.
+  if (bytes < (1u << 20) || bytes > (256u << 20)) return false;
   // The model has one unit less than its memory holds.
   units_ = bytes / kUnitSize - 1;
   // One unit in front so that offset 0 stays null, then the text area.

@@ -18,7 +18,7 @@ constexpr int kSizeClasses = 38;
 
 class Heap {
  public:
-  // (Re)allocates for `bytes` of model memory (at least 1 MiB) and a text
+  // (Re)allocates for `bytes` of model memory (1 to 256 MiB) and a text
   // area of an eighth of that; keeps the block when the size is unchanged.
   // False when the memory cannot be had.
   bool Reserve(uint32_t bytes);

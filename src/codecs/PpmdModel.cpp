@@ -138,7 +138,7 @@ inline bool Model::IsContext(uint32_t successor) const {
   return !heap_.IsText(successor) && !IsPendingUnit(successor);
 }
 
-bool Model::GivePendingUnit(State* state) {
+inline bool Model::GivePendingUnit(State* state) {
   const uint32_t offset = heap_.AllocContext();
   if (!offset) return false;
   Context* unit = heap_.At<Context>(offset);
@@ -151,7 +151,7 @@ bool Model::GivePendingUnit(State* state) {
 
 // The latest state still waiting for its pending unit gets it; states that
 // have left the model or been given a context meanwhile are passed over.
-bool Model::PayOwedUnit() {
+inline bool Model::PayOwedUnit() {
   while (!owed_.empty()) {
     const Owed owed = owed_.back();
     owed_.pop_back();
@@ -162,7 +162,7 @@ bool Model::PayOwedUnit() {
       State* added = StatesAt(context->Stats()) + owed.index;
       if (added->symbol == owed.symbol) state = added;
     }
-    if (!state) state = StateOf(context, owed.symbol);
+    if (!state) state = FindState(context, owed.symbol);
     if (state && state->Successor() && heap_.IsText(state->Successor()))
       return GivePendingUnit(state);
   }
@@ -228,11 +228,15 @@ void Model::Restart() {
 }
 
 inline State* Model::StateOf(Context* context, uint8_t symbol) {
-  if (context->numStats == 1) {
-    State* only = context->OneState();
-    return only->symbol == symbol ? only : nullptr;
-  }
+  if (context->numStats == 1) return context->OneState();
   State* p = StatesAt(context->Stats());
+  while (p->symbol != symbol) ++p;
+  return p;
+}
+
+// As StateOf, for a state that a rescale may have dropped meanwhile.
+State* Model::FindState(Context* context, uint8_t symbol) {
+  State* p = context->numStats == 1 ? context->OneState() : StatesAt(context->Stats());
   for (State* const end = p + context->numStats; p != end; ++p)
     if (p->symbol == symbol) return p;
   return nullptr;

@@ -53,7 +53,8 @@ class Model {
   void Restart();
   void RestartExhausted();
   void ClearMask();
-  State* StateOf(Context* context, uint8_t symbol);  // null when it is not there
+  State* StateOf(Context* context, uint8_t symbol);    // the symbol must be there
+  State* FindState(Context* context, uint8_t symbol);  // null when it is not there
   // Successors: a pending unit, the text position a provisional successor
   // stands for (0 for a context), and whether it is a context.
   bool IsPendingUnit(uint32_t successor) const;
