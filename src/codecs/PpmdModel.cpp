@@ -110,18 +110,12 @@ bool Model::Start(int order, uint32_t memoryBytes) {
   return true;
 }
 
-// Out of memory: a fresh model, and the character mask cleared after this
-// symbol.
 void Model::RestartExhausted() {
   ++exhaustedRestarts_;
   Restart();
-  escCount_ = 0;
 }
 
-void Model::ClearMask() {
-  escCount_ = 1;
-  std::memset(charMask_, 0, sizeof charMask_);
-}
+void Model::UnmaskAll() { std::memset(charMask_, 0xFF, sizeof charMask_); }
 
 inline bool Model::IsPendingUnit(uint32_t successor) const {
   if (heap_.IsText(successor)) return false;
@@ -189,7 +183,7 @@ Context* Model::CreateChild(Context* parent, State* parentState, const State& fi
 // contexts of symbol 0 down to the model's order. The deepest is left empty
 // for the first coded symbol; coding starts one order above it.
 void Model::Restart() {
-  std::memset(charMask_, 0, sizeof charMask_);
+  UnmaskAll();
   heap_.Reset();
   owed_.clear();
   Context* root = ContextAt(heap_.AllocContext());
@@ -214,7 +208,6 @@ void Model::Restart() {
   foundState_ = zero;
   orderFall_ = 1;
   prevSuccess_ = 0;
-  escCount_ = 1;
   initEsc_ = 0;
   numMasked_ = 0;
   for (int i = 0; i < 128; ++i)
@@ -285,9 +278,9 @@ inline void Model::HitLater(State* p) {
 
 inline void Model::EscapeAll(State* last) {
   State* p = last;
-  charMask_[p->symbol] = escCount_;
+  charMask_[p->symbol] = 0;
   numMasked_ = minContext_->numStats;
-  for (int i = numMasked_ - 1; i > 0; --i) charMask_[(--p)->symbol] = escCount_;
+  for (int i = numMasked_ - 1; i > 0; --i) charMask_[(--p)->symbol] = 0;
   foundState_ = nullptr;
   subRange_.high = subRange_.scale;
 }
@@ -307,7 +300,7 @@ inline void Model::BinarySymbol(bool hit, State* rs, uint16_t& bs) {
     subRange_.high = kBinScale;
     initEsc_ = kExpEscape[bs >> 10];
     numMasked_ = 1;
-    charMask_[rs->symbol] = escCount_;
+    charMask_[rs->symbol] = 0;
     prevSuccess_ = 0;
     foundState_ = nullptr;
   }
@@ -376,10 +369,10 @@ inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
 
 // The state's frequency when its symbol is not masked, else 0; the symbol
 // is masked from then on. Without branches: the masks follow no pattern.
-inline uint32_t Model::UnmaskedFreq(const State* p, uint8_t escCount) {
+inline uint32_t Model::UnmaskedFreq(const State* p) {
   const State state = *p;  // read before the mask store, which may alias it
-  const uint32_t visible = 0u - (charMask_[state.symbol] != escCount);
-  charMask_[state.symbol] = escCount;
+  const uint32_t visible = charMask_[state.symbol];
+  charMask_[state.symbol] = 0;
   return state.freq & visible;
 }
 
@@ -387,7 +380,7 @@ inline uint32_t Model::UnmaskedFreq(const State* p, uint8_t escCount) {
 // escaped from: the unmasked symbols share the interval with the SEE
 // estimate of the escape. Both directions mask every symbol of the context
 // as they pass it, for the contexts below; when the symbol is found here,
-// the escape count moves on and those marks lapse.
+// every symbol is unmasked again for the next one.
 inline void Model::EncodeSymbol2(int symbol) {
   See* see = EscapeEstimate(minContext_->numStats - numMasked_);
   State* p = StatesAt(minContext_->Stats());
@@ -395,12 +388,12 @@ inline void Model::EncodeSymbol2(int symbol) {
   State* found = nullptr;
   uint32_t total = 0, low = 0;
   // The coded symbol is never masked: it would have been found above.
-  for (const uint8_t escCount = escCount_; p != end; ++p) {
+  for (; p != end; ++p) {
     if (p->symbol == symbol) {
       found = p;
       low = total;
     }
-    total += UnmaskedFreq(p, escCount);
+    total += UnmaskedFreq(p);
   }
   subRange_.scale += total;
   if (found) return HitMasked(see, found, low);
@@ -415,8 +408,8 @@ inline bool Model::DecodeSymbol2(RangeDecoder& coder) {
   State* const end = p + minContext_->numStats;
   int n = 0;
   uint32_t total = 0;
-  for (const uint8_t escCount = escCount_; p != end; ++p) {
-    const uint32_t freq = UnmaskedFreq(p, escCount);
+  for (; p != end; ++p) {
+    const uint32_t freq = UnmaskedFreq(p);
     unmasked[n] = p;
     n += freq != 0;  // every state's frequency is at least 1
     total += freq;
@@ -445,7 +438,7 @@ inline void Model::HitMasked(See* see, State* p, uint32_t low) {
   p->freq = static_cast<uint8_t>(p->freq + 4);
   minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
   if (p->freq > kMaxFreq) Rescale();
-  ++escCount_;
+  UnmaskAll();
 }
 
 // An escape from a context with masked symbols (all of them masked now).
@@ -667,7 +660,6 @@ inline void Model::AfterSymbol() {
     return;
   }
   UpdateModel();
-  if (escCount_ == 0) ClearMask();
 }
 
 // After an escape: the nearest suffix with symbols not yet masked; false

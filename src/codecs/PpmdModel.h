@@ -52,7 +52,7 @@ class Model {
 
   void Restart();
   void RestartExhausted();
-  void ClearMask();
+  void UnmaskAll();
   State* StateOf(Context* context, uint8_t symbol);    // the symbol must be there
   State* FindState(Context* context, uint8_t symbol);  // null when it is not there
   // Successors: a pending unit, the text position a provisional successor
@@ -83,7 +83,7 @@ class Model {
   void HitFirst(State* p);      // the first symbol of a multi-symbol context
   void HitLater(State* p);      // any later symbol of it
   void EscapeAll(State* last);  // every symbol of the context masked
-  uint32_t UnmaskedFreq(const State* p, uint8_t escCount);
+  uint32_t UnmaskedFreq(const State* p);
   void HitMasked(See* see, State* p, uint32_t low);
   void EscapeMasked(See* see, uint32_t unmaskedTotal);
   void Rescale();
@@ -106,9 +106,8 @@ class Model {
     uint8_t symbol, index;
   };
   std::vector<Owed> owed_;
-  uint8_t escCount_ = 0;
   SubRange subRange_{};
-  uint8_t charMask_[256] = {};
+  uint8_t charMask_[256] = {};  // 0xFF for a symbol not masked, else 0
   uint16_t binSumm_[128][16] = {};
   See see_[43][8] = {};
   See dummySee_{};
