@@ -276,11 +276,15 @@ inline void Model::HitLater(State* p) {
   }
 }
 
-inline void Model::EscapeAll(State* last) {
-  State* p = last;
-  charMask_[p->symbol] = 0;
+// Masks every symbol of the current context, for the contexts below.
+inline void Model::MaskContext() {
+  State* p = StatesAt(minContext_->Stats());
   numMasked_ = minContext_->numStats;
-  for (int i = numMasked_ - 1; i > 0; --i) charMask_[(--p)->symbol] = 0;
+  for (State* const end = p + numMasked_; p != end; ++p) charMask_[p->symbol] = 0;
+}
+
+inline void Model::EscapeAll() {
+  MaskContext();
   foundState_ = nullptr;
   subRange_.high = subRange_.scale;
 }
@@ -338,7 +342,7 @@ inline void Model::EncodeSymbol1(int symbol) {
     lowCount += p->freq;
   }
   subRange_.low = lowCount;
-  EscapeAll(p);
+  EscapeAll();
 }
 
 inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
@@ -363,13 +367,16 @@ inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
     }
   }
   subRange_.low = high;
-  EscapeAll(p);
+  EscapeAll();
   return true;
 }
 
-// The state's frequency when its symbol is not masked, else 0; the symbol
-// is masked from then on. Without branches: the masks follow no pattern.
-inline uint32_t Model::UnmaskedFreq(const State* p) {
+// The state's frequency when its symbol is not masked, else 0. Without
+// branches: the masks follow no pattern.
+inline uint32_t Model::UnmaskedFreq(const State* p) const { return p->freq & charMask_[p->symbol]; }
+
+// As UnmaskedFreq, and masks the symbol.
+inline uint32_t Model::MaskState(const State* p) {
   const State state = *p;  // read before the mask store, which may alias it
   const uint32_t visible = charMask_[state.symbol];
   charMask_[state.symbol] = 0;
@@ -378,9 +385,9 @@ inline uint32_t Model::UnmaskedFreq(const State* p) {
 
 // Codes in a context some of whose symbols are masked by the contexts
 // escaped from: the unmasked symbols share the interval with the SEE
-// estimate of the escape. Both directions mask every symbol of the context
-// as they pass it, for the contexts below; when the symbol is found here,
-// every symbol is unmasked again for the next one.
+// estimate of the escape. On an escape every symbol of the context is
+// masked for the contexts below: the encoder masks them as it passes, the
+// decoder, which passes them before it knows, afterwards.
 inline void Model::EncodeSymbol2(int symbol) {
   See* see = EscapeEstimate(minContext_->numStats - numMasked_);
   State* p = StatesAt(minContext_->Stats());
@@ -393,38 +400,35 @@ inline void Model::EncodeSymbol2(int symbol) {
       found = p;
       low = total;
     }
-    total += UnmaskedFreq(p);
+    total += MaskState(p);
   }
   subRange_.scale += total;
   if (found) return HitMasked(see, found, low);
+  numMasked_ = minContext_->numStats;
   EscapeMasked(see, total);
 }
 
 inline bool Model::DecodeSymbol2(RangeDecoder& coder) {
   See* see = EscapeEstimate(minContext_->numStats - numMasked_);
-  // The unmasked states in order, so that the search below skips the masks.
-  State* unmasked[256];
   State* p = StatesAt(minContext_->Stats());
-  State* const end = p + minContext_->numStats;
-  int n = 0;
   uint32_t total = 0;
-  for (; p != end; ++p) {
-    const uint32_t freq = UnmaskedFreq(p);
-    unmasked[n] = p;
-    n += freq != 0;  // every state's frequency is at least 1
-    total += freq;
-  }
+  for (State* const end = p + minContext_->numStats; p != end; ++p) total += UnmaskedFreq(p);
   subRange_.scale += total;
   coder.Scale(subRange_.scale);
   if (!coder.Below(subRange_.scale)) return false;
   if (!coder.Below(total)) {
+    MaskContext();
     EscapeMasked(see, total);
     return true;
   }
+  // A masked state adds nothing, so the search cannot stop at one.
   uint32_t low = 0;
-  State** q = unmasked;
-  while (!coder.Below(low + (*q)->freq)) low += (*q++)->freq;
-  HitMasked(see, *q, low);
+  for (p = StatesAt(minContext_->Stats());; ++p) {
+    const uint32_t high = low + UnmaskedFreq(p);
+    if (coder.Below(high)) break;
+    low = high;
+  }
+  HitMasked(see, p, low);
   return true;
 }
 
@@ -441,12 +445,11 @@ inline void Model::HitMasked(See* see, State* p, uint32_t low) {
   UnmaskAll();
 }
 
-// An escape from a context with masked symbols (all of them masked now).
+// An escape from a context with masked symbols.
 inline void Model::EscapeMasked(See* see, uint32_t unmaskedTotal) {
   subRange_.low = unmaskedTotal;
   subRange_.high = subRange_.scale;
   see->summ = static_cast<uint16_t>(see->summ + subRange_.scale);
-  numMasked_ = minContext_->numStats;
   foundState_ = nullptr;
 }
 

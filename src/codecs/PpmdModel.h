@@ -82,8 +82,10 @@ class Model {
   bool DecodeSymbol2(RangeDecoder& coder);
   void HitFirst(State* p);      // the first symbol of a multi-symbol context
   void HitLater(State* p);      // any later symbol of it
-  void EscapeAll(State* last);  // every symbol of the context masked
-  uint32_t UnmaskedFreq(const State* p);
+  void MaskContext();
+  void EscapeAll();  // from a context without masked symbols
+  uint32_t UnmaskedFreq(const State* p) const;
+  uint32_t MaskState(const State* p);
   void HitMasked(See* see, State* p, uint32_t low);
   void EscapeMasked(See* see, uint32_t unmaskedTotal);
   void Rescale();
