@@ -329,6 +329,7 @@ inline bool Model::DecodeBinSymbol(RangeDecoder& coder) {
 inline void Model::EncodeSymbol1(int symbol) {
   subRange_.scale = minContext_->summFreq;
   State* p = StatesAt(minContext_->Stats());
+  __builtin_prefetch(heap_.Base() + p->Successor());  // the likely next context
   if (p->symbol == symbol) return HitFirst(p);
   prevSuccess_ = 0;
   uint32_t lowCount = p->freq;
@@ -348,6 +349,7 @@ inline void Model::EncodeSymbol1(int symbol) {
 inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
   subRange_.scale = minContext_->summFreq;
   State* p = StatesAt(minContext_->Stats());
+  __builtin_prefetch(heap_.Base() + p->Successor());
   if (subRange_.scale == 0) return false;
   coder.Scale(subRange_.scale);
   if (!coder.Below(subRange_.scale)) return false;
