@@ -25,16 +25,23 @@ struct State {
 };
 
 // A context: one unit. A one-symbol context holds its state in place of the
-// total frequency and the states' offset.
+// total frequency and the states' offset. The union tells the compiler that
+// the two views share the bytes.
 struct Context {
-  uint16_t numStats, summFreq;
-  uint16_t statsLow, statsHigh;
+  struct Many {
+    uint16_t summFreq, statsLow, statsHigh;
+  };
+  uint16_t numStats;
+  union {
+    Many many;
+    State one;
+  };
   uint16_t suffixLow, suffixHigh;
-  State* OneState() { return reinterpret_cast<State*>(&summFreq); }
-  uint32_t Stats() const { return statsLow | (uint32_t{statsHigh} << 16); }
+  State* OneState() { return &one; }
+  uint32_t Stats() const { return many.statsLow | (uint32_t{many.statsHigh} << 16); }
   void SetStats(uint32_t v) {
-    statsLow = static_cast<uint16_t>(v);
-    statsHigh = static_cast<uint16_t>(v >> 16);
+    many.statsLow = static_cast<uint16_t>(v);
+    many.statsHigh = static_cast<uint16_t>(v >> 16);
   }
   uint32_t Suffix() const { return suffixLow | (uint32_t{suffixHigh} << 16); }
   void SetSuffix(uint32_t v) {
@@ -110,6 +117,7 @@ bool Model::Start(int order, uint32_t memoryBytes) {
   return true;
 }
 
+// Out of memory: a fresh model.
 void Model::RestartExhausted() {
   ++exhaustedRestarts_;
   Restart();
@@ -189,7 +197,7 @@ void Model::Restart() {
   Context* root = ContextAt(heap_.AllocContext());
   root->SetSuffix(0);
   root->numStats = 256;
-  root->summFreq = 257;
+  root->many.summFreq = 257;
   root->SetStats(heap_.AllocUnits(128));
   State* stats = StatesAt(root->Stats());
   for (int i = 0; i < 256; ++i) stats[i] = State{static_cast<uint8_t>(i), 1, 0, 0};
@@ -250,7 +258,7 @@ inline See* Model::EscapeEstimate(int unmasked) {
   const Context* suffix = ContextAt(mc->Suffix());
   See* see = &see_[kTables.ns2Indx[unmasked - 1]]
                   [(unmasked < suffix->numStats - mc->numStats) +
-                   2 * (mc->summFreq < 11 * mc->numStats) + 4 * (numMasked_ > unmasked)];
+                   2 * (mc->many.summFreq < 11 * mc->numStats) + 4 * (numMasked_ > unmasked)];
   subRange_.scale = see->Mean();
   return see;
 }
@@ -261,14 +269,14 @@ inline void Model::HitFirst(State* p) {
   prevSuccess_ = 2 * p->freq > subRange_.scale;
   foundState_ = p;
   p->freq = static_cast<uint8_t>(p->freq + 4);
-  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  minContext_->many.summFreq = static_cast<uint16_t>(minContext_->many.summFreq + 4);
   if (p->freq > kMaxFreq) Rescale();
 }
 
 inline void Model::HitLater(State* p) {
   foundState_ = p;
   p->freq = static_cast<uint8_t>(p->freq + 4);
-  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  minContext_->many.summFreq = static_cast<uint16_t>(minContext_->many.summFreq + 4);
   if (p[0].freq > p[-1].freq) {
     std::swap(p[0], p[-1]);
     foundState_ = --p;
@@ -327,7 +335,7 @@ inline bool Model::DecodeBinSymbol(RangeDecoder& coder) {
 }
 
 inline void Model::EncodeSymbol1(int symbol) {
-  subRange_.scale = minContext_->summFreq;
+  subRange_.scale = minContext_->many.summFreq;
   State* p = StatesAt(minContext_->Stats());
   __builtin_prefetch(heap_.Base() + p->Successor());  // the likely next context
   if (p->symbol == symbol) return HitFirst(p);
@@ -347,7 +355,7 @@ inline void Model::EncodeSymbol1(int symbol) {
 }
 
 inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
-  subRange_.scale = minContext_->summFreq;
+  subRange_.scale = minContext_->many.summFreq;
   State* p = StatesAt(minContext_->Stats());
   __builtin_prefetch(heap_.Base() + p->Successor());
   if (subRange_.scale == 0) return false;
@@ -442,7 +450,7 @@ inline void Model::HitMasked(See* see, State* p, uint32_t low) {
   see->Update();
   foundState_ = p;
   p->freq = static_cast<uint8_t>(p->freq + 4);
-  minContext_->summFreq = static_cast<uint16_t>(minContext_->summFreq + 4);
+  minContext_->many.summFreq = static_cast<uint16_t>(minContext_->many.summFreq + 4);
   if (p->freq > kMaxFreq) Rescale();
   UnmaskAll();
 }
@@ -465,15 +473,15 @@ void Model::Rescale() {
   State* p = foundState_;
   for (; p != stats; --p) std::swap(p[0], p[-1]);
   stats->freq = static_cast<uint8_t>(stats->freq + 4);
-  mc->summFreq = static_cast<uint16_t>(mc->summFreq + 4);
-  int escFreq = mc->summFreq - p->freq;
+  mc->many.summFreq = static_cast<uint16_t>(mc->many.summFreq + 4);
+  int escFreq = mc->many.summFreq - p->freq;
   const int adder = orderFall_ != 0;
   p->freq = static_cast<uint8_t>((p->freq + adder) >> 1);
-  mc->summFreq = p->freq;
+  mc->many.summFreq = p->freq;
   do {
     escFreq -= (++p)->freq;
     p->freq = static_cast<uint8_t>((p->freq + adder) >> 1);
-    mc->summFreq = static_cast<uint16_t>(mc->summFreq + p->freq);
+    mc->many.summFreq = static_cast<uint16_t>(mc->many.summFreq + p->freq);
     if (p[0].freq > p[-1].freq) {
       State* p1 = p;
       const State moved = *p1;
@@ -501,7 +509,7 @@ void Model::Rescale() {
     }
   }
   escFreq -= escFreq >> 1;
-  mc->summFreq = static_cast<uint16_t>(mc->summFreq + escFreq);
+  mc->many.summFreq = static_cast<uint16_t>(mc->many.summFreq + escFreq);
   const int n0 = (oldNumStats + 1) >> 1, n1 = (mc->numStats + 1) >> 1;
   if (n0 != n1) mc->SetStats(heap_.ShrinkUnits(mc->Stats(), n0, n1));
   foundState_ = StatesAt(mc->Stats());
@@ -541,8 +549,9 @@ noLoop:
   if (pc->numStats != 1) {
     p = StateOf(pc, up.symbol);
     const uint32_t cf = p->freq - 1u;
-    const uint32_t s0 = pc->summFreq - pc->numStats - cf;
-    up.freq = static_cast<uint8_t>(1 + ((2 * cf <= s0) ? (5 * cf > s0) : ((2 * cf + 3 * s0 - 1) / (2 * s0))));
+    const uint32_t s0 = pc->many.summFreq - pc->numStats - cf;
+    up.freq = static_cast<uint8_t>(
+        1 + ((2 * cf <= s0) ? (5 * cf > s0) : ((2 * cf + 3 * s0 - 1) / (2 * s0))));
   } else {
     up.freq = pc->OneState()->freq;
   }
@@ -578,7 +587,7 @@ void Model::UpdateModel() {
       }
       if (p->freq < 108) {
         p->freq = static_cast<uint8_t>(p->freq + 2);
-        pc->summFreq = static_cast<uint16_t>(pc->summFreq + 2);
+        pc->many.summFreq = static_cast<uint16_t>(pc->many.summFreq + 2);
       }
     } else {
       p->freq = static_cast<uint8_t>(p->freq + (p->freq < 32));
@@ -611,7 +620,7 @@ void Model::UpdateModel() {
   // Only the context coding started in can be at the model's order.
   const bool startedAtTop = topOrderFall_ == 0;
   const uint32_t ns = minContext_->numStats;
-  const uint32_t s0 = minContext_->summFreq - ns - (fs.freq - 1u);
+  const uint32_t s0 = minContext_->many.summFreq - ns - (fs.freq - 1u);
   for (pc = maxContext_; pc != minContext_; pc = ContextAt(pc->Suffix())) {
     uint32_t ns1 = pc->numStats;
     if (ns1 == 0) {  // the empty deepest context of a fresh model
@@ -628,25 +637,27 @@ void Model::UpdateModel() {
         if (!stats) return RestartExhausted();
         pc->SetStats(stats);
       }
-      pc->summFreq = static_cast<uint16_t>(
-          pc->summFreq + (2 * ns1 < ns) + 2 * ((4 * ns1 <= ns) & (pc->summFreq <= 8 * ns1)));
+      pc->many.summFreq =
+          static_cast<uint16_t>(pc->many.summFreq + (2 * ns1 < ns) +
+                                2 * ((4 * ns1 <= ns) & (pc->many.summFreq <= 8 * ns1)));
     } else {
       const uint32_t stats = heap_.AllocUnits(1);
       if (!stats) return RestartExhausted();
       State* first = StatesAt(stats);
       *first = *pc->OneState();
       pc->SetStats(stats);
-      first->freq = static_cast<uint8_t>(first->freq < kMaxFreq / 4 - 1 ? first->freq * 2 : kMaxFreq - 4);
-      pc->summFreq = static_cast<uint16_t>(first->freq + initEsc_ + (ns > 3));
+      first->freq =
+          static_cast<uint8_t>(first->freq < kMaxFreq / 4 - 1 ? first->freq * 2 : kMaxFreq - 4);
+      pc->many.summFreq = static_cast<uint16_t>(first->freq + initEsc_ + (ns > 3));
     }
-    uint32_t cf = 2 * fs.freq * (pc->summFreq + 6u);
-    const uint32_t sf = s0 + pc->summFreq;
+    uint32_t cf = 2 * fs.freq * (pc->many.summFreq + 6u);
+    const uint32_t sf = s0 + pc->many.summFreq;
     if (cf < 6 * sf) {
       cf = 1 + (cf > sf) + (cf >= 4 * sf);
-      pc->summFreq = static_cast<uint16_t>(pc->summFreq + 3);
+      pc->many.summFreq = static_cast<uint16_t>(pc->many.summFreq + 3);
     } else {
       cf = 4 + (cf >= 9 * sf) + (cf >= 12 * sf) + (cf >= 15 * sf);
-      pc->summFreq = static_cast<uint16_t>(pc->summFreq + cf);
+      pc->many.summFreq = static_cast<uint16_t>(pc->many.summFreq + cf);
     }
     State* added = StatesAt(pc->Stats()) + ns1;
     added->SetSuccessor(successor);

@@ -80,8 +80,8 @@ class Model {
   bool DecodeBinSymbol(RangeDecoder& coder);
   bool DecodeSymbol1(RangeDecoder& coder);
   bool DecodeSymbol2(RangeDecoder& coder);
-  void HitFirst(State* p);      // the first symbol of a multi-symbol context
-  void HitLater(State* p);      // any later symbol of it
+  void HitFirst(State* p);  // the first symbol of a multi-symbol context
+  void HitLater(State* p);  // any later symbol of it
   void MaskContext();
   void EscapeAll();  // from a context without masked symbols
   uint32_t UnmaskedFreq(const State* p) const;
