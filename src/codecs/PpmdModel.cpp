@@ -673,6 +673,8 @@ void Model::UpdateModel() {
 inline void Model::AfterSymbol() {
   if (!orderFall_ && IsContext(foundState_->Successor())) {
     minContext_ = maxContext_ = ContextAt(foundState_->Successor());
+    // The next symbol reads the context's states first.
+    if (minContext_->numStats != 1) __builtin_prefetch(heap_.Base() + minContext_->Stats());
     return;
   }
   UpdateModel();
