@@ -209,6 +209,7 @@ void Model::Restart() {
   }
   Context* deepest = ContextAt(heap_.AllocContext());
   deepest->numStats = 0;
+  deepest->SetStats(0);  // no states, but an offset that is safe to prefetch
   deepest->SetSuffix(Offset(context));
   zero->SetSuccessor(Offset(deepest));
   maxContext_ = deepest;
