@@ -330,8 +330,10 @@ inline bool Model::DecodeBinSymbol(RangeDecoder& coder) {
   __builtin_prefetch(heap_.Base() + rs->Successor());
   uint16_t& bs = BinaryCell(minContext_);
   coder.ScaleShift(kTotBits);
-  if (!coder.Below(kBinScale)) return false;
-  BinarySymbol(coder.Below(bs), rs, bs);
+  const bool hit = coder.Below(bs);
+  // A code past the whole interval can only come from a damaged stream.
+  if (!hit && !coder.Below(kBinScale)) return false;
+  BinarySymbol(hit, rs, bs);
   return true;
 }
 
@@ -361,7 +363,6 @@ inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
   __builtin_prefetch(heap_.Base() + p->Successor());
   if (subRange_.scale == 0) return false;
   coder.Scale(subRange_.scale);
-  if (!coder.Below(subRange_.scale)) return false;
   uint32_t high = p->freq;
   if (coder.Below(high)) {
     HitFirst(p);
@@ -377,6 +378,7 @@ inline bool Model::DecodeSymbol1(RangeDecoder& coder) {
       return true;
     }
   }
+  if (!coder.Below(subRange_.scale)) return false;  // past the escape: damaged
   subRange_.low = high;
   EscapeAll();
   return true;
@@ -426,8 +428,8 @@ inline bool Model::DecodeSymbol2(RangeDecoder& coder) {
   for (State* const end = p + minContext_->numStats; p != end; ++p) total += UnmaskedFreq(p);
   subRange_.scale += total;
   coder.Scale(subRange_.scale);
-  if (!coder.Below(subRange_.scale)) return false;
   if (!coder.Below(total)) {
+    if (!coder.Below(subRange_.scale)) return false;  // past the escape: damaged
     MaskContext();
     EscapeMasked(see, total);
     return true;
