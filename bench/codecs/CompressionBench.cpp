@@ -92,14 +92,22 @@ std::string Unpack(const std::string& packed, size_t plainSize, int codec) {
   return out;
 }
 
+// Google Benchmark shows bytes_per_second in binary units (MiB/s); "MB" is
+// the same rate in millions of bytes a second, the unit our targets use.
+void Report(benchmark::State& state, size_t plainSize, size_t packedSize) {
+  const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(plainSize);
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.counters["MB"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+  state.counters["ratio"] = static_cast<double>(packedSize) / static_cast<double>(plainSize);
+}
+
 // Arguments: corpus (0 text, 1 JPEG), codec.
 void BM_Compress(benchmark::State& state) {
   const std::string& plain = Corpus(static_cast<int>(state.range(0)));
   if (plain.empty()) return state.SkipWithError("set QUILLO_BENCH_TEXT to a text file");
   std::string packed;
   for (auto _ : state) benchmark::DoNotOptimize(packed = Pack(plain, static_cast<int>(state.range(1))));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
-  state.counters["ratio"] = static_cast<double>(packed.size()) / plain.size();
+  Report(state, plain.size(), packed.size());
 }
 
 void BM_Decompress(benchmark::State& state) {
@@ -110,8 +118,7 @@ void BM_Decompress(benchmark::State& state) {
   std::string out;
   for (auto _ : state) benchmark::DoNotOptimize(out = Unpack(packed, plain.size(), codec));
   if (out != plain) return state.SkipWithError("the round trip changed the bytes");
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
-  state.counters["ratio"] = static_cast<double>(packed.size()) / plain.size();
+  Report(state, plain.size(), packed.size());
 }
 
 void Cases(benchmark::internal::Benchmark* b) {
