@@ -390,10 +390,10 @@ inline uint32_t Model::UnmaskedFreq(const State* p) const { return p->freq & cha
 
 // As UnmaskedFreq, and masks the symbol.
 inline uint32_t Model::MaskState(const State* p) {
-  const State state = *p;  // read before the mask store, which may alias it
-  const uint32_t visible = charMask_[state.symbol];
-  charMask_[state.symbol] = 0;
-  return state.freq & visible;
+  const uint8_t symbol = p->symbol;  // read before the mask store, which may alias it
+  const uint32_t freq = UnmaskedFreq(p);
+  charMask_[symbol] = 0;
+  return freq;
 }
 
 // Codes in a context some of whose symbols are masked by the contexts
