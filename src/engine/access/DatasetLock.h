@@ -4,7 +4,6 @@
 // valid for the whole operation. The operations call each other; only the
 // outermost call of the thread that holds the locks takes them.
 
-#include <optional>
 #include <thread>
 
 #include "engine/access/BrisaDataset.h"
@@ -17,9 +16,17 @@ class TDatasetLock {
  public:
   explicit TDatasetLock(const TBrisaDataset& dataset) : dataset_(dataset) {
     if (dataset.lockOwner_.load(std::memory_order_relaxed) == std::this_thread::get_id()) return;
-    session_.emplace(dataset.DatasetSession());
+    session_ = &dataset.DatasetSession();
+    session_->LockSession();
     manager_ = dataset.DataManager();
-    if (manager_ != nullptr) manager_->Lock();
+    if (manager_ != nullptr) {
+      try {
+        manager_->Lock();
+      } catch (...) {
+        session_->UnlockSession();
+        throw;
+      }
+    }
     dataset.lockOwner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     outermost_ = true;
   }
@@ -27,13 +34,14 @@ class TDatasetLock {
     if (!outermost_) return;
     dataset_.lockOwner_.store(std::thread::id(), std::memory_order_relaxed);
     if (manager_ != nullptr) manager_->Unlock();
+    session_->UnlockSession();
   }
   TDatasetLock(const TDatasetLock&) = delete;
   TDatasetLock& operator=(const TDatasetLock&) = delete;
 
  private:
   const TBrisaDataset& dataset_;
-  std::optional<TSessionLockGuard> session_;
+  TBrisaSession* session_ = nullptr;
   TBrisaDataManager* manager_ = nullptr;
   bool outermost_ = false;
 };
