@@ -1,7 +1,5 @@
 #pragma once
-// The carry-less range coder of the PPM streams: 32-bit low and range, a byte
-// out whenever the top byte of the interval is settled or the range falls
-// below 2^15 (then cut to the rest of the current 2^15 block).
+// The carry-less range coder of the PPM streams: 32-bit low and range.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +7,22 @@
 namespace quillo::ppmd {
 
 constexpr uint32_t kTop = 1u << 24, kBot = 1u << 15;
+
+// Shifts a byte out of the top of the interval whenever the top byte is
+// settled or the range falls below 2^15 (then cut to the rest of the current
+// 2^15 block); `shifted` gets each byte before it leaves.
+template <class OnShift>
+inline void NormalizeInterval(uint32_t& low, uint32_t& range, OnShift shifted) {
+  for (;;) {
+    if ((low ^ (low + range)) >= kTop) {
+      if (range >= kBot) break;
+      range = (0u - low) & (kBot - 1);
+    }
+    shifted(static_cast<uint8_t>(low >> 24));
+    range <<= 8;
+    low <<= 8;
+  }
+}
 
 class RangeEncoder {
  public:
@@ -26,15 +40,7 @@ class RangeEncoder {
     range_ *= high - low;
   }
   void Normalize() {
-    for (;;) {
-      if ((low_ ^ (low_ + range_)) >= kTop) {
-        if (range_ >= kBot) break;
-        range_ = (0u - low_) & (kBot - 1);
-      }
-      Put(static_cast<uint8_t>(low_ >> 24));
-      range_ <<= 8;
-      low_ <<= 8;
-    }
+    NormalizeInterval(low_, range_, [this](uint8_t top) { Put(top); });
   }
   void Flush() {
     for (int i = 0; i < 4; ++i, low_ <<= 8) Put(static_cast<uint8_t>(low_ >> 24));
@@ -73,15 +79,7 @@ class RangeDecoder {
     range_ *= high - low;
   }
   void Normalize() {
-    for (;;) {
-      if ((low_ ^ (low_ + range_)) >= kTop) {
-        if (range_ >= kBot) break;
-        range_ = (0u - low_) & (kBot - 1);
-      }
-      code_ = (code_ << 8) | Next();
-      range_ <<= 8;
-      low_ <<= 8;
-    }
+    NormalizeInterval(low_, range_, [this](uint8_t) { code_ = (code_ << 8) | Next(); });
   }
 
  private:

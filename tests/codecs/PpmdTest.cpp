@@ -36,6 +36,15 @@ std::string Decompress(const std::string& packed, uint8_t mode, int64_t& size, b
   return out;
 }
 
+// A decoding that must fail: nothing out, and the size set to 0.
+void ExpectDecodeFails(const std::string& packed, uint8_t mode, int64_t expectedSize) {
+  int64_t size = expectedSize;
+  bool ok = true;
+  EXPECT_EQ(Decompress(packed, mode, size, ok), "") << expectedSize;
+  EXPECT_FALSE(ok) << expectedSize;
+  EXPECT_EQ(size, 0) << expectedSize;
+}
+
 // One stream with the given order and memory, as the model codes it.
 std::string EncodeStream(const std::string& plain, int order, int memoryMiB) {
   ppmd::Model model;
@@ -204,11 +213,7 @@ TEST(PpmdTest, ChunksMakeOneRecordEach) {
 TEST(PpmdTest, ForeignVariantDecodesToNothingAndFailsTheSizeCheck) {
   std::string packed = Compress(Text(5000, 6), clDefault);
   StoreLE<uint32_t>(reinterpret_cast<uint8_t*>(packed.data()) + 4, 0x5134);  // variant F
-  int64_t size = 5000;
-  bool ok = true;
-  EXPECT_EQ(Decompress(packed, clDefault, size, ok), "");
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(size, 0);
+  ExpectDecodeFails(packed, clDefault, 5000);
 }
 
 // Too small an expected size is never overrun, and the call fails rather
@@ -217,12 +222,9 @@ TEST(PpmdTest, ForeignVariantDecodesToNothingAndFailsTheSizeCheck) {
 TEST(PpmdTest, WrongExpectedSizeIsReported) {
   const std::string plain = Text(5000, 7);
   const std::string packed = Compress(plain, clDefault);
-  int64_t size = 1000;
-  bool ok = true;
-  EXPECT_EQ(Decompress(packed, clDefault, size, ok), "");
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(size, 0);
-  size = 9000;
+  ExpectDecodeFails(packed, clDefault, 1000);
+  int64_t size = 9000;
+  bool ok = false;
   EXPECT_EQ(Decompress(packed, clDefault, size, ok), plain);
   EXPECT_TRUE(ok);
   EXPECT_EQ(size, 5000);
@@ -233,13 +235,8 @@ TEST(PpmdTest, WrongExpectedSizeIsReported) {
 TEST(PpmdTest, ExpectedSizeEndingAtOrInsideALaterRecordFails) {
   const std::string plain = Text(819200 + 3000, 11);
   const std::string packed = Compress(plain, clDefault);
-  for (int64_t expected : {int64_t{819200}, int64_t{819200 + 2999}}) {
-    int64_t size = expected;
-    bool ok = true;
-    EXPECT_EQ(Decompress(packed, clDefault, size, ok), "") << expected;
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(size, 0);
-  }
+  for (int64_t expected : {int64_t{819200}, int64_t{819200 + 2999}})
+    ExpectDecodeFails(packed, clDefault, expected);
 }
 
 TEST(PpmdTest, DamagedInputFailsOrComesShort) {
