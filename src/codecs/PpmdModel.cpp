@@ -55,9 +55,6 @@ namespace {
 
 constexpr int kPeriodBits = 7, kTotBits = 14;
 constexpr uint32_t kInterval = 1u << 7, kBinScale = 1u << kTotBits, kMaxFreq = 124;
-// The frequency the first coded symbol gets in the empty deepest context of a
-// fresh model (the value the reference streams agree with).
-constexpr uint8_t kFirstFillFreq = 3;
 
 constexpr uint16_t kInitBinEsc[16] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3, 0x5FFB, 0x5545,
                                       0x63D1, 0x5D9D, 0x64A1, 0x5ABC, 0x6632, 0x6051,
@@ -188,8 +185,10 @@ Context* Model::CreateChild(Context* parent, State* parentState, const State& fi
 }
 
 // A fresh model: the root with all 256 symbols at frequency 1 and a chain of
-// contexts of symbol 0 down to the model's order. The deepest is left empty
-// for the first coded symbol; coding starts one order above it.
+// contexts of symbol 0 up to one below the model's order, where coding
+// starts. The deepest zero's successor is provisional, at the start of the
+// text: the first time that zero is coded, its context is built holding the
+// chunk's first byte, as any provisional successor is built from the text.
 void Model::Restart() {
   UnmaskAll();
   heap_.Reset();
@@ -207,13 +206,9 @@ void Model::Restart() {
     context = CreateChild(context, zero, State{0, 1, 0, 0}, false);
     zero = context->OneState();
   }
-  Context* deepest = ContextAt(heap_.AllocContext());
-  deepest->numStats = 0;
-  deepest->SetStats(0);  // no states, but an offset that is safe to prefetch
-  deepest->SetSuffix(Offset(context));
-  zero->SetSuccessor(Offset(deepest));
-  maxContext_ = deepest;
-  minContext_ = context;
+  zero->SetSuccessor(heap_.TextEnd());
+  GivePendingUnit(zero);  // a fresh heap has room
+  maxContext_ = minContext_ = context;
   foundState_ = zero;
   orderFall_ = 1;
   prevSuccess_ = 0;
@@ -626,14 +621,6 @@ void Model::UpdateModel() {
   const uint32_t s0 = minContext_->many.summFreq - ns - (fs.freq - 1u);
   for (pc = maxContext_; pc != minContext_; pc = ContextAt(pc->Suffix())) {
     uint32_t ns1 = pc->numStats;
-    if (ns1 == 0) {  // the empty deepest context of a fresh model
-      State* only = pc->OneState();
-      only->symbol = fs.symbol;
-      only->freq = kFirstFillFreq;
-      only->SetSuccessor(successor);
-      pc->numStats = 1;
-      continue;
-    }
     if (ns1 != 1) {
       if ((ns1 & 1) == 0) {
         const uint32_t stats = heap_.ExpandUnits(pc->Stats(), ns1 >> 1);

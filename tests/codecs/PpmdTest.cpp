@@ -98,9 +98,11 @@ struct KnownAnswer {
 };
 
 // The streams of the published coder. binary-8k runs zeros past the model
-// order into the empty deepest context of a fresh model; the text streams
-// revisit contexts at the model's order whose suffix already leads on;
-// chunk-plus-one is two records, the second of one byte.
+// order into the context a fresh model builds after its chain of zeros; the
+// text streams revisit contexts at the model's order whose suffix already
+// leads on; chunk-plus-one is two records, the second of one byte. The zero
+// streams start in that chain (a first byte 0, a show's Music value) or reach
+// it mid-stream (quaternary-30k); zero-runs reaches it through long runs.
 TEST(PpmdTest, KnownAnswerStreamsBothWays) {
   const KnownAnswer cases[] = {
       {"one-byte.in", "one-byte.m2", clDefault},
@@ -112,6 +114,16 @@ TEST(PpmdTest, KnownAnswerStreamsBothWays) {
       {"text-20k.in", "text-20k.m2", clDefault},
       {"text-20k.in", "text-20k.m3", clMax},
       {"chunk-plus-one.in", "chunk-plus-one.m2", clDefault},
+      {"zero-byte.in", "zero-byte.m2", clDefault},
+      {"zero-byte.in", "zero-byte.m3", clMax},
+      {"zero-first.in", "zero-first.m2", clDefault},
+      {"zero-first.in", "zero-first.m3", clMax},
+      {"music-blob.in", "music-blob.m2", clDefault},
+      {"music-blob.in", "music-blob.m3", clMax},
+      {"quaternary-30k.in", "quaternary-30k.m2", clDefault},
+      {"quaternary-30k.in", "quaternary-30k.m3", clMax},
+      {"zero-runs.in", "zero-runs.m2", clDefault},
+      {"zero-runs.in", "zero-runs.m3", clMax},
   };
   for (const KnownAnswer& c : cases) {
     SCOPED_TRACE(c.packed);
