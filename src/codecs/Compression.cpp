@@ -1,6 +1,7 @@
 #include "codecs/Compression.h"
 
 #include "codecs/PpmdChunks.h"
+#include "codecs/PpmdModelPool.h"
 #include "codecs/ZlibCodec.h"
 #include "platform/classes/Exception.h"
 
@@ -42,7 +43,7 @@ bool Decompress(const uint8_t* in, size_t inSize, std::string& out, uint8_t mode
       return InflateGrowing(in, inSize, expectedSize, out);
     case clDefault:
     case clMax:
-      return PpmdDecompress(in, inSize, expectedSize, out);
+      return PpmdDecompress(in, inSize, expectedSize, out, PpmdModeOf(mode));
     default:  // clNone data is never decompressed
       return false;
   }
@@ -93,6 +94,10 @@ bool koDecompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, u
   });
   size = static_cast<int64_t>(outBuf.size());
   return ok;
+}
+
+void ReleaseCompressionMemory() {
+  ppmd::ReleaseKeptModels();
 }
 
 }  // namespace quillo

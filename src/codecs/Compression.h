@@ -23,8 +23,7 @@ enum TCompressionLevel : uint8_t { clNone = 0, clFastest = 1, clDefault = 2, clM
 // "koCompressBuffer - inBuf = nil" when inBuf is null.
 bool koCompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, uint8_t mode);
 // The same into a byte vector, for a caller that keeps the result (a write log).
-bool koCompressBuffer(const void* inBuf, size_t inSize, std::vector<uint8_t>& outBuf,
-                      uint8_t mode);
+bool koCompressBuffer(const void* inBuf, size_t inSize, std::vector<uint8_t>& outBuf, uint8_t mode);
 
 // Decompresses into outBuf (replaced; empty after a failure). On entry size is the expected plain
 // size (0 or less fails at once); on return it is the produced length, which
@@ -32,5 +31,10 @@ bool koCompressBuffer(const void* inBuf, size_t inSize, std::vector<uint8_t>& ou
 // 3, damaged input, or a produced length below 1.
 bool koDecompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, uint8_t mode,
                         int64_t& size);
+
+// Modes 2 and 3 keep their models' memory (20 or 50 MiB each) between calls;
+// this frees what no call is using now. The engine calls it when its last
+// table closes and when it stops.
+void ReleaseCompressionMemory();
 
 }  // namespace quillo

@@ -24,6 +24,8 @@ class Heap {
   bool Reserve(uint32_t bytes);
   // Empties the heap: no text, no units, the held-back units held again.
   void Reset();
+  // The model memory reserved; 0 before the first Reserve.
+  uint32_t Size() const { return size_; }
 
   uint8_t* Base() const { return base_.get(); }
   template <class T>

@@ -33,6 +33,9 @@ class Model {
   // (1 to 256 MiB); false when the heap cannot be allocated.
   bool Start(int order, uint32_t memoryBytes);
 
+  // The heap's model memory, kept from the last Start.
+  uint32_t MemoryBytes() const { return heap_.Size(); }
+
   // Restarts forced by an exhausted heap since Start.
   int ExhaustedRestarts() const { return exhaustedRestarts_; }
 

@@ -10,6 +10,7 @@
 
 #include "codecs/Compression.h"
 #include "codecs/PpmdHeap.h"
+#include "codecs/PpmdModelPool.h"
 #include "codecs/PpmdStream.h"
 #include "support/LittleEndian.h"
 
@@ -22,7 +23,9 @@ std::string ReadData(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+const uint8_t* Bytes(const std::string& s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 std::string Compress(const std::string& plain, uint8_t mode) {
   std::string out;
@@ -177,6 +180,37 @@ TEST(PpmdTest, HeapHoldsBackUnitsUntilTheRestRunsOut) {
   EXPECT_EQ(blocks, (87380 - 16384) / 128 + 128);
 }
 
+// Calls borrow kept models: a model given back is lent again (its heap kept),
+// preferably one of the memory asked for; calls at once get one each; a
+// release frees the idle ones, and an outsized heap is never kept. The
+// known-answer streams above, coded one after another, show that a kept
+// model codes as a fresh one.
+TEST(PpmdTest, ModelsAreKeptBetweenCalls) {
+  constexpr uint32_t k20 = 20u << 20, k50 = 50u << 20;
+  ppmd::ReleaseKeptModels();
+  const ppmd::Model* first;
+  {
+    const ppmd::BorrowedModel b(k50), a(k20);  // given back a first, then b
+    ASSERT_TRUE((*a).Start(5, k20));
+    ASSERT_TRUE((*b).Start(16, k50));
+    EXPECT_NE(&*a, &*b);
+    first = &*a;
+  }
+  {
+    const ppmd::BorrowedModel again(k20);
+    EXPECT_EQ(&*again, first);
+    EXPECT_EQ((*again).MemoryBytes(), k20);
+  }
+  ppmd::ReleaseKeptModels();
+  {
+    const ppmd::BorrowedModel fresh(k20);
+    EXPECT_EQ((*fresh).MemoryBytes(), 0u);
+    ASSERT_TRUE((*fresh).Start(1, 256u << 20));
+  }
+  const ppmd::BorrowedModel afterOutsized(k20);
+  EXPECT_EQ((*afterOutsized).MemoryBytes(), 0u);
+}
+
 TEST(PpmdTest, InfoWordsOfTheModes) {
   EXPECT_EQ(ppmd::StreamInfo(5, 20), 0x6134u);
   EXPECT_EQ(ppmd::StreamInfo(16, 50), 0x631Fu);
@@ -190,9 +224,8 @@ TEST(PpmdTest, InfoWordsOfTheModes) {
 
 TEST(PpmdTest, RoundTripsInBothModes) {
   const std::string inputs[] = {
-      Text(30000, 1),           Binary(20000),           std::string(100000, '\0'),
-      RandomBytes(20000, 2),    std::string(1, 'x'),     std::string(1, '\0'),
-      Text(819200, 3),          Text(819201, 4),
+      Text(30000, 1),      Binary(20000),        std::string(100000, '\0'), RandomBytes(20000, 2),
+      std::string(1, 'x'), std::string(1, '\0'), Text(819200, 3),           Text(819201, 4),
   };
   for (uint8_t mode : {clDefault, clMax}) {
     for (const std::string& plain : inputs) {
@@ -269,7 +302,8 @@ TEST(PpmdTest, DamagedInputFailsOrComesShort) {
   std::mt19937 random(9);
   for (int round = 0; round < 50; ++round) {  // flipped bytes in the coder output
     bad = packed;
-    for (int k = 0; k < 3; ++k) bad[8 + random() % (bad.size() - 8)] ^= static_cast<char>(1 + random() % 255);
+    for (int k = 0; k < 3; ++k)
+      bad[8 + random() % (bad.size() - 8)] ^= static_cast<char>(1 + random() % 255);
     size = static_cast<int64_t>(plain.size());
     const std::string out = Decompress(bad, clMax, size, ok);
     EXPECT_LE(out.size(), plain.size());

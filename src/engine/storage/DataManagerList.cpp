@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codecs/Compression.h"
 #include "engine/storage/TableFileStore.h"
 #include "platform/classes/TextCase.h"
 
@@ -28,6 +29,8 @@ void TDataManagerList::Destroy(TBrisaDataManager& manager) {
     managers_.erase(it);
   }
   // Closing the table happens outside the list lock.
+  doomed.reset();
+  if (Count() == 0) ReleaseCompressionMemory();  // no table open: nothing to code for now
 }
 
 void TDataManagerList::DestroyAll() {
@@ -37,6 +40,7 @@ void TDataManagerList::DestroyAll() {
     doomed.swap(managers_);
   }
   while (!doomed.empty()) doomed.pop_back();
+  ReleaseCompressionMemory();
 }
 
 size_t TDataManagerList::Count() {

@@ -16,9 +16,11 @@ class TDataManagerList {
   // The manager of the table in that store (table names compare without
   // regard to case, store keys exactly), made when there is none.
   TBrisaDataManager& GetDataManager(const std::string& tableName, ITableFileStore& store);
-  // Destroys a listed manager, which closes its table.
+  // Destroys a listed manager, which closes its table. When no table is left
+  // open, the compression models kept between calls are freed too.
   void Destroy(TBrisaDataManager& manager);
-  // Destroys every listed manager (engine stop).
+  // Destroys every listed manager and frees the kept compression models
+  // (engine stop).
   void DestroyAll();
   size_t Count();
 
