@@ -109,12 +109,25 @@ class Checker {
       int32_t free = 0;
       for (int32_t k = 0; k < perExtent; ++k)
         free += Bit(fsm.PFSBitmap(), static_cast<int64_t>(x) * perExtent + k) ? 1 : 0;
-      const bool wantGam = free == perExtent;
-      const bool wantSgam = free > 0 && free < perExtent;
-      if (Bit(fsm.GAMBitmap(), x) != wantGam || Bit(fsm.SGAMBitmap(), x) != wantSgam)
-        Problem("extent " + std::to_string(x) + " has " + std::to_string(free) +
-                " free pages but its GAM and SGAM bits say otherwise");
+      CheckExtentBits(x, free, perExtent, Bit(fsm.GAMBitmap(), x), Bit(fsm.SGAMBitmap(), x));
     }
+  }
+
+  // The pages' own bits decide what is free; the GAM and SGAM bits only steer
+  // the search. A writer may leave the GAM bit of an extent set while it takes
+  // pages from it, and may mark a page freed in an extent that does not become
+  // wholly free in its PFS bit only. What always holds: a wholly free extent
+  // is marked so (GAM, not SGAM), no extent is marked both, and a full extent
+  // is marked neither, since taking its last page clears both (with extents
+  // of fewer than 4 pages, map pages alone can fill one).
+  void CheckExtentBits(int32_t x, int32_t free, int32_t perExtent, bool gam, bool sgam) {
+    const std::string extent = "extent " + std::to_string(x);
+    if (gam && sgam)
+      Problem(extent + " is marked both wholly free (GAM) and mixed (SGAM)");
+    else if (free == perExtent && !gam)
+      Problem(extent + " is wholly free but its GAM bit is not set");
+    else if (free == 0 && perExtent >= 4 && (gam || sgam))
+      Problem(extent + " is full but marked " + (gam ? "wholly free (GAM)" : "mixed (SGAM)"));
   }
 
   TBSingleFileSystem& fs_;
