@@ -1,7 +1,9 @@
 // brisa tables DB [--password P] [--table-password P]: every table of a
 // database (a container file or a directory), one line each — name, field
 // count, record count, encryption, blob compression — followed by one
-// indented line per field: name, type, stored size, and "required".
+// indented line per field: name, type, stored size, and "required". A table
+// that cannot be opened is named on standard error; the others are still
+// listed, and the status is 1.
 
 #include <memory>
 
@@ -10,6 +12,7 @@
 #include "OpenDatabase.h"
 #include "StandardStreams.h"
 #include "engine/storage/DataManager.h"
+#include "platform/classes/Exception.h"
 #include "support/Windows1252.h"
 
 namespace quillo::brisa {
@@ -45,16 +48,18 @@ std::string Describe(const TBrisaDataManager& table) {
 
 void ListTables(const TablesOptions& options) {
   ReadOnlyDatabase database(options.database.database, options.database.password);
-  std::string out;
+  std::string out, failures;
   for (const std::string& name : database.TableNames()) {
     try {
       const auto table = database.OpenTable(name, options.tablePassword);
       out += Describe(*table->DataManager());
     } catch (const std::exception& e) {
-      out += Windows1252ToUtf8(name) + ": cannot be opened: " + e.what() + "\n";
+      failures += (failures.empty() ? "" : "\n") + Windows1252ToUtf8(name) +
+                  ": cannot be opened: " + e.what();
     }
   }
   WriteStandardOutput(out);
+  if (!failures.empty()) throw Exception(failures);
 }
 
 }  // namespace

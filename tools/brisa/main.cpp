@@ -1,9 +1,11 @@
 // brisa: inspect and work with the engine's data from the command line.
-// Results go to standard output; errors go to standard error with status 1.
+// Results go to standard output; errors go to standard error, one line each
+// with the tool's name in front, and the status is 1.
 
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "Commands.h"
 
@@ -21,7 +23,11 @@ int main(int argc, char** argv) {
     const int status = tool.exit(e);
     return status == 0 ? 0 : 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "brisa: %s\n", e.what());
+    // A command that went on past several failures reports them as lines.
+    std::string_view text = e.what();
+    for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+      std::fprintf(stderr, "brisa: %.*s\n", static_cast<int>(end), text.data());
+    std::fprintf(stderr, "brisa: %.*s\n", static_cast<int>(text.size()), text.data());
     return 1;
   }
   return 0;

@@ -6,6 +6,7 @@
 #include "ShowReader.h"
 #include "ShowSummary.h"
 #include "app/ShowContent.h"
+#include "platform/classes/Exception.h"
 #include "support/Windows1252.h"
 
 namespace quillo::pack {
@@ -50,20 +51,20 @@ void ListSlide(int number, const ShowRecordValues& values) {
 void AddListCommand(CLI::App& tool) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* list = tool.add_subcommand(
-      "list", "Print a show's options, playlist and slides (number, caption, picture size "
-              "and dimensions, the slide's own options)");
+      "list",
+      "Print a show's options, playlist and slides (number, caption, picture size "
+      "and dimensions, the slide's own options)");
   list->add_option("SHOW", options->show, "A show file, or a player with a show appended")
       ->required();
   AddPasswordOptions(*list, options->passwords);
   list->callback([options] {
-    ReadShow(options->show, options->passwords,
-             [](int number, const ShowRecordValues& values) {
-               if (number == 1)
-                 ListShowRecord(values);
-               else
-                 ListSlide(number - 1, values);
-             });
-    std::cout.flush();
+    ReadShow(options->show, options->passwords, [](int number, const ShowRecordValues& values) {
+      if (number == 1)
+        ListShowRecord(values);
+      else
+        ListSlide(number - 1, values);
+    });
+    if (!std::cout.flush()) throw Exception("cannot write standard output");
   });
 }
 
