@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "app/DemoShow.h"
-#include "platform/classes/MemoryStream.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imageview/SdlImageView.h"
 #include "platform/imageview/Transitions.h"
@@ -33,8 +32,7 @@ void DecodeAndFit(benchmark::State& state, int width, int height) {
   TSdlImageView view(screen.renderer, [] { return uint64_t{0}; });
   const std::string jpeg = MakeDemoPicture(width, height, 1);
   for (auto _ : state) {
-    TMemoryStream stream(jpeg);
-    view.LoadJpeg(stream);
+    view.ShowPicture(DecodeJpeg(jpeg, kWidth, kHeight));
     view.Paint();  // composes the fitted picture on the background
   }
   state.counters["jpeg_kB"] = double(jpeg.size()) / 1024;
@@ -47,8 +45,7 @@ void TransitionFrame(benchmark::State& state) {
   auto frame = [&](int variant) {
     const std::string jpeg = MakeDemoPicture(kWidth, kHeight, variant);
     TSdlImageView view(screen.renderer, [] { return uint64_t{0}; });
-    TMemoryStream stream(jpeg);
-    view.LoadJpeg(stream);
+    view.ShowPicture(DecodeJpeg(jpeg, kWidth, kHeight));
     SDL_Texture* t = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
     SDL_SetRenderTarget(screen.renderer, t);

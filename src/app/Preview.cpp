@@ -55,45 +55,79 @@ void TPreviewForm::SetFullScreen() {
   parts_.window.SetCursorHidden(true);
 }
 
-InterfacePtr<IXMLIni> TPreviewForm::OpenOptionsStore(IRecordSource& table) {
-  auto text = std::make_shared<TMemoryStream>();
-  table.FieldByName("Options").SaveToStream(*text);
-  text->SetPosition(0);
-  InterfacePtr<IXMLIni> store(new TXMLIni(text));
+InterfacePtr<IXMLIni> TPreviewForm::OpenOptionsStore(const std::string& text) {
+  auto stream = std::make_shared<TMemoryStream>();
+  stream->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  stream->SetPosition(0);
+  InterfacePtr<IXMLIni> store(new TXMLIni(stream));
   return store;  // the store holds its text weakly: the text goes now
 }
 
 void TPreviewForm::ShowFirstRecords() {
-  Table->First();
-  {
-    InterfacePtr<IXMLIni> store = OpenOptionsStore(*Table);
+  Slides->Start([this](ShowHead head) { HeadReady(std::move(head)); },
+                [this](std::optional<LoadedSlide> slide) { SlideReady(std::move(slide)); });
+}
+
+// What cannot be read of the show's own options and music is told, and the
+// show goes on without it.
+void TPreviewForm::HeadReady(ShowHead head) {
+  if (closed_) return;
+  try {
+    InterfacePtr<IXMLIni> store = OpenOptionsStore(head.options);
     ShowFont->Load(*store);
     ShowMain->Load(*store);
     ShowSound->Load(*store);
     TMemoryStream music;
-    Table->FieldByName("Music").SaveToStream(music);
+    music.WriteBuffer(head.music.data(), static_cast<int64_t>(head.music.size()));
+    music.SetPosition(0);
     ShowSound->LoadMusic(music);
+  } catch (const std::exception& e) {
+    if (OnSlideProblem) OnSlideProblem(std::string("the show's options and music: ") + e.what());
   }
-  Table->Next();
-  parts_.lbComment.SetText(CurrentComment());
-  ShowSlide();
-  ShowSound->Play();
-  Table->Next();
-  PrefetchNextPicture();
 }
 
-void TPreviewForm::ShowSlide() {
-  {
-    InterfacePtr<IXMLIni> store = OpenOptionsStore(*Table);
+void TPreviewForm::SlideReady(std::optional<LoadedSlide> slide) {
+  if (closed_) return;
+  if (!slide) {
+    ended_ = true;
+    if (advanceWanted_ || shown_ == 0) EndOfShow();
+    return;
+  }
+  if (shown_ > 0 && !advanceWanted_) {
+    ready_ = std::move(slide);
+    return;
+  }
+  if (!ShowSlide(*slide)) Slides->ReadNext();  // skipped: the one after it comes instead
+}
+
+bool TPreviewForm::ShowSlide(const LoadedSlide& slide) {
+  try {
+    InterfacePtr<IXMLIni> store = OpenOptionsStore(slide.options);
     SlideFont->Load(*store);
     SlideMain->Load(*store);
     SlideSound->Load(*store);
+  } catch (const std::exception& e) {
+    if (OnSlideProblem) OnSlideProblem("slide " + std::to_string(slide.number) + ": " + e.what());
+    advanceWanted_ = true;
+    return false;
   }
+  const bool first = shown_ == 0;
+  if (!first) parts_.ImageView.PrepareTransition();
   ShowFont->ApplyTo(parts_.lbComment);
   SlideFont->ApplyTo(parts_.lbComment);
   ApplyMainOptions(SlideMain->Use ? *SlideMain : *ShowMain);
-  const std::unique_ptr<TStream> picture = Table->FieldByName("Image").CreateBlobStream();
-  parts_.ImageView.LoadJpeg(*picture);
+  parts_.ImageView.ShowPicture(*slide.picture);
+  if (!first) {
+    const auto effect = static_cast<uint8_t>(Random(kTransitionCount) + 1);
+    parts_.ImageView.RunTransition(effect, kTransitionMilliseconds);
+  }
+  parts_.lbComment.SetText(slide.comment);
+  parts_.Timer.Restart();  // the slide's time starts now that it is on screen
+  if (first) ShowSound->Play();
+  ++shown_;
+  advanceWanted_ = false;
+  Slides->ReadNext();
+  return true;
 }
 
 void TPreviewForm::ApplyMainOptions(const TMainOptions& options) {
@@ -104,34 +138,25 @@ void TPreviewForm::ApplyMainOptions(const TMainOptions& options) {
 }
 
 void TPreviewForm::NextSlide() {
-  if (closed_) return;
-  if (Table->Eof()) {
-    parts_.window.SetCursorHidden(false);
-    Close();
-    return;
-  }
-  parts_.ImageView.PrepareTransition();
-  ShowSlide();
-  const auto effect = static_cast<uint8_t>(Random(kTransitionCount) + 1);
-  parts_.ImageView.RunTransition(effect, kTransitionMilliseconds);
-  parts_.lbComment.SetText(CurrentComment());
-  Table->Next();
-  PrefetchNextPicture();
-}
-
-void TPreviewForm::PrefetchNextPicture() {
-  if (Table->Eof()) return;
-  try {
-    const std::unique_ptr<TStream> picture = Table->FieldByName("Image").CreateBlobStream();
-    parts_.ImageView.Prefetch(*picture);
-  } catch (const std::exception&) {
-    // Reading ahead is only a head start: ShowSlide reads the record again in
-    // its turn and reports what fails then.
+  if (closed_ || shown_ == 0) return;  // the first slide comes when it is ready
+  if (ready_) {
+    LoadedSlide slide = std::move(*ready_);
+    ready_.reset();
+    if (!ShowSlide(slide)) Slides->ReadNext();
+  } else if (ended_) {
+    EndOfShow();
+  } else {
+    advanceWanted_ = true;  // the slide on screen stays until the next is ready
   }
 }
 
-std::string TPreviewForm::CurrentComment() {
-  return Table->FieldByName("Comment").AsString();
+void TPreviewForm::EndOfShow() {
+  parts_.window.SetCursorHidden(false);
+  Close();
+  if (shown_ == 0) {
+    nothingShown_ = true;
+    if (OnNothingShown) OnNothingShown();
+  }
 }
 
 }  // namespace quillo

@@ -1,16 +1,24 @@
 #pragma once
-// TPreviewForm: the slide-show window's logic. It walks the show table (record
-// 1: show-wide options and the playlist; every further record: one slide),
-// applies each slide's options over the show's, loads its picture, runs a
-// random transition and sets its caption; a timer tick, a click or Space
-// advance, Escape closes, and the tick after the last slide closes the window.
+// TPreviewForm: the slide-show window's logic. Record 1 of the show table
+// holds the show-wide options and the playlist; every further record is one
+// slide. The form shows each slide as its reader delivers it, ready to show
+// (read and decoded off the window's thread, one slide ahead), applies the
+// slide's options over the show's, runs a random transition and sets its
+// caption. A timer tick, a click or Space advance; each slide's time starts
+// when it is on screen. An advance before the next slide is ready shows it
+// as soon as it is. Escape closes, and the advance after the last slide
+// closes the window. Slides that cannot be shown are skipped.
 //
 // It drives the window through small interfaces (view, label, timer, window,
-// audio), so it runs in tests with fakes. User-interface thread only.
+// audio, slide source), so it runs in tests with fakes. User-interface
+// thread only.
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
-#include "app/RecordSource.h"
+#include "app/SlideReaderThread.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/ui/Controls.h"
 #include "settings/FontOptions.h"
@@ -38,7 +46,11 @@ class TPreviewForm {
   TPreviewForm(const TPreviewForm&) = delete;
   TPreviewForm& operator=(const TPreviewForm&) = delete;
 
-  IRecordSource* Table = nullptr;  // the open show table; not owned
+  ISlideSource* Slides = nullptr;  // the show's slides; not owned
+  // A slide skipped for its options that cannot be read.
+  std::function<void(const std::string& problem)> OnSlideProblem;
+  // The show ended before any slide could be shown.
+  std::function<void()> OnNothingShown;
 
   std::unique_ptr<TFontOptions> ShowFont, SlideFont;
   std::unique_ptr<TMainOptions> ShowMain, SlideMain;
@@ -49,12 +61,12 @@ class TPreviewForm {
   void FormClose();  // music off, cursor back
 
   void SetFullScreen();
+  // Starts reading the show: its options and music, then the first slide.
   void ShowFirstRecords();
-  void ShowSlide();
   void ApplyMainOptions(const TMainOptions& options);
   void NextSlide();
-  // A new store over the current record's "Options" text; the caller frees it.
-  static InterfacePtr<IXMLIni> OpenOptionsStore(IRecordSource& table);
+  // A new store over an options text.
+  static InterfacePtr<IXMLIni> OpenOptionsStore(const std::string& text);
 
   void TimerTimer() { NextSlide(); }
   void ImageViewClick() { NextSlide(); }
@@ -64,14 +76,23 @@ class TPreviewForm {
   // Closes once: FormClose, then the window goes.
   void Close();
   bool Closed() const { return closed_; }
+  // The show ended (not closed by the user) before any slide was on screen.
+  bool NothingShown() const { return nothingShown_; }
 
  private:
-  std::string CurrentComment();
-  // Hands the next slide's picture to the view to read ahead.
-  void PrefetchNextPicture();
+  void HeadReady(ShowHead head);
+  void SlideReady(std::optional<LoadedSlide> slide);
+  // Puts the slide on screen; false when its options cannot be read.
+  bool ShowSlide(const LoadedSlide& slide);
+  void EndOfShow();
 
   PreviewParts parts_;
   bool closed_ = false;
+  int shown_ = 0;
+  std::optional<LoadedSlide> ready_;  // the next slide, read ahead
+  bool ended_ = false;                // no slide comes after the ready one
+  bool advanceWanted_ = false;        // show the next slide as soon as it is ready
+  bool nothingShown_ = false;
 };
 
 }  // namespace quillo

@@ -1,6 +1,13 @@
 #include "app/SlideShow.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
 #include "app/Preview.h"
+#include "app/SlideReader.h"
+#include "app/SlideReaderThread.h"
 #include "platform/audio/SdlAudio.h"
 #include "platform/imageview/SdlImageView.h"
 #include "platform/ui/FormWindow.h"
@@ -14,10 +21,34 @@ namespace {
 
 constexpr uint32_t kInitialTimerInterval = 3000;
 constexpr int kCaptionLeft = 192, kCaptionTop = 40;  // until font options dock the caption
+// A closed window waits this long for a slide still being read; a longer
+// decode cannot be interrupted, and the player holds nothing to save.
+constexpr std::chrono::milliseconds kReaderGrace{200};
+
+// The view's size, which the reader's thread decodes pictures for.
+struct ViewBox {
+  std::atomic<int> width{0}, height{0};
+  void Set(int w, int h) {
+    width = w;
+    height = h;
+  }
+};
+
+// The size the window will have full screen: its display's.
+void DisplaySize(SDL_Renderer* renderer, ViewBox& box) {
+  SDL_Rect bounds;
+  SDL_Window* window = SDL_RenderGetWindow(renderer);
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) == 0)
+    box.Set(bounds.w, bounds.h);
+}
+
+void TellSkipped(const std::string& what) {
+  std::cerr << "quilloviewer: " << what << std::endl;
+}
 
 }  // namespace
 
-void StartSlideShow(IRecordSource& table, const std::string& title, const ErrorReport& report) {
+bool StartSlideShow(IRecordSource& table, const std::string& title, const ErrorReport& report) {
   TFormWindow window(title);
   TSdlImageView view(window.Renderer(), &TFormWindow::Now);
   TLabel caption(kCaptionLeft, kCaptionTop);
@@ -27,9 +58,20 @@ void StartSlideShow(IRecordSource& table, const std::string& title, const ErrorR
   TPopupMenu menu({{"Next image", SDLK_SPACE, [&form] { form.miNextImageClick(); }},
                    {"", SDLK_UNKNOWN, nullptr},
                    {"Close Preview", SDLK_ESCAPE, [&form] { form.miClosePreviewClick(); }}});
+  ViewBox box;
+  SlideReader reader(
+      table, [&box](const std::string& file) { return DecodeJpeg(file, box.width, box.height); },
+      [](int number, const std::string& why) {
+        TellSkipped((number == 0 ? std::string("the show's options and music")
+                                 : "slide " + std::to_string(number)) +
+                    ": " + why);
+      });
+  SlideReaderThread slides(reader,
+                           [&window](std::function<void()> work) { window.Post(std::move(work)); });
 
   window.PopupMenu = &menu;
   window.OnPaint = [&](SDL_Renderer* renderer, int width, int height) {
+    box.Set(width, height);
     view.Paint();
     caption.Paint(renderer, width, height);
   };
@@ -40,14 +82,19 @@ void StartSlideShow(IRecordSource& table, const std::string& title, const ErrorR
   timer.OnTimer = [&form] { form.TimerTimer(); };
   window.AddTimer(timer);
 
-  form.Table = &table;
+  form.Slides = &slides;
+  form.OnSlideProblem = TellSkipped;
+  form.OnNothingShown = [&report] { report("no slide of this show can be shown"); };
   form.SetFullScreen();
-  try {
-    form.ShowFirstRecords();
-  } catch (const std::exception& e) {
-    report(e.what());  // the window stays open; the next advance tries again
-  }
+  DisplaySize(window.Renderer(), box);
+  form.ShowFirstRecords();
   window.Run();
+  const bool played = !form.NothingShown();
+  if (!slides.StopWithin(kReaderGrace)) {
+    SDL_HideWindow(SDL_RenderGetWindow(window.Renderer()));
+    std::quick_exit(played ? 0 : 1);
+  }
+  return played;
 }
 
 }  // namespace quillo

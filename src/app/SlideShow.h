@@ -1,7 +1,7 @@
 #pragma once
 // The slide-show window on the desktop: builds the window and its parts on
-// SDL2, gives the form the open table, starts the show and runs the window
-// until it closes.
+// SDL2, reads the open table's slides on a worker thread, starts the show and
+// runs the window until it closes.
 
 #include <functional>
 #include <string>
@@ -12,7 +12,9 @@ namespace quillo {
 
 using ErrorReport = std::function<void(const std::string& message)>;
 
-// Returns when the window has closed. Errors while the show runs go to report.
-void StartSlideShow(IRecordSource& table, const std::string& title, const ErrorReport& report);
+// Returns when the window has closed: false when no slide of the show could
+// be shown. Errors while the show runs go to report; a slide skipped is told
+// on standard error.
+bool StartSlideShow(IRecordSource& table, const std::string& title, const ErrorReport& report);
 
 }  // namespace quillo

@@ -47,9 +47,11 @@ int main(int argc, char** argv) {
   }
   try {
     const std::string executable = ExecutablePath();
-    TDM dm(CreateShowTable(), Report,
-           [](IRecordSource& table) { StartSlideShow(table, kApplicationTitle, Report); });
-    return dm.DataModuleCreate(arguments, executable) ? 0 : 1;
+    bool played = false;
+    TDM dm(CreateShowTable(), Report, [&played](IRecordSource& table) {
+      played = StartSlideShow(table, kApplicationTitle, Report);
+    });
+    return dm.DataModuleCreate(arguments, executable) && played ? 0 : 1;
   } catch (const std::exception& e) {
     Report(e.what());
     return 1;

@@ -51,7 +51,13 @@ class FakeWindow : public IFormWindow {
   CallLog& log_;
 };
 
-// Pictures are their bytes; one that starts with "bad" cannot be read.
+// Pictures are their bytes: the fake decoder keeps them as the pixels; an
+// empty one, or one that starts with "bad", cannot be read.
+inline DecodedPicture FakeDecode(const std::string& file) {
+  if (file.empty() || file.starts_with("bad")) throw Exception("Not a picture");
+  return {0, 0, std::vector<uint8_t>(file.begin(), file.end())};
+}
+
 class FakeImageView : public IImageView {
  public:
   explicit FakeImageView(CallLog& log) : log_(log) {}
@@ -59,17 +65,8 @@ class FakeImageView : public IImageView {
   void SetBackgroundColor(TColor color) override {
     log_.push_back("background " + std::to_string(color));
   }
-  void LoadJpeg(TStream& stream) override {
-    TMemoryStream picture;
-    picture.LoadFromStream(stream);
-    const std::string bytes(picture.Bytes());
-    if (bytes.starts_with("bad")) throw Exception("Not a picture");
-    log_.push_back("picture " + bytes);
-  }
-  void Prefetch(TStream& stream) override {
-    TMemoryStream picture;
-    picture.LoadFromStream(stream);
-    log_.push_back("prefetch " + std::string(picture.Bytes()));
+  void ShowPicture(const DecodedPicture& picture) override {
+    log_.push_back("picture " + std::string(picture.pixels.begin(), picture.pixels.end()));
   }
   void PrepareTransition() override { log_.push_back("prepare"); }
   void RunTransition(uint8_t effect, int milliseconds) override {
@@ -104,6 +101,7 @@ class FakeTimer : public ITimer {
  public:
   explicit FakeTimer(CallLog& log) : log_(log) {}
   void SetInterval(uint32_t ms) override { log_.push_back("interval " + std::to_string(ms)); }
+  void Restart() override { log_.push_back("restart"); }
 
  private:
   CallLog& log_;

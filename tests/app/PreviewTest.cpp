@@ -42,15 +42,23 @@ std::vector<Value> Record(Value options, Value comment, Value image, Value music
   return {options, music, comment, image};
 }
 
-// A window over fakes, started on `records` as start-up does it.
+// A window over fakes, started on `records` as start-up does it; its slides
+// are read at once when asked for (no worker thread).
 struct Show {
   explicit Show(std::vector<std::vector<Value>> records)
       : table({"Data", {"Options", "Music", "Comment", "Image"}, std::move(records)}, log),
+        reader(table, FakeDecode,
+               [this](int number, const std::string& why) {
+                 problems.push_back(std::to_string(number) + ": " + why);
+               }),
+        slides(reader),
         form({window, view, label, timer, &audio}) {
     log.clear();  // opening the table is start-up's business
+    form.OnSlideProblem = [this](const std::string& why) { problems.push_back(why); };
+    form.OnNothingShown = [this] { problems.push_back("nothing shown"); };
   }
-  void Start() {
-    form.Table = &table;
+  void Start(ISlideSource* source = nullptr) {
+    form.Slides = source ? source : &slides;
     form.SetFullScreen();
     form.ShowFirstRecords();
   }
@@ -62,7 +70,10 @@ struct Show {
   }
 
   CallLog log;
+  std::vector<std::string> problems;
   LoggingRecordSource table;
+  SlideReader reader;
+  InlineSlideSource slides;
   FakeWindow window{log};
   FakeImageView view{log};
   FakeLabel label{log};
@@ -88,17 +99,18 @@ TEST(PreviewTest, ShowOfTwoRecords) {
   Show s({Record(kShowOptions, std::nullopt, std::nullopt, OneTrack()),
           Record(std::nullopt, "Hello", "P1")});
   s.Start();
-  EXPECT_EQ(
-      s.Take(),
-      Concat({{"window full screen", "view focus", "cursor hidden", "First", "Next", "text Hello"},
-              kShowFontApplied,
-              {"background 1", "interval 3000", "picture P1", "Next"}}));
+  // Record 1, then the first slide (the table moves on past each as it is read).
+  EXPECT_EQ(s.Take(),
+            Concat({{"window full screen", "view focus", "cursor hidden", "First", "Next", "Next"},
+                    kShowFontApplied,
+                    {"background 1", "interval 3000", "picture P1", "text Hello", "restart"}}));
   EXPECT_EQ(s.audio.playing, "TUNE");  // music from the first slide on
   EXPECT_TRUE(s.table.Eof());
 
   s.form.TimerTimer();  // the tick after the last slide closes
   EXPECT_EQ(s.Take(), (CallLog{"cursor shown", "cursor shown", "window closed"}));
   EXPECT_TRUE(s.form.Closed());
+  EXPECT_FALSE(s.form.NothingShown());
   EXPECT_FALSE(s.window.cursorHidden);
   EXPECT_TRUE(s.form.ShowSound->Stopped);
   EXPECT_TRUE(s.audio.playing.empty());
@@ -106,17 +118,17 @@ TEST(PreviewTest, ShowOfTwoRecords) {
 
   s.form.ImageViewClick();  // a closed window does nothing more
   EXPECT_TRUE(s.Take().empty());
+  EXPECT_TRUE(s.problems.empty());
 }
 
 TEST(PreviewTest, ShowOfOneRecordShowsItAsTheSlide) {
   Show s({Record(kShowOptions, "Only", "P0", OneTrack())});
   s.Start();
-  EXPECT_EQ(
-      s.Take(),
-      Concat({{"window full screen", "view focus", "cursor hidden", "First", "Next", "text Only"},
-              kShowFontApplied,  // record 1's options serve as the slide's too
-              kShowFontApplied,
-              {"background 1", "interval 3000", "picture P0", "Next"}}));
+  EXPECT_EQ(s.Take(),
+            Concat({{"window full screen", "view focus", "cursor hidden", "First", "Next"},
+                    kShowFontApplied,  // record 1's options serve as the slide's too
+                    kShowFontApplied,
+                    {"background 1", "interval 3000", "picture P0", "text Only", "restart"}}));
   s.form.miNextImageClick();
   EXPECT_EQ(s.Take().back(), "window closed");
 }
@@ -126,7 +138,7 @@ TEST(PreviewTest, ManySlidesWithOptionsOfTheirOwnAndRandomEffects) {
           Record(kSlideMain, "two", "P2"), Record(kSlideFont, "three", "P3"),
           Record("", "four", "P4")});
   s.Start();
-  EXPECT_EQ(s.Take().back(), "prefetch P2");  // the next picture is read ahead
+  EXPECT_EQ(s.Take().back(), "Next");  // the next slide is read ahead
   SetRandSeed(99);
   std::vector<uint32_t> effects;
   for (int i = 0; i < 3; ++i) effects.push_back(Random(29) + 1);
@@ -137,18 +149,18 @@ TEST(PreviewTest, ManySlidesWithOptionsOfTheirOwnAndRandomEffects) {
   EXPECT_EQ(s.Take(), Concat({{"prepare"},
                               kShowFontApplied,
                               {"background 2", "interval 7000", "picture P2", transition(0),
-                               "text two", "Next", "prefetch P3"}}));
+                               "text two", "restart", "Next"}}));
   s.form.ImageViewClick();  // slide 3: its own font over the show's; main back to the show's
   EXPECT_EQ(s.Take(), Concat({{"prepare"},
                               kShowFontApplied,
                               {"label top", "label align 0", "label font Slide Font",
                                "label size 9", "label color 0", "background 1", "interval 3000",
-                               "picture P3", transition(1), "text three", "Next", "prefetch P4"}}));
-  s.form.miNextImageClick();  // slide 4: no options of its own
+                               "picture P3", transition(1), "text three", "restart", "Next"}}));
+  s.form.miNextImageClick();  // slide 4: no options of its own; nothing after it to read
   EXPECT_EQ(s.Take(), Concat({{"prepare"},
                               kShowFontApplied,
                               {"background 1", "interval 3000", "picture P4", transition(2),
-                               "text four", "Next"}}));
+                               "text four", "restart"}}));
   s.form.TimerTimer();
   EXPECT_EQ(s.Take().back(), "window closed");
 }
@@ -195,58 +207,118 @@ TEST(PreviewTest, EscapeClosesAndStopsTheMusic) {
   EXPECT_EQ(s.Take(), (CallLog{"cursor shown", "window closed"}));
   EXPECT_TRUE(s.audio.playing.empty());
   EXPECT_EQ(s.audio.calls.back(), "free 1");
-  EXPECT_FALSE(s.audio.EndTrack());  // nothing comes back
+  EXPECT_FALSE(s.audio.EndTrack());     // nothing comes back
+  EXPECT_FALSE(s.form.NothingShown());  // closed by the user
 }
 
-TEST(PreviewTest, FailedSlideLeavesTheTableWhereItWas) {
+// A slide whose picture cannot be decoded, whose picture is missing or whose
+// options cannot be read is told once and skipped; the show goes on.
+TEST(PreviewTest, SlidesThatCannotBeShownAreSkipped) {
   Show s({Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "a", "P1"),
-          Record(std::nullopt, "b", "bad"), Record("<Options><broken", "c", "P3")});
+          Record(std::nullopt, "b", "bad"), Record(std::nullopt, "c", std::nullopt),
+          Record(std::nullopt, "d", "P4")});
   s.Start();
   s.Take();
-  EXPECT_THROW(s.form.TimerTimer(), Exception);  // picture cannot be read
-  EXPECT_EQ(s.table.FieldByName("Comment").AsString(), "b");
-  CallLog log = s.Take();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "Next"), 0);
-  EXPECT_TRUE(s.window.cursorHidden);
-  EXPECT_THROW(s.form.TimerTimer(), Exception);  // the same slide is tried again
-  EXPECT_EQ(s.table.FieldByName("Comment").AsString(), "b");
+  s.form.TimerTimer();
+  const CallLog log = s.Take();
+  EXPECT_NE(std::find(log.begin(), log.end(), "picture P4"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "text d"), log.end());
+  EXPECT_EQ(s.problems, (std::vector<std::string>{"2: Not a picture", "3: Not a picture"}));
+  s.form.TimerTimer();
+  EXPECT_TRUE(s.form.Closed());
+  EXPECT_FALSE(s.form.NothingShown());
+}
+
+TEST(PreviewTest, AShowWithNothingToShowEndsAndSaysSo) {
+  Show s({Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "a", "bad"),
+          Record(std::nullopt, "b", std::nullopt)});
+  s.Start();
+  EXPECT_TRUE(s.form.Closed());
+  EXPECT_TRUE(s.form.NothingShown());
+  EXPECT_EQ(s.problems,
+            (std::vector<std::string>{"1: Not a picture", "2: Not a picture", "nothing shown"}));
+  EXPECT_FALSE(s.window.cursorHidden);
 }
 
 TEST(PreviewTest, DamagedMusicAndOptionsDoNoHarm) {
-  // A playlist cut short: the start of the show fails with a read error; the
-  // window is still there and the next advance shows a slide.
+  // A playlist cut short: told, and the show goes on without music.
   std::string music = OneTrack();
   music.resize(music.size() - 2);
   const std::string badMain = OptionsText(
       "    <TMainOptions Use=\"True\" BackgroundColor=\"2\" TimerInterval=\"x\" />\r\n");
   Show s({Record(kShowOptions, std::nullopt, std::nullopt, music),
           Record("<Options><FontOpt", "a", "P1"), Record(badMain, "b", "P2")});
-  try {
-    s.Start();
-    FAIL() << "no error";
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), "Stream read error");
-  }
+  s.Start();
+  ASSERT_EQ(s.problems.size(), 1u);
+  EXPECT_EQ(s.problems[0], "the show's options and music: Stream read error");
   EXPECT_EQ(s.form.ShowSound->MusicList.Count(), 0);
-  s.Take();
-  s.form.TimerTimer();  // record 1 is still current: it is shown as a slide
-  EXPECT_EQ(s.table.FieldByName("Comment").AsString(), "a");
   // Options cut short or with a value that does not convert: the show-wide ones govern.
-  for (const char* picture : {"picture P1", "picture P2"}) {
-    s.Take();
-    s.form.TimerTimer();
-    const CallLog log = s.Take();
-    EXPECT_NE(std::find(log.begin(), log.end(), picture), log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(), "interval 3000"), log.end()) << picture;
-  }
+  CallLog log = s.Take();
+  EXPECT_NE(std::find(log.begin(), log.end(), "picture P1"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "interval 3000"), log.end());
+  s.form.TimerTimer();
+  log = s.Take();
+  EXPECT_NE(std::find(log.begin(), log.end(), "picture P2"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "interval 3000"), log.end());
   s.form.TimerTimer();
   EXPECT_TRUE(s.form.Closed());
 }
 
-TEST(PreviewTest, OptionsStoreReadsTheCurrentRecord) {
-  CallLog log;
-  LoggingRecordSource table({"Data", {"Options"}, {{kSlideMain}}}, log);
-  InterfacePtr<IXMLIni> store = TPreviewForm::OpenOptionsStore(table);
+// Slides delivered when the test says, as a worker thread delivers them.
+class HeldSlides : public ISlideSource {
+ public:
+  explicit HeldSlides(SlideReader& reader) : reader_(reader) {}
+  void Start(HeadReady head, SlideReady slide) override {
+    head(reader_.ReadHead());
+    slide_ = std::move(slide);
+    ++asked;
+  }
+  void ReadNext() override { ++asked; }
+  void Deliver() {
+    --asked;
+    slide_(reader_.ReadSlide());
+  }
+  int asked = 0;
+
+ private:
+  SlideReader& reader_;
+  SlideReady slide_;
+};
+
+// Nothing shows before its slide is ready; an advance asked for before the
+// next slide is ready shows it as soon as it is; each slide's countdown
+// starts when it is on screen; one slide is read ahead at a time.
+TEST(PreviewTest, SlidesShowWhenTheyAreReady) {
+  Show s({Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "a", "P1"),
+          Record(std::nullopt, "b", "P2"), Record(std::nullopt, "c", "P3")});
+  HeldSlides held(s.reader);
+  s.Start(&held);
+  s.form.TimerTimer();  // too early: no slide yet
+  CallLog log = s.Take();
+  EXPECT_EQ(std::find(log.begin(), log.end(), "restart"), log.end());
+  held.Deliver();
+  EXPECT_EQ(s.Take().back(), "restart");  // slide 1, its time from now
+  EXPECT_EQ(held.asked, 1);               // slide 2 is asked for
+  s.form.TimerTimer();                    // before slide 2 is ready: slide 1 stays
+  EXPECT_TRUE(s.Take().empty());
+  held.Deliver();  // shown at once, with its own full time
+  log = s.Take();
+  EXPECT_NE(std::find(log.begin(), log.end(), "picture P2"), log.end());
+  EXPECT_EQ(log.back(), "restart");
+  EXPECT_EQ(held.asked, 1);
+  held.Deliver();  // slide 3 is read and waits for its turn
+  EXPECT_EQ(s.Take(), CallLog{"Next"});
+  s.form.ImageViewClick();
+  log = s.Take();
+  EXPECT_NE(std::find(log.begin(), log.end(), "picture P3"), log.end());
+  EXPECT_EQ(log.back(), "restart");
+  held.Deliver();  // the end of the show
+  s.form.TimerTimer();
+  EXPECT_TRUE(s.form.Closed());
+}
+
+TEST(PreviewTest, OptionsStoreReadsTheText) {
+  InterfacePtr<IXMLIni> store = TPreviewForm::OpenOptionsStore(kSlideMain);
   EXPECT_TRUE(store->KeyExists("Options\\TMainOptions"));
   EXPECT_FALSE(store->UpdateFile());  // the text it was read from is gone
 }

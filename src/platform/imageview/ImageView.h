@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/classes/Stream.h"
+#include "platform/imageview/JpegDecoder.h"
 #include "settings/CaptionLabel.h"
 
 namespace quillo {
@@ -17,13 +17,8 @@ class IImageView {
   virtual ~IImageView() = default;
   virtual void SetFocus() = 0;  // keyboard input goes to the view
   virtual void SetBackgroundColor(TColor color) = 0;
-  // Reads a JPEG picture from stream (its start-of-image within the first 100
-  // bytes) and shows it fitted and centred. Raises on a picture it cannot read.
-  virtual void LoadJpeg(TStream& stream) = 0;
-  // Starts reading the picture in stream (from its position) in the
-  // background, so that a LoadJpeg of the same picture later finds it ready.
-  // Problems are not reported here: that LoadJpeg reports them.
-  virtual void Prefetch(TStream& stream) = 0;
+  // Shows a decoded picture (DecodeJpeg) fitted and centred.
+  virtual void ShowPicture(const DecodedPicture& picture) = 0;
   // Captures what the view shows now as the start of the next transition.
   virtual void PrepareTransition() = 0;
   // Plays effect (1 .. 29) from the captured start to what the view shows now.

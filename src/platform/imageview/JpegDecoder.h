@@ -13,6 +13,7 @@
 namespace quillo {
 
 inline constexpr int64_t kMaxDecodedPixels = 40'000'000;
+inline constexpr int64_t kMaxPictureFileSize = 512LL << 20;
 inline constexpr size_t kJpegSignatureWindow = 100;
 
 struct DecodedPicture {

@@ -10,18 +10,6 @@ namespace quillo {
 
 namespace {
 
-constexpr int64_t kMaxPictureFileSize = 512LL << 20;
-
-// The picture file from the stream's position to its end.
-std::string ReadPictureFile(TStream& stream) {
-  const int64_t size = stream.Size() - stream.Position();
-  if (size > kMaxPictureFileSize) throw Exception("The picture file is too large");
-  if (size <= 0) throw Exception("The picture is not a JPEG file");
-  std::string file(static_cast<size_t>(size), '\0');
-  stream.ReadBuffer(file.data(), size);
-  return file;
-}
-
 void Destroy(SDL_Texture*& texture) {
   if (texture) SDL_DestroyTexture(std::exchange(texture, nullptr));
 }
@@ -50,34 +38,7 @@ void TSdlImageView::SetBackgroundColor(TColor color) {
   frameStale_ = true;
 }
 
-void TSdlImageView::LoadJpeg(TStream& stream) {
-  const std::string file = ReadPictureFile(stream);
-  std::optional<Prefetched> ahead = std::exchange(prefetched_, std::nullopt);
-  if (ahead && *ahead->file == file) {
-    SetPicture(ahead->picture.get());  // its errors come out here, as if decoded now
-    return;
-  }
-  int width = 0, height = 0;
-  Size(width, height);
-  SetPicture(DecodeJpeg(file, width, height));
-}
-
-void TSdlImageView::Prefetch(TStream& stream) {
-  prefetched_.reset();
-  std::shared_ptr<const std::string> file;
-  try {
-    file = std::make_shared<const std::string>(ReadPictureFile(stream));
-  } catch (const Exception&) {
-    return;  // LoadJpeg reads it again and reports
-  }
-  int width = 0, height = 0;
-  Size(width, height);
-  prefetched_ = Prefetched{file, std::async(std::launch::async, [file, width, height] {
-                             return DecodeJpeg(*file, width, height);
-                           })};
-}
-
-void TSdlImageView::SetPicture(const DecodedPicture& picture) {
+void TSdlImageView::ShowPicture(const DecodedPicture& picture) {
   SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
   if (!texture) throw Exception(std::string("Cannot show the picture: ") + SDL_GetError());

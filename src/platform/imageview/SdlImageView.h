@@ -2,20 +2,14 @@
 // TSdlImageView: the image view on an SDL renderer. It keeps the picture as a
 // texture, composes it fitted and centred on the background colour into a
 // frame of the full view, and plays a transition from a captured frame to
-// the current one over a given time. The next picture can be decoded ahead
-// on a thread of its own; everything else runs on the user-interface thread.
+// the current one over a given time. User-interface thread only.
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <functional>
-#include <future>
-#include <memory>
-#include <optional>
-#include <string>
 
 #include "platform/imageview/ImageView.h"
-#include "platform/imageview/JpegDecoder.h"
 
 namespace quillo {
 
@@ -30,24 +24,15 @@ class TSdlImageView : public IImageView {
 
   void SetFocus() override {}  // the window has one view: it always has the keyboard
   void SetBackgroundColor(TColor color) override;
-  void LoadJpeg(TStream& stream) override;
-  void Prefetch(TStream& stream) override;  // decodes on a thread of its own
+  void ShowPicture(const DecodedPicture& picture) override;
   void PrepareTransition() override;
   void RunTransition(uint8_t effect, int milliseconds) override;
 
-  // Shows an already decoded picture (LoadJpeg decodes, then calls this).
-  void SetPicture(const DecodedPicture& picture);
   bool Animating() const { return effect_ != 0; }
   // Draws the view (the transition's current frame while one runs).
   void Paint();
 
  private:
-  // A picture read ahead: its file and its decoding under way.
-  struct Prefetched {
-    std::shared_ptr<const std::string> file;
-    std::future<DecodedPicture> picture;
-  };
-
   void Size(int& width, int& height) const;
   SDL_Texture* ComposedFrame();  // the picture on the background, at the view's size
   SDL_Texture* NewFrameTexture() const;
@@ -63,7 +48,6 @@ class TSdlImageView : public IImageView {
   int effect_ = 0;
   uint64_t startedAt_ = 0;
   int duration_ = 0;
-  std::optional<Prefetched> prefetched_;
 };
 
 }  // namespace quillo

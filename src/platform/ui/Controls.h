@@ -31,6 +31,8 @@ class ITimer {
  public:
   virtual ~ITimer() = default;
   virtual void SetInterval(uint32_t milliseconds) = 0;
+  // Starts the countdown afresh from now.
+  virtual void Restart() = 0;
 };
 
 }  // namespace quillo

@@ -18,6 +18,7 @@ class TTimer : public ITimer {
   TTimer(uint32_t interval, Clock clock);
 
   void SetInterval(uint32_t milliseconds) override;
+  void Restart() override { startedAt_ = clock_(); }
   uint32_t Interval() const { return interval_; }
   std::function<void()> OnTimer;
 

@@ -2,7 +2,6 @@
 
 #include "TestJpeg.h"
 #include "platform/classes/Exception.h"
-#include "platform/classes/MemoryStream.h"
 #include "platform/imageview/SdlImageView.h"
 
 namespace quillo {
@@ -33,13 +32,11 @@ class SdlImageViewTest : public ::testing::Test {
       if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40) return false;
     return true;
   }
+  // Decoded for the view's size, as the slide reader does.
   void Load(const std::string& bytes) {
-    TMemoryStream stream(bytes);
-    view_->LoadJpeg(stream);
-  }
-  void Prefetch(const std::string& bytes) {
-    TMemoryStream stream(bytes);
-    view_->Prefetch(stream);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    view_->ShowPicture(DecodeJpeg(bytes, width, height));
   }
 
   SDL_Surface* surface_ = nullptr;
@@ -61,25 +58,6 @@ TEST_F(SdlImageViewTest, FailedLoadKeepsThePicture) {
   EXPECT_THROW(Load("not a picture"), Exception);
   EXPECT_THROW(Load(""), Exception);
   EXPECT_THROW(Load(WithClaimedSize(MakeJpeg(16, 16), 60000, 60000)), Exception);
-  EXPECT_TRUE(Near(PixelAfterPaint(100, 50), 0x00FF00));
-}
-
-TEST_F(SdlImageViewTest, PrefetchedPictureIsUsedAndItsErrorsComeInItsTurn) {
-  const std::string blue = MakeJpeg(40, 20, 0x0000FF, 0x0000FF);
-  Prefetch(blue);
-  Load(blue);
-  EXPECT_TRUE(Near(PixelAfterPaint(100, 50), 0x0000FF));
-
-  Prefetch("\xFF\xD8\xFF damaged");  // no error here
-  try {
-    Load("\xFF\xD8\xFF damaged");
-    FAIL() << "no error in its turn";
-  } catch (const Exception& e) {
-    EXPECT_NE(e.Message().find("Damaged JPEG picture"), std::string::npos);
-  }
-
-  Prefetch(blue);  // a different picture comes instead: that one is shown
-  Load(MakeJpeg(40, 20, 0x00FF00, 0x00FF00));
   EXPECT_TRUE(Near(PixelAfterPaint(100, 50), 0x00FF00));
 }
 

@@ -13,6 +13,7 @@
 #include "engine/access/FreshEngineTest.h"
 #include "engine/container/TestFiles.h"
 #include "platform/classes/Exception.h"
+#include "platform/classes/MemoryStream.h"
 #include "support/LittleEndian.h"
 
 namespace quillo::pack {
@@ -137,7 +138,9 @@ TEST_F(ShowWriterTest, ManifestOptionsReadByThePlayersOwnOptionLoading) {
   TMainOptions main;
   TSoundOptions sound;
   auto load = [&] {
-    InterfacePtr<IXMLIni> store = TPreviewForm::OpenOptionsStore(table);
+    TMemoryStream text;
+    table.FieldByName("Options").SaveToStream(text);
+    InterfacePtr<IXMLIni> store = TPreviewForm::OpenOptionsStore(std::string(text.Bytes()));
     font.Load(*store);
     main.Load(*store);
     sound.Load(*store);
