@@ -38,6 +38,42 @@ tjscalingfactor ChooseScale(int width, int height, const FitRect& fit) {
   return choice;
 }
 
+// Whether the picture carries Adobe's APP14 segment before its scan: CMYK
+// and YCCK pictures written by Adobe's convention (most writers follow it)
+// store their ink values inverted.
+bool HasAdobeSegment(std::string_view jpeg) {
+  size_t at = 2;  // after the start of image
+  while (at + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[at]) == 0xFF) {
+    const auto marker = static_cast<uint8_t>(jpeg[at + 1]);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA) break;  // start of scan: no more segments ahead of the picture
+    const size_t length =
+        static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3]);
+    if (length < 2) break;
+    if (marker == 0xEE && jpeg.substr(at + 4, 5) == "Adobe") return true;
+    at += 2 + length;
+  }
+  return false;
+}
+
+// Ink to light: red is what cyan and black leave of white, and so on.
+void CmykToBgra(const std::vector<uint8_t>& cmyk, bool inverted, std::vector<uint8_t>& bgra) {
+  for (size_t i = 0, o = 0; i + 3 < cmyk.size(); i += 4, o += 4) {
+    auto light = [&](uint8_t ink) {
+      const int left = inverted ? ink : 255 - ink;
+      const int black = inverted ? cmyk[i + 3] : 255 - cmyk[i + 3];
+      return static_cast<uint8_t>((left * black + 127) / 255);
+    };
+    bgra[o] = light(cmyk[i + 2]);
+    bgra[o + 1] = light(cmyk[i + 1]);
+    bgra[o + 2] = light(cmyk[i]);
+    bgra[o + 3] = 255;
+  }
+}
+
 }  // namespace
 
 FitRect FitInto(int width, int height, int boxWidth, int boxHeight) {
@@ -82,12 +118,16 @@ DecodedPicture DecodeJpeg(std::string_view file, int boxWidth, int boxHeight) {
     throw Exception("The picture is too large (" + std::to_string(width) + " x " +
                     std::to_string(height) + ")");
   picture.pixels.resize(size_t(picture.width) * picture.height * 4);
+  // CMYK and YCCK pictures decode to ink values, turned into light after.
+  const bool inks = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+  std::vector<uint8_t> cmyk(inks ? picture.pixels.size() : 0);
   // A picture that decodes with warnings only (a cut-short file, stray bytes)
   // is shown as far as it decoded; a fatal error is a damaged picture.
-  if (tjDecompress2(decoder.get(), bytes, size, picture.pixels.data(), picture.width, 0,
-                    picture.height, TJPF_BGRA, 0) != 0 &&
+  if (tjDecompress2(decoder.get(), bytes, size, inks ? cmyk.data() : picture.pixels.data(),
+                    picture.width, 0, picture.height, inks ? TJPF_CMYK : TJPF_BGRA, 0) != 0 &&
       tjGetErrorCode(decoder.get()) == TJERR_FATAL)
     throw Exception(std::string("Damaged JPEG picture: ") + tjGetErrorStr2(decoder.get()));
+  if (inks) CmykToBgra(cmyk, HasAdobeSegment(jpeg), picture.pixels);
   ApplyOrientation(orientation, picture.pixels, picture.width, picture.height);
   return picture;
 }

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "TestJpeg.h"
 #include "platform/classes/Exception.h"
@@ -27,6 +34,63 @@ std::string DecodeError(const std::string& file, int box = 100) {
     return e.Message();
   }
   return "(decoded)";
+}
+
+// A JPEG file made by ImageMagick's convert from `arguments` (the output's
+// name is added at the end).
+std::string Convert(const std::string& arguments) {
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() /
+      ("quillo-convert-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       std::to_string(std::hash<std::string>()(arguments)) + ".jpg");
+  EXPECT_EQ(std::system(("convert " + arguments + " " + out.string()).c_str()), 0) << arguments;
+  std::ifstream in(out, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::filesystem::remove(out);
+  return bytes;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+uint32_t Middle(const std::string& file) {
+  const DecodedPicture p = DecodeJpeg(file, 1000, 1000);
+  return Pixel(p, p.width / 2, p.height / 2);
+}
+
+// Print and photo tools write CMYK and YCCK pictures, mostly by Adobe's
+// convention (an APP14 "Adobe" segment, ink values stored inverted): they
+// show in the colours of the same picture saved as RGB.
+TEST(JpegDecoderTest, CmykAndYcckPicturesShowInTheirColours) {
+  for (const char* colour : {"red", "lime", "navy", "gold", "gray60", "white", "black"}) {
+    SCOPED_TRACE(colour);
+    const std::string solid = std::string("-size 48x32 xc:") + colour + " -quality 95";
+    const uint32_t rgb = Middle(Convert(solid));
+    EXPECT_TRUE(Near(Middle(Convert(solid + " -colorspace CMYK")), rgb, 16));
+  }
+  // YCCK, Adobe's convention, from the codec itself: red is no cyan, full
+  // magenta and yellow, no black, stored inverted.
+  std::vector<uint8_t> inks(32 * 16 * 4);
+  for (size_t i = 0; i < inks.size(); i += 4) inks[i] = 255, inks[i + 3] = 255;
+  tjhandle encoder = tjInitCompress();
+  unsigned char* ycck = nullptr;
+  unsigned long size = 0;
+  ASSERT_EQ(
+      tjCompress2(encoder, inks.data(), 32, 0, 16, TJPF_CMYK, &ycck, &size, TJSAMP_444, 95, 0), 0);
+  const std::string file(reinterpret_cast<const char*>(ycck), size);
+  tjFree(ycck);
+  tjDestroy(encoder);
+  EXPECT_TRUE(Near(Middle(file), 0xFF0000, 16)) << std::hex << Middle(file);
+
+  // Without the Adobe segment the values are the inks themselves: the same
+  // stored values then read as full cyan and black.
+  std::string plain = Convert("-size 48x32 xc:red -colorspace CMYK");
+  ASSERT_EQ(plain.substr(2, 2), "\xFF\xEE");  // convert writes the segment first
+  plain.erase(2, 2 + ((uint8_t(plain[4]) << 8) | uint8_t(plain[5])));
+  EXPECT_TRUE(Near(Middle(plain), 0x000000, 16)) << std::hex << Middle(plain);
 }
 
 TEST(JpegDecoderTest, DecodesUprightPixels) {
