@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Trace.h"
 #include "platform/classes/MemoryStream.h"
 #include "settings/XMLIni.h"
 #include "support/Random.h"
@@ -44,6 +45,7 @@ void TPreviewForm::FormClose() {
 
 void TPreviewForm::Close() {
   if (closed_) return;
+  Trace("closing");
   closed_ = true;
   FormClose();
   parts_.window.Close();
@@ -124,6 +126,7 @@ bool TPreviewForm::ShowSlide(const LoadedSlide& slide) {
   parts_.lbComment.SetText(slide.comment);
   parts_.Timer.Restart();  // the slide's time starts now that it is on screen
   if (first) ShowSound->Play();
+  Trace("slide " + std::to_string(slide.number) + " shown");
   ++shown_;
   advanceWanted_ = false;
   Slides->ReadNext();

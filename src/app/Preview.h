@@ -76,6 +76,8 @@ class TPreviewForm {
   // Closes once: FormClose, then the window goes.
   void Close();
   bool Closed() const { return closed_; }
+  // Whether a slide has been on screen.
+  bool Showing() const { return shown_ > 0; }
   // The show ended (not closed by the user) before any slide was on screen.
   bool NothingShown() const { return nothingShown_; }
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/Trace.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/MemoryStream.h"
 
@@ -56,6 +57,8 @@ std::optional<LoadedSlide> SlideReader::ReadSlide() {
 }
 
 LoadedSlide SlideReader::ReadCurrent(int number) {
+  const std::string name = "slide " + std::to_string(number);
+  Trace(name + " reading");
   LoadedSlide slide;
   slide.number = number;
   slide.options = BlobText(table_, "Options");
@@ -64,7 +67,9 @@ LoadedSlide SlideReader::ReadCurrent(int number) {
   if (image->Size() > kMaxPictureFileSize) throw Exception("The picture file is too large");
   std::string file(static_cast<size_t>(image->Size()), '\0');
   image->ReadBuffer(file.data(), static_cast<int64_t>(file.size()));
+  Trace(name + " read, decoding its picture of " + std::to_string(file.size()) + " bytes");
   slide.picture = std::make_shared<const DecodedPicture>(decode_(file));
+  Trace(name + " decoded");
   return slide;
 }
 

@@ -8,6 +8,7 @@
 #include "app/Preview.h"
 #include "app/SlideReader.h"
 #include "app/SlideReaderThread.h"
+#include "app/Trace.h"
 #include "platform/audio/SdlAudio.h"
 #include "platform/imageview/SdlImageView.h"
 #include "platform/ui/FormWindow.h"
@@ -21,9 +22,10 @@ namespace {
 
 constexpr uint32_t kInitialTimerInterval = 3000;
 constexpr int kCaptionLeft = 192, kCaptionTop = 40;  // until font options dock the caption
-// A closed window waits this long for a slide still being read; a longer
-// decode cannot be interrupted, and the player holds nothing to save.
-constexpr std::chrono::milliseconds kReaderGrace{200};
+// A closed window waits this long for a slide still being read; past it the
+// process ends at once (a long decode cannot be interrupted, and the player
+// holds nothing to save), which takes the window away with it.
+constexpr std::chrono::milliseconds kReaderGrace{50};
 
 // The view's size, which the reader's thread decodes pictures for.
 struct ViewBox {
@@ -49,6 +51,7 @@ void TellSkipped(const std::string& what) {
 }  // namespace
 
 bool StartSlideShow(IRecordSource& table, const std::string& title, const ErrorReport& report) {
+  Trace("show opened");
   TFormWindow window(title);
   TSdlImageView view(window.Renderer(), &TFormWindow::Now);
   TLabel caption(kCaptionLeft, kCaptionTop);
@@ -70,10 +73,15 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, const ErrorR
                            [&window](std::function<void()> work) { window.Post(std::move(work)); });
 
   window.PopupMenu = &menu;
+  bool firstFrame = true;
   window.OnPaint = [&](SDL_Renderer* renderer, int width, int height) {
     box.Set(width, height);
     view.Paint();
     caption.Paint(renderer, width, height);
+    if (firstFrame && form.Showing()) {
+      firstFrame = false;
+      Trace("first slide painted");
+    }
   };
   window.Animating = [&view] { return view.Animating(); };
   window.OnClick = [&form] { form.ImageViewClick(); };
@@ -89,11 +97,9 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, const ErrorR
   DisplaySize(window.Renderer(), box);
   form.ShowFirstRecords();
   window.Run();
+  Trace("window closed");
   const bool played = !form.NothingShown();
-  if (!slides.StopWithin(kReaderGrace)) {
-    SDL_HideWindow(SDL_RenderGetWindow(window.Renderer()));
-    std::quick_exit(played ? 0 : 1);
-  }
+  if (!slides.StopWithin(kReaderGrace)) std::quick_exit(played ? 0 : 1);
   return played;
 }
 

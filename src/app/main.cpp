@@ -11,6 +11,7 @@
 #include "app/BrisaRecordSource.h"
 #include "app/QuilloViewerData.h"
 #include "app/SlideShow.h"
+#include "app/Trace.h"
 #include "platform/classes/Files.h"
 #include "platform/ui/MessageBox.h"
 
@@ -38,6 +39,7 @@ void Report(const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace quillo;
+  Trace("starting");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   // A file that happens to be named like the option is still a show file.
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h") &&
