@@ -1,5 +1,9 @@
 #include "app/BrisaRecordSource.h"
 
+#include "engine/access/TableOpenError.h"
+#include "engine/container/ContainerLocation.h"
+#include "engine/container/DiskFile.h"
+#include "engine/container/PageFile.h"
 #include "platform/classes/Exception.h"
 #include "platform/classes/Files.h"
 #include "platform/db/BlobField.h"
@@ -9,6 +13,38 @@ namespace quillo {
 namespace {
 
 constexpr const char* kShowDatabaseName = "QuilloViewerShow";
+
+// Why the database in fileName did not open (error): the container layer
+// tells whether the file holds a container at all, and whether it is
+// encrypted or unreadable.
+std::string WhyDatabaseFails(const std::string& fileName, const std::exception& error) {
+  TBSFSDiskFile file(fileName, true, false);
+  if (!file.Open(false)) return "cannot read the file: " + file.OpenError();
+  if (!FindContainerStart(file)) return "the file is not a show (no container found)";
+  file.Close();
+  try {
+    if (!CheckContainerPassword(fileName, "")) return "the show needs a password";
+  } catch (const std::exception& damaged) {
+    return std::string("the show is damaged or incomplete: ") + damaged.what();
+  }
+  return std::string("the show cannot be opened: ") + error.what();
+}
+
+// Why table tableName did not open (error), by the data manager's result.
+std::string WhyTableFails(const std::string& tableName, const std::exception& error) {
+  if (const auto* refused = dynamic_cast<const ETableOpenError*>(&error)) {
+    switch (refused->Result()) {
+      case kConnectNoTable:
+        return "the show has no table " + tableName;
+      case kConnectBadPassword:
+      case kConnectPasswordCancelled:
+        return "the show needs a password";
+      default:
+        break;
+    }
+  }
+  return "table " + tableName + " is damaged: " + error.what();
+}
 
 }  // namespace
 
@@ -29,16 +65,24 @@ void BrisaRecordSource::SetTableName(const std::string& tableName) {
 
 void BrisaRecordSource::Open() {
   fields_.clear();
+  const std::string& fileName = database_->DatabaseFileName();
   // The engine would make an empty database for a missing file.
-  if (!FileExists(database_->DatabaseFileName()))
-    throw Exception("Cannot open show file \"" + database_->DatabaseFileName() + "\"");
+  if (!FileExists(fileName)) throw Exception("no such file");
   table_->SetReadOnly(true);
   table_->SetInMemory(false);
   table_->SetAutoIndexes(false);
   table_->SetCacheEnabled(true);
   // Connected first, the database is the one the table finds by its name.
-  database_->Open();
-  table_->Open();
+  try {
+    database_->Open();
+  } catch (const std::exception& e) {
+    throw Exception(WhyDatabaseFails(fileName, e));
+  }
+  try {
+    table_->Open();
+  } catch (const std::exception& e) {
+    throw Exception(WhyTableFails(table_->TableName(), e));
+  }
 }
 
 IRecordField& BrisaRecordSource::FieldByName(const std::string& name) {

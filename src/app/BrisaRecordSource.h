@@ -33,7 +33,11 @@ class BrisaRecordSource : public IRecordSource {
   void SetDatabaseFileName(const std::string& fileName) override;
   void SetTableName(const std::string& tableName) override;
   // Read-only, on disk, with the records cache and without automatic
-  // indexes. A show file that does not exist raises (it is not made).
+  // indexes. A show file that does not exist raises (it is not made). A
+  // failure raises an Exception that says why in the player's words: "no
+  // such file", "the file is not a show (no container found)", "the show
+  // needs a password", "the show has no table Data", "table Data is
+  // damaged: " and the engine's message, ...
   void Open() override;
   void First() override { table_->First(); }
   void Next() override { table_->Next(); }

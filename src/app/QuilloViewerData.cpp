@@ -1,15 +1,8 @@
 #include "app/QuilloViewerData.h"
 
-#include "platform/classes/Files.h"
-#include "support/StrUtils.h"
+#include <exception>
 
 namespace quillo {
-
-std::string ChooseDataSource(const std::vector<std::string>& arguments,
-                             const std::string& executablePath) {
-  if (arguments.size() == 1 && FileExists(arguments[0])) return UnquoteStr(arguments[0], '"');
-  return executablePath;
-}
 
 TDM::TDM(std::unique_ptr<IRecordSource> tb, ReportProc reportNoData,
          StartSlideShowProc startSlideShow)
@@ -17,15 +10,13 @@ TDM::TDM(std::unique_ptr<IRecordSource> tb, ReportProc reportNoData,
       reportNoData_(std::move(reportNoData)),
       startSlideShow_(std::move(startSlideShow)) {}
 
-bool TDM::DataModuleCreate(const std::vector<std::string>& arguments,
-                           const std::string& executablePath) {
+bool TDM::DataModuleCreate(const std::string& showFile) {
   try {
-    tb_->SetDatabaseFileName(ChooseDataSource(arguments, executablePath));
+    tb_->SetDatabaseFileName(showFile);
     tb_->SetTableName(kShowTableName);
     tb_->Open();
-  } catch (...) {
-    // Whatever went wrong, the viewer shows one message of its own, not the cause.
-    reportNoData_(kNoDataMessage);
+  } catch (const std::exception& e) {
+    reportNoData_(showFile, e.what());
     return false;
   }
   startSlideShow_(*tb_);

@@ -1,12 +1,11 @@
 #pragma once
-// Start-up: the data module TDM owns the show table tb, chooses the file that
-// holds the show, opens table "Data" in it and either reports "No data!" or
-// hands the open table to the slide show.
+// Start-up: the data module TDM owns the show table tb, opens table "Data"
+// in the file that holds the show and either reports why it cannot ("No
+// data!") or hands the open table to the slide show.
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/RecordSource.h"
 
@@ -15,26 +14,22 @@ namespace quillo {
 inline constexpr const char* kShowTableName = "Data";
 inline constexpr const char* kNoDataMessage = "No data!";
 
-// The file that holds the show: the one argument when it names an existing
-// regular file (quotes stripped), else the running executable itself.
-std::string ChooseDataSource(const std::vector<std::string>& arguments,
-                             const std::string& executablePath);
-
 class TDM {
  public:
-  using ReportProc = std::function<void(const std::string& message)>;
+  using ReportProc = std::function<void(const std::string& showFile, const std::string& reason)>;
   using StartSlideShowProc = std::function<void(IRecordSource& table)>;
 
-  // reportNoData shows the one message of start-up; startSlideShow creates the
-  // slide-show window and starts the show on the open table.
+  // reportNoData says that the show in showFile cannot be opened, and why
+  // (the table's error text); startSlideShow creates the slide-show window and
+  // starts the show on the open table.
   TDM(std::unique_ptr<IRecordSource> tb, ReportProc reportNoData,
       StartSlideShowProc startSlideShow);
 
-  // The start-up sequence. Returns true when the show was started, false after
-  // "No data!" was reported. An exception raised while starting the show (after
-  // the table is open) passes to the caller.
-  bool DataModuleCreate(const std::vector<std::string>& arguments,
-                        const std::string& executablePath);
+  // The start-up sequence on the file that holds the show. Returns true when
+  // the show was started, false after the failure to open it was reported. An
+  // exception raised while starting the show (after the table is open)
+  // passes to the caller.
+  bool DataModuleCreate(const std::string& showFile);
 
   IRecordSource& tb() { return *tb_; }
 

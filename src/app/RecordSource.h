@@ -28,7 +28,8 @@ class IRecordSource {
   virtual ~IRecordSource() = default;
   virtual void SetDatabaseFileName(const std::string& fileName) = 0;
   virtual void SetTableName(const std::string& tableName) = 0;
-  // Opens the table and positions on its first record; raises on any failure.
+  // Opens the table and positions on its first record; raises on any failure,
+  // with a text that says why to the person who named the file.
   virtual void Open() = 0;
   virtual void First() = 0;
   // Moves to the following record; on the last record the cursor stays and Eof becomes true.

@@ -5,10 +5,10 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/BrisaRecordSource.h"
+#include "app/CommandLine.h"
 #include "app/QuilloViewerData.h"
 #include "app/SlideShow.h"
 #include "app/Trace.h"
@@ -18,21 +18,40 @@
 namespace {
 
 constexpr const char* kApplicationTitle = "QuilloViewer";
+constexpr const char* kProgramName = "quilloviewer";
 
 constexpr const char* kUsage =
     "Usage: quilloviewer [SHOW-FILE]\n"
-    "Plays a slide show full screen: the one in SHOW-FILE when that names an\n"
-    "existing file, else the one appended to this program.\n"
+    "       quilloviewer --help | --version\n"
+    "Plays a slide show full screen: the one in SHOW-FILE, or with no argument\n"
+    "the one appended to this program.\n"
     "Space or a click: next picture. Escape: close. Right click: menu.\n"
-    "Exit status: 0 after the show, 1 when it cannot be opened (\"No data!\").\n";
+    "Exit status: 0 after the show; 1 when the show cannot be opened (\"No data!\"\n"
+    "and the reason), when SHOW-FILE is not an existing file, with more than one\n"
+    "argument, when no display can be opened, or when no slide of the show can\n"
+    "be shown. A slide that cannot be shown is skipped and named on standard error.\n";
 
 // The show table: the engine's table, opened by start-up.
 std::unique_ptr<quillo::IRecordSource> CreateShowTable() {
   return std::make_unique<quillo::BrisaRecordSource>();
 }
 
+// An error while the show plays: the show goes on.
 void Report(const std::string& message) {
-  quillo::ShowMessage(kApplicationTitle, message);
+  std::cerr << kProgramName << ": " << message << std::endl;
+  quillo::ShowMessageBox(kApplicationTitle, message);
+}
+
+// An error that ends the player: "quilloviewer: message" on standard error,
+// and the box where a display is there.
+void ReportFatal(const std::string& message, const std::string& boxText) {
+  std::cerr << kProgramName << ": " << message << std::endl;
+  quillo::ShowMessageBox(kApplicationTitle, boxText);
+}
+
+// No show to play: the box leads with the player's own "No data!".
+void ReportNoData(const std::string& message) {
+  ReportFatal(message, std::string(quillo::kNoDataMessage) + "\n" + message);
 }
 
 }  // namespace
@@ -40,22 +59,34 @@ void Report(const std::string& message) {
 int main(int argc, char** argv) {
   using namespace quillo;
   Trace("starting");
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  // A file that happens to be named like the option is still a show file.
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h") &&
-      !FileExists(arguments[0])) {
-    std::cout << kUsage;
-    return 0;
-  }
   try {
-    const std::string executable = ExecutablePath();
+    const StartupRequest request =
+        ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), ExecutablePath());
+    switch (request.action) {
+      case StartupRequest::Action::kHelp:
+        std::cout << kUsage;
+        return 0;
+      case StartupRequest::Action::kVersion:
+        std::cout << kProgramName << " " << QUILLO_VERSION << "\n";
+        return 0;
+      case StartupRequest::Action::kRefuse:
+        ReportNoData(request.error);
+        return 1;
+      case StartupRequest::Action::kPlay:
+        break;
+    }
     bool played = false;
-    TDM dm(CreateShowTable(), Report, [&played](IRecordSource& table) {
-      played = StartSlideShow(table, kApplicationTitle, Report);
-    });
-    return dm.DataModuleCreate(arguments, executable) && played ? 0 : 1;
+    TDM dm(
+        CreateShowTable(),
+        [](const std::string& showFile, const std::string& reason) {
+          ReportNoData(showFile + ": " + reason);
+        },
+        [&played](IRecordSource& table) {
+          played = StartSlideShow(table, kApplicationTitle, Report);
+        });
+    return dm.DataModuleCreate(request.showFile) && played ? 0 : 1;
   } catch (const std::exception& e) {
-    Report(e.what());
+    ReportFatal(e.what(), e.what());
     return 1;
   }
 }

@@ -163,18 +163,71 @@ TEST_F(BrisaRecordSourceTest, ReadsTheKnownAnswerShowInAContainer) {
   EXPECT_EQ(records.size(), 6u);
 }
 
-TEST_F(BrisaRecordSourceTest, FailuresRaise) {
-  const std::string notAShow = dir / "notashow.db";
-  testing::WriteWholeFile(notAShow, std::string(100000, 'x'));
-  EXPECT_THROW(Opened(notAShow), std::exception);
-  EXPECT_THROW(Opened(dir / "missing.db"), Exception);
-  EXPECT_FALSE(FileExists(dir / "missing.db"));  // reading never makes a database
+TEST_F(BrisaRecordSourceTest, AShowThatDoesNotOpenSaysWhy) {
+  // A show of one slide, written with storage, as the file name.
+  const auto write = [this](const std::string& name, const std::string& table,
+                            const ShowStorage& storage = {}) {
+    ShowDatabaseWriter writer(dir / name, table, {"Comment"}, storage);
+    writer.Add({std::string("one")});
+    writer.Close();
+    return ReadWholeFile(dir / name);
+  };
+  const std::string show = write("show.db", "Data");
+  testing::WriteWholeFile(dir / "text.db", "not a show\n");
+  testing::WriteWholeFile(dir / "empty.db", "");
+  testing::WriteWholeFile(dir / "truncated.db", show.substr(0, show.size() / 2));
+  testing::WriteWholeFile(dir / "host.exe", std::string(5000, 'M') + show.substr(0, 1000));
+  write("slides.db", "Slides");
+  ShowStorage locked, sealed;
+  locked.containerPassword = "secret";
+  sealed.tablePassword = "secret";
+  write("locked.db", "Data", locked);
+  write("sealed.db", "Data", sealed);
+  {
+    // The show's table files with a blob index that is not zlib data.
+    TBSingleFileSystem fs(dir / "damaged.db", TPageFileManager::kCreateMode, false, "", "", "",
+                          4096, 8, -1);
+    for (const char* name : {"Data.dat", "Data.idx", "Data.bif", "Data.bdf"}) {
+      std::string bytes =
+          ReadWholeFile(std::string(QUILLO_TEST_DATA) + "/tables/show-plain/" + name);
+      if (std::string_view(name) == "Data.bif") bytes.replace(20, 40, 40, '\x5a');
+      const int32_t handle = fs.FileOpen(name, TPageFileManager::kCreateMode);
+      ASSERT_EQ(fs.FileWrite(handle, bytes.data(), static_cast<int64_t>(bytes.size())),
+                static_cast<int64_t>(bytes.size()));
+      fs.FileClose(handle);
+    }
+    fs.FileFlush();
+  }
+  Restart();
 
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing.db", "no such file"},
+      {"text.db", "the file is not a show (no container found)"},
+      {"empty.db", "the file is not a show (no container found)"},
+      {"host.exe", "the show is damaged or incomplete: "},
+      {"truncated.db", "the show is damaged or incomplete: "},
+      {"locked.db", "the show needs a password"},
+      {"sealed.db", "the show needs a password"},
+      {"slides.db", "the show has no table Data"},
+      {"damaged.db", "table Data is damaged: Error in TBrisaDataManager.LoadBlobHeaders - "},
+  };
+  for (const auto& [name, reason] : cases) {
+    try {
+      Opened(dir / name);
+      ADD_FAILURE() << name << " opened";
+    } catch (const Exception& e) {
+      EXPECT_TRUE(std::string_view(e.what()).starts_with(reason)) << name << ": " << e.what();
+    }
+  }
+  EXPECT_FALSE(FileExists(dir / "missing.db"));  // reading never makes a database
+  EXPECT_EQ(ReadWholeFile(dir / "show.db"), show);
+}
+
+TEST_F(BrisaRecordSourceTest, FieldFailuresRaise) {
   const std::string file = dir / "show.db";
   ShowDatabaseWriter writer(file, "Data", {"Comment"});
   writer.Add({std::string("one")});
   writer.Close();
-  EXPECT_THROW(Opened(file, "Slides"), std::exception);  // no such table
   auto source = Opened(file);
   EXPECT_THROW(source->FieldByName("Sound"), std::exception);
   TMemoryStream target;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/CommandLine.h"
 #include "app/MemoryRecordSource.h"
 #include "app/QuilloViewerData.h"
 #include "platform/classes/Exception.h"
@@ -12,90 +13,112 @@ namespace quillo {
 namespace {
 
 namespace fs = std::filesystem;
+using Action = StartupRequest::Action;
 
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("quillo-startup-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "folder");
-    for (const char* name : {"show.db", "other.db", "\"quoted.db\""}) std::ofstream(dir_ / name) << "x";
+    for (const char* name : {"show.db", "other.db", "\"quoted.db\"", "--help"})
+      std::ofstream(dir_ / name) << "x";
     executable_ = Path("viewer");
+    before_ = fs::current_path();
+    fs::current_path(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    fs::current_path(before_);
+    fs::remove_all(dir_);
+  }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // A data module whose table opens only as file `showFile`; records what start-up did.
-  bool Start(const std::string& showFile, const std::vector<std::string>& arguments) {
-    MemoryTable table{"Data", {"Comment"}, {{"one"}}};
-    TDM dm(std::make_unique<MemoryRecordSource>(showFile, table),
-           [this](const std::string& message) { reports_.push_back(message); },
-           [this](IRecordSource& tb) {
-             ++started_;
-             EXPECT_FALSE(tb.Eof());
-             EXPECT_EQ(tb.FieldByName("Comment").AsString(), "one");
-           });
-    return dm.DataModuleCreate(arguments, executable_);
+  bool Start(const std::string& showFile, const std::string& chosen,
+             const std::string& tableName = "Data") {
+    MemoryTable table{tableName, {"Comment"}, {{"one"}}};
+    TDM dm(
+        std::make_unique<MemoryRecordSource>(showFile, table),
+        [this](const std::string& file, const std::string& reason) {
+          reports_.push_back(file + ": " + reason);
+        },
+        [this](IRecordSource& tb) {
+          ++started_;
+          EXPECT_FALSE(tb.Eof());
+          EXPECT_EQ(tb.FieldByName("Comment").AsString(), "one");
+        });
+    return dm.DataModuleCreate(chosen);
   }
 
-  fs::path dir_;
+  fs::path dir_, before_;
   std::string executable_;
   std::vector<std::string> reports_;
   int started_ = 0;
 };
 
-TEST_F(StartupTest, ChoosesTheOneExistingFileElseTheExecutable) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{}, executable_},
-      {{Path("show.db")}, Path("show.db")},
-      {{Path("missing.db")}, executable_},
-      {{Path("folder")}, executable_},
-      {{Path("show.db"), Path("other.db")}, executable_},
-      {{Path("show.db"), "--flag"}, executable_},
+TEST_F(StartupTest, TheCommandLinePlaysOneExistingFileOrTheAppendedShowElseSaysWhy) {
+  const std::string tooMany = "too many arguments: give one show file or none (see --help)";
+  const struct {
+    std::vector<std::string> arguments;
+    Action action;
+    std::string showFile, error;
+  } cases[] = {
+      {{}, Action::kPlay, executable_, ""},
+      {{Path("show.db")}, Action::kPlay, Path("show.db"), ""},
+      {{"show.db"}, Action::kPlay, "show.db", ""},
+      // The file is tested as named, then the name loses its quotes.
+      {{"\"quoted.db\""}, Action::kPlay, "quoted.db", ""},
+      {{"\"absent.db\""}, Action::kRefuse, "", "\"absent.db\": no such file"},
+      // A file named like an option is a show file.
+      {{"--help"}, Action::kPlay, "--help", ""},
+      {{Path("--help")}, Action::kPlay, Path("--help"), ""},
+      {{"missing.db"}, Action::kRefuse, "", "missing.db: no such file"},
+      {{Path("missing.db")}, Action::kRefuse, "", Path("missing.db") + ": no such file"},
+      {{"folder"}, Action::kRefuse, "", "folder: is a folder, not a show file"},
+      {{"/dev/null"}, Action::kRefuse, "", "/dev/null: is not a regular file, not a show file"},
+      {{"--fullscreen"}, Action::kRefuse, "", "--fullscreen: unknown option (see --help)"},
+      {{"-h"}, Action::kHelp, "", ""},
+      {{"--version"}, Action::kVersion, "", ""},
+      {{"show.db", "other.db"}, Action::kRefuse, "", tooMany},
+      {{"show.db", "--flag"}, Action::kRefuse, "", tooMany},
+      {{"--version", "--help", "x"}, Action::kRefuse, "", tooMany},
   };
-  for (const auto& [arguments, expected] : cases)
-    EXPECT_EQ(ChooseDataSource(arguments, executable_), expected)
-        << (arguments.empty() ? "(none)" : arguments[0]);
+  for (const auto& c : cases) {
+    const std::string label = c.arguments.empty() ? "(none)" : c.arguments[0];
+    const StartupRequest request = ReadCommandLine(c.arguments, executable_);
+    EXPECT_EQ(request.action, c.action) << label;
+    EXPECT_EQ(request.showFile, c.showFile) << label;
+    EXPECT_EQ(request.error, c.error) << label;
+  }
+  // With a file of that name gone, "--help" asks for the usage.
+  fs::remove(dir_ / "--help");
+  EXPECT_EQ(ReadCommandLine({"--help"}, executable_).action, Action::kHelp);
 }
 
-TEST_F(StartupTest, QuotesAreStrippedFromAnArgumentThatNamesAFile) {
-  // The file is tested as named, then the name loses its quotes.
-  const fs::path before = fs::current_path();
-  fs::current_path(dir_);
-  EXPECT_EQ(ChooseDataSource({"\"quoted.db\""}, executable_), "quoted.db");
-  EXPECT_EQ(ChooseDataSource({"\"absent.db\""}, executable_), executable_);
-  fs::current_path(before);
-}
-
-TEST_F(StartupTest, OpenTableStartsTheShow) {
-  EXPECT_TRUE(Start(executable_, {}));
-  EXPECT_TRUE(Start(Path("show.db"), {Path("show.db")}));
-  EXPECT_TRUE(Start(executable_, {Path("missing.db")}));
-  EXPECT_EQ(started_, 3);
+TEST_F(StartupTest, AnOpenTableStartsTheShow) {
+  EXPECT_TRUE(Start(executable_, executable_));
+  EXPECT_TRUE(Start(Path("show.db"), Path("show.db")));
+  EXPECT_EQ(started_, 2);
   EXPECT_TRUE(reports_.empty());
 }
 
-TEST_F(StartupTest, FailedOpenReportsNoDataAndStartsNothing) {
-  EXPECT_FALSE(Start(Path("show.db"), {}));                      // the executable holds no show
-  EXPECT_FALSE(Start(executable_, {Path("other.db")}));          // the named file holds none
-  EXPECT_FALSE(Start(Path("show.db"), {Path("show.db"), "x"}));  // two arguments: executable
+TEST_F(StartupTest, AFailedOpenReportsTheFileAndTheTablesReasonAndStartsNothing) {
+  EXPECT_FALSE(Start(Path("show.db"), executable_));        // the executable holds no show
+  EXPECT_FALSE(Start(executable_, "show.db"));              // the named file holds none
+  EXPECT_FALSE(Start(executable_, executable_, "Slides"));  // no table "Data"
   EXPECT_EQ(started_, 0);
-  EXPECT_EQ(reports_, (std::vector<std::string>(3, "No data!")));
-}
-
-TEST_F(StartupTest, OpensTableData) {
-  MemoryTable table{"Slides", {"Comment"}, {{"one"}}};
-  TDM dm(std::make_unique<MemoryRecordSource>(executable_, table),
-         [this](const std::string& message) { reports_.push_back(message); },
-         [this](IRecordSource&) { ++started_; });
-  EXPECT_FALSE(dm.DataModuleCreate({}, executable_));
-  EXPECT_EQ(reports_, std::vector<std::string>{"No data!"});
+  EXPECT_EQ(reports_, (std::vector<std::string>{
+                          executable_ + ": Cannot open database \"" + executable_ + "\"",
+                          "show.db: Cannot open database \"show.db\"",
+                          executable_ + ": Table \"Data\" not found",
+                      }));
 }
 
 TEST_F(StartupTest, ErrorsAfterOpeningReachTheCaller) {
-  TDM dm(std::make_unique<MemoryRecordSource>(executable_, MemoryTable{"Data", {}, {}}),
-         [this](const std::string& message) { reports_.push_back(message); },
-         [](IRecordSource&) { throw Exception("Field 'Options' not found"); });
-  EXPECT_THROW(dm.DataModuleCreate({}, executable_), Exception);
+  TDM dm(
+      std::make_unique<MemoryRecordSource>(executable_, MemoryTable{"Data", {}, {}}),
+      [this](const std::string& file, const std::string&) { reports_.push_back(file); },
+      [](IRecordSource&) { throw Exception("Field 'Options' not found"); });
+  EXPECT_THROW(dm.DataModuleCreate(executable_), Exception);
   EXPECT_TRUE(reports_.empty());
 }
 

@@ -6,6 +6,7 @@
 #include "engine/access/SearchParser.h"
 #include "engine/access/Session.h"
 #include "engine/access/SessionList.h"
+#include "engine/access/TableOpenError.h"
 #include "engine/storage/DataManager.h"
 #include "engine/storage/DataManagerList.h"
 #include "platform/classes/Exception.h"
@@ -150,7 +151,7 @@ void TBrisaDataset::OpenTable() {
     }
     if (status != kConnectOk) {
       ReleaseDataManager();
-      throw Exception(OpenFailure(status, tableName_));
+      throw ETableOpenError(static_cast<TConnectResult>(status), OpenFailure(status, tableName_));
     }
   } catch (...) {
     if (attachedHere) SetDatabaseUse(kCursorUse, false);

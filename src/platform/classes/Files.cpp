@@ -21,6 +21,11 @@ bool DirectoryExists(const std::string& name) {
   return !name.empty() && ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool PathExists(const std::string& name) {
+  struct stat info {};
+  return !name.empty() && ::stat(name.c_str(), &info) == 0;
+}
+
 std::string ExecutablePath() {
   std::vector<char> path(4096);
   for (;;) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "platform/classes/Exception.h"
 
@@ -10,6 +11,17 @@ namespace quillo {
 namespace {
 
 constexpr int kDefaultRefreshRate = 60;
+constexpr const char* kNoDisplay = "cannot open a display (set DISPLAY)";
+
+// Without a display SDL falls back to drivers that show nothing (offscreen,
+// dummy). Such a driver serves only when SDL_VIDEODRIVER asks for it; SDL
+// then tries none but the drivers named there.
+bool InvisibleDriverUnasked() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked && *asked) return false;
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  return driver == "offscreen" || driver == "dummy";
+}
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
   if (SDL_Renderer* r = SDL_CreateRenderer(
@@ -23,7 +35,11 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 TFormWindow::TFormWindow(const std::string& title) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw Exception(std::string("Cannot open the display: ") + SDL_GetError());
+    throw Exception(std::string(kNoDisplay) + ": " + SDL_GetError());
+  if (InvisibleDriverUnasked()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw Exception(kNoDisplay);
+  }
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800,
                              600, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_) renderer_ = CreateRenderer(window_);

@@ -23,7 +23,9 @@ namespace quillo {
 
 class TFormWindow : public IFormWindow {
  public:
-  explicit TFormWindow(const std::string& title);  // hidden until ShowFullScreen
+  // Hidden until ShowFullScreen. Raises when no display opens: SDL's drivers
+  // that show nothing count only when SDL_VIDEODRIVER names them.
+  explicit TFormWindow(const std::string& title);
   ~TFormWindow() override;
   TFormWindow(const TFormWindow&) = delete;
   TFormWindow& operator=(const TFormWindow&) = delete;

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <iostream>
 
 namespace quillo {
 
@@ -19,8 +18,7 @@ bool HasDisplay() {
 
 }  // namespace
 
-void ShowMessage(const std::string& title, const std::string& text) {
-  std::cerr << text << std::endl;
+void ShowMessageBox(const std::string& title, const std::string& text) {
   if (HasDisplay())
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
 }

@@ -5,8 +5,8 @@
 
 namespace quillo {
 
-// Writes text as one line on stderr and, when a display is there, shows it in
-// a plain information box with an OK button (returns when it is closed).
-void ShowMessage(const std::string& title, const std::string& text);
+// Shows text in a plain information box with an OK button when a display is
+// there, and returns when it is closed; without a display it does nothing.
+void ShowMessageBox(const std::string& title, const std::string& text);
 
 }  // namespace quillo

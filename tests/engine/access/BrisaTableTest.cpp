@@ -9,6 +9,7 @@
 #include "engine/access/DatabaseManagerList.h"
 #include "engine/access/Session.h"
 #include "engine/access/SessionList.h"
+#include "engine/access/TableOpenError.h"
 #include "engine/storage/DataManager.h"
 #include "engine/storage/DataManagerList.h"
 #include "engine/storage/FieldTypes.h"
@@ -93,6 +94,40 @@ TEST_F(BrisaTableTest, EncryptedTablesNeedTheirPassword) {
               *password ? "" : "TBrisaDataset.OpenTable - invalid password.");
     EXPECT_EQ(table.Active(), *password != '\0');
     EXPECT_TRUE(table.Encrypted() || !table.Active());
+  }
+}
+
+TEST_F(BrisaTableTest, ARefusedTableCarriesTheDataManagersResult) {
+  const std::string container = MakeShowContainer("show.bsfs");
+  const std::string show = MakeShowDirectory();
+  {
+    TBrisaTable maker;
+    maker.SetDatabaseName(show);
+    maker.SetTableName("Secret");
+    maker.SetEncrypted(true);
+    maker.SetPassword("right");
+    maker.CreateTable({{"Name", ftString, 10, false}});
+  }
+  WriteWholeFile(show + "Lone.dat", std::string(600, 'x'));  // no index file beside it
+  const struct {
+    std::string databaseName, databaseFileName, tableName;
+    TConnectResult result;
+  } cases[] = {
+      {"", container, "Nothing", kConnectNoTable},
+      {show, "", "Secret", kConnectBadPassword},
+      {show, "", "Lone", kConnectFilesFailed},
+  };
+  for (const auto& c : cases) {
+    TBrisaTable table;
+    table.SetDatabaseName(c.databaseName);
+    if (!c.databaseFileName.empty()) table.SetDatabaseFileName(c.databaseFileName);
+    table.SetTableName(c.tableName);
+    try {
+      table.Open();
+      ADD_FAILURE() << c.tableName << " opened";
+    } catch (const ETableOpenError& e) {
+      EXPECT_EQ(e.Result(), c.result) << c.tableName << ": " << e.what();
+    }
   }
 }
 

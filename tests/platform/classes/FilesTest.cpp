@@ -1,21 +1,27 @@
-#include "platform/classes/Files.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
+
+#include "platform/classes/Files.h"
 
 namespace quillo {
 namespace {
 
 TEST(FilesTest, FileExistsOnlyForRegularFilesDirectoryExistsOnlyForDirectories) {
   const std::string executable = ExecutablePath();
-  EXPECT_TRUE(FileExists(executable));
-  EXPECT_FALSE(FileExists(std::filesystem::path(executable).parent_path().string()));
-  EXPECT_FALSE(FileExists(executable + ".missing"));
-  EXPECT_FALSE(FileExists(""));
-  EXPECT_TRUE(DirectoryExists(std::filesystem::path(executable).parent_path().string()));
-  EXPECT_FALSE(DirectoryExists(executable));
-  EXPECT_FALSE(DirectoryExists(""));
+  const std::string folder = std::filesystem::path(executable).parent_path().string();
+  // name, FileExists, DirectoryExists, PathExists
+  const std::tuple<std::string, bool, bool, bool> cases[] = {
+      {executable, true, false, true},   {folder, false, true, true},
+      {"/dev/null", false, false, true}, {executable + ".missing", false, false, false},
+      {"", false, false, false},
+  };
+  for (const auto& [name, file, directory, path] : cases) {
+    EXPECT_EQ(FileExists(name), file) << name;
+    EXPECT_EQ(DirectoryExists(name), directory) << name;
+    EXPECT_EQ(PathExists(name), path) << name;
+  }
 }
 
 TEST(FilesTest, ExecutablePathIsTheRunningProgram) {
