@@ -24,13 +24,11 @@ struct CheckOptions {
 };
 
 std::vector<std::string> CheckContainerFile(const ContainerArguments& options) {
-  if (!CheckContainerPassword(options.database, options.password))
-    throw Exception(options.password.empty()
-                        ? options.database + " is encrypted: give its --password"
-                        : "the password does not open " + options.database);
   try {
     const auto fs = OpenContainerForReading(options.database, options.password);
     return CheckContainer(*fs);
+  } catch (const PasswordRefused&) {
+    throw;
   } catch (const std::exception& e) {
     // The header, the maps or the directory cannot even be loaded.
     return {std::string("cannot open: ") + e.what()};

@@ -10,10 +10,12 @@ namespace quillo::brisa {
 
 std::unique_ptr<TBSingleFileSystem> OpenContainerForReading(const std::string& database,
                                                             const std::string& password) {
-  if (!CheckContainerPassword(database, password))
-    throw Exception(password.empty() ? database + " is encrypted: give its --password"
-                                     : "the password does not open " + database);
-  return std::make_unique<TBSingleFileSystem>(database, 0, false, password, "", "", 4096, 8, -1);
+  try {
+    return std::make_unique<TBSingleFileSystem>(database, 0, false, password, "", "", 4096, 8, -1);
+  } catch (const EContainerPassword&) {
+    throw PasswordRefused(password.empty() ? database + " is encrypted: give its --password"
+                                           : "the password does not open " + database);
+  }
 }
 
 std::string Utf8ToWindows1252(std::string_view text) {

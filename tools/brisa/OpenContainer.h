@@ -19,8 +19,15 @@ struct ContainerArguments {
 // Adds the DB argument and the --password option to a command.
 void AddContainerArguments(CLI::App& command, ContainerArguments& arguments);
 
-// Opens for reading; raises with a plain message when the password is
-// missing or wrong, or the container cannot be opened.
+// A container's password is missing or wrong.
+class PasswordRefused : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Opens for reading, checking the password as it opens; raises
+// PasswordRefused with a plain message when the password is missing or
+// wrong, and Exception when the container cannot be opened.
 std::unique_ptr<TBSingleFileSystem> OpenContainerForReading(const std::string& database,
                                                             const std::string& password);
 // Raises when text is not UTF-8 or holds a character Windows-1252 lacks.

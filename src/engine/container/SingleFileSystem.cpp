@@ -16,11 +16,14 @@ TBSingleFileSystem::TBSingleFileSystem(const std::string& fileName, uint32_t mod
   // An in-memory container starts from the file when there is one.
   if (inMemory_ && mode_ == TPageFileManager::kCreateMode && quillo::FileExists(fileName))
     mode_ = 2;
-  if (mode_ != TPageFileManager::kCreateMode && !CheckContainerPassword(fileName, password))
-    throw Exception("TBSingleFileSystem.Create - invalid password specified, file name = \"" +
-                    fileName + "\"");
+  // The container is opened once: its password is checked as it opens,
+  // before anything is read past the header.
   pageFile_ = std::make_unique<TPageFileManager>(fileName, mode_, password, question, answer,
                                                  inMemory_, pageSize, extentPageCount, partSize);
+  if (mode_ != TPageFileManager::kCreateMode && pageFile_->Header().EncryptionType != 0 &&
+      !pageFile_->PasswordAccepted())
+    throw EContainerPassword(
+        "TBSingleFileSystem.Create - invalid password specified, file name = \"" + fileName + "\"");
   password_ = password;
   freeSpace_ = std::make_unique<TFreeSpaceManager>(*pageFile_);
   dir_ = std::make_unique<TDIRManager>(*pageFile_, *freeSpace_);

@@ -20,12 +20,19 @@
 #include "engine/container/FreeSpaceManager.h"
 #include "engine/container/PageFile.h"
 #include "engine/container/UserFilePageMap.h"
+#include "platform/classes/Exception.h"
 
 namespace quillo {
 
 inline constexpr int32_t kHandleNotOpen = -6;
 inline constexpr int32_t kCannotReplaceFile = -16;
 inline constexpr int32_t kContainerReadOnly = -18;
+
+// An encrypted container opened without its password, or with a wrong one.
+class EContainerPassword : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class TBSingleFileSystem {
  public:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # brisa ls and cat: the listing and the file hashes of a_plain.bsfs are
 # exactly those its fixture (a_plain.json, "ls" and "files") gives; missing
-# files, wrong passwords and damaged containers fail with status 1.
+# files, wrong passwords and damaged containers fail with status 1; an
+# encrypted container is opened once.
 # Usage: brisa_ls_cat_test.sh path/to/brisa path/to/tests/data/container
 set -u
 source "$(dirname "$0")/harness.sh" "$@"
@@ -35,6 +36,14 @@ expect_status "ls encrypted without password" 1 ls "$data/encrypted.bsfs"
 grep -q "is encrypted: give its --password" "$work/err" || fail "no password message: $(cat "$work/err")"
 expect_status "ls encrypted, wrong password" 1 ls "$data/encrypted.bsfs" --password wrong
 grep -q "the password does not open" "$work/err" || fail "wrong password message: $(cat "$work/err")"
+# The container is opened once, its password checked as it opens (each check
+# of a password takes a quarter of a second on purpose).
+expect_status "create encrypted" 0 create "$work/sealed.bsfs" "$data/a_plain.json" --password secret
+strace -f -e trace=open,openat -o "$work/strace" "$brisa" ls "$work/sealed.bsfs" --password secret >"$work/out" ||
+  fail "ls encrypted with its password"
+grep -q "^f .* /a_plain.json$" "$work/out" || fail "ls encrypted listing: $(cat "$work/out")"
+[[ $(grep -c 'sealed\.bsfs"' "$work/strace") == 1 ]] ||
+  fail "ls --password opened the container $(grep -c 'sealed\.bsfs"' "$work/strace") times"
 # A directory page with a broken checksum: a message, no listing.
 cp "$data/a_plain.bsfs" "$work/damaged.bsfs"
 printf '\x55' | dd of="$work/damaged.bsfs" bs=1 seek=$((280 + 4 * 4096 + 32 + 300)) conv=notrunc status=none
