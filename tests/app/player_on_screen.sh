@@ -18,16 +18,30 @@ fail() { echo "FAIL: $*"; exit 1; }
 read -r width height < <(xdotool getdisplaygeometry) || fail "no display"
 
 # start_player COMMAND...: runs it in the background until its window shows.
+# A player that found no display although the display answers is started
+# once more: X connections have been seen to fail now and then on a loaded
+# machine, which is not what these tests look at.
 start_player() {
-  "$@" >"$work/out" 2>"$work/err" &
-  pid=$!
-  window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^QuilloViewer$' 2>/dev/null | head -1)
-    [[ -n $window ]] && break
-    sleep 0.1
+  local attempt
+  for attempt in 1 2; do
+    "$@" >"$work/out" 2>"$work/err" &
+    pid=$!
+    window=
+    for _ in $(seq 100); do
+      window=$(xdotool search --onlyvisible --name '^QuilloViewer$' 2>/dev/null | head -1)
+      [[ -n $window ]] && return 0
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if ! kill -0 "$pid" 2>/dev/null && grep -q "cannot open a display" "$work/err" &&
+       xdotool getdisplaygeometry >/dev/null 2>&1; then
+      echo "note: $label: the player found no display on attempt $attempt; stderr: $(cat "$work/err")"
+      wait "$pid"
+      continue
+    fi
+    break
   done
-  [[ -n $window ]] || fail "$label: no window appeared; stderr: $(cat "$work/err")"
+  fail "$label: no window appeared; stderr: $(cat "$work/err")"
 }
 
 check_full_screen() {
