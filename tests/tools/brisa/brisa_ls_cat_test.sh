@@ -39,7 +39,9 @@ grep -q "the password does not open" "$work/err" || fail "wrong password message
 # The container is opened once, its password checked as it opens (each check
 # of a password takes a quarter of a second on purpose).
 expect_status "create encrypted" 0 create "$work/sealed.bsfs" "$data/a_plain.json" --password secret
-strace -f -e trace=open,openat -o "$work/strace" "$brisa" ls "$work/sealed.bsfs" --password secret >"$work/out" ||
+# (LeakSanitizer cannot work under ptrace: no leak check for this one run.)
+ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+  strace -f -e trace=open,openat -o "$work/strace" "$brisa" ls "$work/sealed.bsfs" --password secret >"$work/out" ||
   fail "ls encrypted with its password"
 grep -q "^f .* /a_plain.json$" "$work/out" || fail "ls encrypted listing: $(cat "$work/out")"
 [[ $(grep -c 'sealed\.bsfs"' "$work/strace") == 1 ]] ||
