@@ -19,7 +19,7 @@
 #include "../ScratchDirectory.h"
 #include "InputFiles.h"
 #include "ShowWriter.h"
-#include "platform/imageview/JpegEncoder.h"
+#include "codecs/JpegEncoder.h"
 
 namespace quillo::pack {
 namespace {

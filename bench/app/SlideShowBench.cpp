@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/DemoShow.h"
-#include "platform/imageview/ImageView.h"
-#include "platform/imageview/SdlImageView.h"
-#include "platform/imageview/Transitions.h"
+#include "desktop/ImageView.h"
+#include "desktop/SdlImageView.h"
+#include "desktop/Transitions.h"
+#include "show/DemoShow.h"
 
 namespace quillo {
 namespace {

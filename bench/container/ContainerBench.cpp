@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../ScratchDirectory.h"
-#include "engine/container/SingleFileSystem.h"
+#include "brisa/container/SingleFileSystem.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../ScratchDirectory.h"
-#include "engine/access/BrisaTable.h"
+#include "brisa/dataset/BrisaTable.h"
 
 namespace quillo::bench {
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "../ScratchDirectory.h"
-#include "engine/container/PlainFile.h"
-#include "engine/storage/FieldTypes.h"
-#include "engine/storage/RecordsCache.h"
-#include "support/LittleEndian.h"
+#include "base/LittleEndian.h"
+#include "brisa/container/PlainFile.h"
+#include "brisa/tables/FieldTypes.h"
+#include "brisa/tables/RecordsCache.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "BenchTables.h"
-#include "engine/access/BrisaTable.h"
-#include "engine/storage/DataManager.h"
-#include "engine/storage/FieldTypes.h"
-#include "support/LittleEndian.h"
+#include "base/LittleEndian.h"
+#include "brisa/dataset/BrisaTable.h"
+#include "brisa/tables/DataManager.h"
+#include "brisa/tables/FieldTypes.h"
 
 namespace {
 

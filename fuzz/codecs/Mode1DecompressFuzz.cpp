@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/LittleEndian.h"
 #include "codecs/Compression.h"
-#include "support/LittleEndian.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillo;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "FuzzContainerFile.h"
-#include "engine/container/ContainerCheck.h"
-#include "engine/container/SingleFileSystem.h"
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
+#include "brisa/container/ContainerCheck.h"
+#include "brisa/container/SingleFileSystem.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/LittleEndian.h"
+#include "brisa/container/ContainerHeader.h"
+#include "brisa/container/PartHeader.h"
 #include "codecs/Checksums.h"
-#include "engine/container/ContainerHeader.h"
-#include "engine/container/PartHeader.h"
-#include "support/LittleEndian.h"
 
 namespace quillo::fuzzing {
 

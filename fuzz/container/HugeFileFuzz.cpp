@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/container/HugeFile.h"
 #include "FuzzContainerFile.h"
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
+#include "brisa/container/HugeFile.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "FuzzContainerFile.h"
-#include "engine/container/FreeSpaceManager.h"
-#include "engine/container/PageFile.h"
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
+#include "brisa/container/FreeSpaceManager.h"
+#include "brisa/container/PageFile.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/access/BrisaTable.h"
-#include "engine/access/SearchParser.h"
-#include "engine/storage/DataManager.h"
+#include "brisa/dataset/BrisaTable.h"
+#include "brisa/dataset/SearchParser.h"
+#include "brisa/tables/DataManager.h"
 
 namespace {
 

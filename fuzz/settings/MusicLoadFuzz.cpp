@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/classes/Exception.h"
-#include "platform/classes/MemoryStream.h"
+#include "base/Exception.h"
+#include "base/MemoryStream.h"
 #include "settings/SoundOptions.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/classes/MemoryStream.h"
+#include "base/MemoryStream.h"
 #include "settings/FontOptions.h"
 #include "settings/MainOptions.h"
 #include "settings/SoundOptions.h"

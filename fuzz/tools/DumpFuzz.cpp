@@ -13,7 +13,7 @@
 
 #include "OpenDatabase.h"
 #include "RecordJson.h"
-#include "engine/container/PFSManager.h"
+#include "brisa/container/PFSManager.h"
 
 namespace {
 

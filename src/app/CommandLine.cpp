@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
-#include "platform/classes/Files.h"
-#include "support/StrUtils.h"
+#include "base/Files.h"
+#include "base/StrUtils.h"
 
 namespace quillo {
 

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "app/Trace.h"
-#include "platform/classes/MemoryStream.h"
+#include "base/MemoryStream.h"
+#include "base/Random.h"
 #include "settings/XMLIni.h"
-#include "support/Random.h"
+#include "show/ShowContent.h"
+#include "show/Trace.h"
 
 namespace quillo {
 
@@ -55,14 +56,6 @@ void TPreviewForm::SetFullScreen() {
   parts_.window.ShowFullScreen();
   parts_.ImageView.SetFocus();
   parts_.window.SetCursorHidden(true);
-}
-
-InterfacePtr<IXMLIni> TPreviewForm::OpenOptionsStore(const std::string& text) {
-  auto stream = std::make_shared<TMemoryStream>();
-  stream->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
-  stream->SetPosition(0);
-  InterfacePtr<IXMLIni> store(new TXMLIni(stream));
-  return store;  // the store holds its text weakly: the text goes now
 }
 
 void TPreviewForm::ShowFirstRecords() {

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "app/SlideReaderThread.h"
-#include "platform/imageview/ImageView.h"
-#include "platform/ui/Controls.h"
+#include "desktop/Controls.h"
+#include "desktop/ImageView.h"
 #include "settings/FontOptions.h"
 #include "settings/MainOptions.h"
 #include "settings/SoundOptions.h"
@@ -65,8 +65,6 @@ class TPreviewForm {
   void ShowFirstRecords();
   void ApplyMainOptions(const TMainOptions& options);
   void NextSlide();
-  // A new store over an options text.
-  static InterfacePtr<IXMLIni> OpenOptionsStore(const std::string& text);
 
   void TimerTimer() { NextSlide(); }
   void ImageViewClick() { NextSlide(); }

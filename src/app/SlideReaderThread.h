@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/SlideReader.h"
+#include "show/SlideReader.h"
 
 namespace quillo {
 

@@ -6,15 +6,15 @@
 #include <iostream>
 
 #include "app/Preview.h"
-#include "app/SlideReader.h"
 #include "app/SlideReaderThread.h"
-#include "app/Trace.h"
-#include "platform/audio/SdlAudio.h"
-#include "platform/imageview/SdlImageView.h"
-#include "platform/ui/FormWindow.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/PopupMenu.h"
-#include "platform/ui/Timer.h"
+#include "desktop/FormWindow.h"
+#include "desktop/Label.h"
+#include "desktop/PopupMenu.h"
+#include "desktop/SdlAudio.h"
+#include "desktop/SdlImageView.h"
+#include "desktop/Timer.h"
+#include "show/SlideReader.h"
+#include "show/Trace.h"
 
 namespace quillo {
 

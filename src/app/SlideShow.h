@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/RecordSource.h"
+#include "show/RecordSource.h"
 
 namespace quillo {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/BrisaRecordSource.h"
 #include "app/CommandLine.h"
-#include "app/QuilloViewerData.h"
 #include "app/SlideShow.h"
-#include "app/Trace.h"
-#include "platform/classes/Files.h"
-#include "platform/ui/MessageBox.h"
+#include "base/Files.h"
+#include "desktop/MessageBox.h"
+#include "show/BrisaRecordSource.h"
+#include "show/QuilloViewerData.h"
+#include "show/Trace.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "support/LittleEndian.h"
+#include "base/LittleEndian.h"
 
 namespace quillo {
 namespace {

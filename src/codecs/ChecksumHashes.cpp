@@ -2,8 +2,8 @@
 
 #include <bit>
 
+#include "base/LittleEndian.h"
 #include "codecs/Checksums.h"
-#include "support/LittleEndian.h"
 
 namespace quillo {
 

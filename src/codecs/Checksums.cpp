@@ -7,7 +7,7 @@
 #include <immintrin.h>
 #endif
 
-#include "support/LittleEndian.h"
+#include "base/LittleEndian.h"
 
 namespace quillo {
 namespace {

@@ -2,7 +2,7 @@
 // The exceptions of the codecs: cipher misuse, a broken protection chain and
 // text that a string format cannot convert.
 
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
 
 namespace quillo {
 

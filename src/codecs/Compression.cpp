@@ -1,9 +1,9 @@
 #include "codecs/Compression.h"
 
+#include "base/Exception.h"
 #include "codecs/PpmdChunks.h"
 #include "codecs/PpmdModelPool.h"
 #include "codecs/ZlibCodec.h"
-#include "platform/classes/Exception.h"
 
 namespace quillo {
 namespace {

@@ -1,9 +1,9 @@
 #include <bit>
 #include <cstring>
 
+#include "base/LittleEndian.h"
 #include "codecs/HashBlocks.h"
 #include "codecs/MessageDigests.h"
-#include "support/LittleEndian.h"
 
 namespace quillo {
 

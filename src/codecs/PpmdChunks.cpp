@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/LittleEndian.h"
 #include "codecs/PpmdModelPool.h"
 #include "codecs/PpmdStream.h"
-#include "support/LittleEndian.h"
 
 namespace quillo {
 

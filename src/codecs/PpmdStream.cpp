@@ -1,6 +1,6 @@
 #include "codecs/PpmdStream.h"
 
-#include "support/LittleEndian.h"
+#include "base/LittleEndian.h"
 
 namespace quillo::ppmd {
 

@@ -3,7 +3,7 @@
 // an inner protection applied after its own work; the chain must never loop.
 // Not thread-safe: one object belongs to one thread at a time.
 
-#include "support/InterfacedObject.h"
+#include "base/InterfacedObject.h"
 
 namespace quillo {
 

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/LittleEndian.h"
 #include "codecs/MessageDigests.h"
-#include "support/LittleEndian.h"
 
 namespace quillo {
 namespace {

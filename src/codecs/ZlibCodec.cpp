@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/LittleEndian.h"
 #include "codecs/Checksums.h"
-#include "support/LittleEndian.h"
 
 namespace quillo {
 namespace {

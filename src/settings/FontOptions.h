@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "settings/CaptionLabel.h"
+#include "base/CaptionLabel.h"
 #include "settings/PropertySaver.h"
 
 namespace quillo {

@@ -1,7 +1,7 @@
 #pragma once
 // TMainOptions: the background colour and the slide time, stored under "TMainOptions".
 
-#include "settings/CaptionLabel.h"
+#include "base/CaptionLabel.h"
 #include "settings/PropertySaver.h"
 
 namespace quillo {

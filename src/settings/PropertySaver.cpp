@@ -1,8 +1,8 @@
 #include "settings/PropertySaver.h"
 
-#include "platform/classes/Exception.h"
-#include "platform/classes/Files.h"
-#include "platform/classes/TextCase.h"
+#include "base/Exception.h"
+#include "base/Files.h"
+#include "base/TextCase.h"
 #include "settings/XMLIni.h"
 
 namespace quillo {

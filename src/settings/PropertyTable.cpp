@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "platform/classes/Exception.h"
-#include "platform/classes/TextCase.h"
+#include "base/Exception.h"
+#include "base/StrUtils.h"
+#include "base/TextCase.h"
 #include "settings/TextForms.h"
-#include "support/StrUtils.h"
 
 namespace quillo {
 

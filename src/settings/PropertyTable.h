@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/classes/StringList.h"
+#include "base/StringList.h"
 
 namespace quillo {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/classes/Exception.h"
-#include "platform/classes/MemoryStream.h"
-#include "support/LittleEndian.h"
-#include "support/Random.h"
+#include "base/Exception.h"
+#include "base/LittleEndian.h"
+#include "base/MemoryStream.h"
+#include "base/Random.h"
 
 namespace quillo {
 

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-#include "platform/classes/Stream.h"
-#include "platform/classes/StringList.h"
-#include "settings/AudioLibrary.h"
+#include "base/AudioLibrary.h"
+#include "base/Stream.h"
+#include "base/StringList.h"
 #include "settings/PropertySaver.h"
 
 namespace quillo {

@@ -6,12 +6,12 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/classes/TextCase.h"
+#include "base/InterfaceCall.h"
+#include "base/StrUtils.h"
+#include "base/TextCase.h"
 #include "settings/TextForms.h"
 #include "settings/XmlParser.h"
 #include "settings/XmlWriter.h"
-#include "support/InterfaceCall.h"
-#include "support/StrUtils.h"
 
 namespace quillo {
 

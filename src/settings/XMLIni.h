@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/classes/Exception.h"
-#include "platform/classes/Stream.h"
+#include "base/Exception.h"
+#include "base/InterfacedObject.h"
+#include "base/Stream.h"
 #include "settings/XMLIniIntf.h"
-#include "support/InterfacedObject.h"
 
 namespace quillo {
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/InterfacedObject.h"
 #include "settings/XmlNodeIntf.h"
-#include "support/InterfacedObject.h"
 
 namespace quillo {
 

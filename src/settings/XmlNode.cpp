@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/classes/Exception.h"
-#include "platform/classes/TextCase.h"
+#include "base/Exception.h"
+#include "base/TextCase.h"
 
 namespace quillo {
 

@@ -3,9 +3,9 @@
 // TxmlNode without owning it, so a wrapper must not outlive the document it
 // came from. The store hands these out and accepts them to name its keys.
 
+#include "base/InterfaceCall.h"
+#include "base/InterfacedObject.h"
 #include "settings/XmlNode.h"
-#include "support/InterfaceCall.h"
-#include "support/InterfacedObject.h"
 
 namespace quillo {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/classes/FileStream.h"
-#include "platform/classes/Files.h"
-#include "platform/classes/TextCase.h"
+#include "base/FileStream.h"
+#include "base/Files.h"
+#include "base/TextCase.h"
 #include "settings/TextForms.h"
 #include "settings/XmlText.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/classes/Stream.h"
+#include "base/Stream.h"
 #include "settings/XmlNode.h"
 
 namespace quillo {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "support/StrUtils.h"
+#include "base/StrUtils.h"
 
 namespace quillo {
 

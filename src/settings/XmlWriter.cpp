@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/classes/FileStream.h"
+#include "base/FileStream.h"
 #include "settings/TextForms.h"
 #include "settings/XmlText.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/classes/Stream.h"
+#include "base/Stream.h"
 #include "settings/XmlNode.h"
 
 namespace quillo {

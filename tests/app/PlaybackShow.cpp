@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/ShowContent.h"
-#include "app/ShowDatabase.h"
 #include "settings/MainOptions.h"
+#include "show/ShowContent.h"
+#include "show/ShowDatabase.h"
 
 int main(int argc, char** argv) {
   using namespace quillo;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/MemoryRecordSource.h"
-#include "platform/classes/Exception.h"
-#include "platform/classes/MemoryStream.h"
-#include "platform/imageview/ImageView.h"
-#include "platform/ui/Controls.h"
+#include "base/Exception.h"
+#include "base/MemoryStream.h"
+#include "desktop/Controls.h"
+#include "desktop/ImageView.h"
+#include "show/MemoryRecordSource.h"
 
 namespace quillo {
 

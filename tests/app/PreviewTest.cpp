@@ -5,9 +5,10 @@
 
 #include "PreviewFakes.h"
 #include "app/Preview.h"
+#include "base/LittleEndian.h"
+#include "base/Random.h"
 #include "settings/FakeAudio.h"
-#include "support/LittleEndian.h"
-#include "support/Random.h"
+#include "show/ShowContent.h"
 
 namespace quillo {
 namespace {
@@ -318,7 +319,7 @@ TEST(PreviewTest, SlidesShowWhenTheyAreReady) {
 }
 
 TEST(PreviewTest, OptionsStoreReadsTheText) {
-  InterfacePtr<IXMLIni> store = TPreviewForm::OpenOptionsStore(kSlideMain);
+  InterfacePtr<IXMLIni> store = OpenOptionsStore(kSlideMain);
   EXPECT_TRUE(store->KeyExists("Options\\TMainOptions"));
   EXPECT_FALSE(store->UpdateFile());  // the text it was read from is gone
 }

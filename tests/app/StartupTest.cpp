@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "app/CommandLine.h"
-#include "app/MemoryRecordSource.h"
-#include "app/QuilloViewerData.h"
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
+#include "show/MemoryRecordSource.h"
+#include "show/QuilloViewerData.h"
 
 namespace quillo {
 namespace {

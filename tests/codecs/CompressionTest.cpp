@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "base/Exception.h"
 #include "codecs/Compression.h"
 #include "codecs/ZlibCodec.h"
-#include "platform/classes/Exception.h"
 
 namespace quillo {
 namespace {

@@ -8,11 +8,11 @@
 #include <random>
 #include <string>
 
+#include "base/LittleEndian.h"
 #include "codecs/Compression.h"
 #include "codecs/PpmdHeap.h"
 #include "codecs/PpmdModelPool.h"
 #include "codecs/PpmdStream.h"
-#include "support/LittleEndian.h"
 
 namespace quillo {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/AudioLibrary.h"
+#include "base/AudioLibrary.h"
 
 namespace quillo {
 

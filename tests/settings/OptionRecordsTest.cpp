@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestData.h"
-#include "platform/classes/MemoryStream.h"
+#include "base/MemoryStream.h"
 #include "settings/FontOptions.h"
 #include "settings/MainOptions.h"
 #include "settings/SoundOptions.h"

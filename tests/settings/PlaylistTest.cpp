@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "FakeAudio.h"
-#include "platform/classes/Exception.h"
-#include "platform/classes/MemoryStream.h"
+#include "base/Exception.h"
+#include "base/MemoryStream.h"
+#include "base/Random.h"
 #include "settings/SoundOptions.h"
-#include "support/Random.h"
 
 namespace quillo {
 namespace {

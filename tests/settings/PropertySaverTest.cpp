@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/classes/MemoryStream.h"
+#include "base/MemoryStream.h"
 #include "settings/XMLIni.h"
 #include "settings/XmlWriter.h"
 

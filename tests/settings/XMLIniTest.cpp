@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "TestData.h"
-#include "platform/classes/MemoryStream.h"
+#include "base/MemoryStream.h"
 #include "settings/XmlWriter.h"
 
 namespace quillo {

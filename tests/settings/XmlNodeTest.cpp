@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
 
 namespace quillo {
 namespace {

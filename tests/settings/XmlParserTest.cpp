@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestData.h"
-#include "platform/classes/MemoryStream.h"
+#include "base/MemoryStream.h"
 #include "settings/XmlWriter.h"
 
 namespace quillo {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "TestData.h"
-#include "platform/classes/Exception.h"
-#include "platform/classes/MemoryStream.h"
+#include "base/Exception.h"
+#include "base/MemoryStream.h"
 #include "settings/XmlParser.h"
 
 namespace quillo {

@@ -9,7 +9,7 @@
 #include "OpenDatabase.h"
 #include "RecordJson.h"
 #include "StandardStreams.h"
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
 
 namespace quillo::brisa {
 namespace {

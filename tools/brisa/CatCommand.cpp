@@ -6,7 +6,7 @@
 #include "Commands.h"
 #include "OpenContainer.h"
 #include "StandardStreams.h"
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
 
 namespace quillo::brisa {
 namespace {

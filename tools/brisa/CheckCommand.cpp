@@ -10,10 +10,10 @@
 #include "OpenContainer.h"
 #include "OpenDatabase.h"
 #include "StandardStreams.h"
-#include "engine/container/ContainerCheck.h"
-#include "engine/storage/TableCheck.h"
-#include "platform/classes/Exception.h"
-#include "support/Windows1252.h"
+#include "base/Exception.h"
+#include "base/Windows1252.h"
+#include "brisa/container/ContainerCheck.h"
+#include "brisa/tables/TableCheck.h"
 
 namespace quillo::brisa {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "Commands.h"
 #include "StandardStreams.h"
+#include "base/Exception.h"
 #include "codecs/Compression.h"
-#include "platform/classes/Exception.h"
 
 namespace quillo::brisa {
 namespace {

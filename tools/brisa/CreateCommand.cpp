@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Commands.h"
-#include "engine/container/SingleFileSystem.h"
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
+#include "brisa/container/SingleFileSystem.h"
 
 namespace quillo::brisa {
 namespace {

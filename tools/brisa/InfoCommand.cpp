@@ -10,13 +10,13 @@
 #include "Commands.h"
 #include "OpenContainer.h"
 #include "StandardStreams.h"
-#include "engine/container/MapGeometry.h"
-#include "engine/container/PageFile.h"
-#include "engine/container/PartHeader.h"
-#include "engine/container/PasswordRecord.h"
-#include "platform/classes/Exception.h"
-#include "support/LittleEndian.h"
-#include "support/Windows1252.h"
+#include "base/Exception.h"
+#include "base/LittleEndian.h"
+#include "base/Windows1252.h"
+#include "brisa/container/MapGeometry.h"
+#include "brisa/container/PageFile.h"
+#include "brisa/container/PartHeader.h"
+#include "brisa/container/PasswordRecord.h"
 
 namespace quillo::brisa {
 namespace {

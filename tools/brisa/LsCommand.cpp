@@ -8,7 +8,7 @@
 #include "Commands.h"
 #include "OpenContainer.h"
 #include "StandardStreams.h"
-#include "support/Windows1252.h"
+#include "base/Windows1252.h"
 
 namespace quillo::brisa {
 namespace {

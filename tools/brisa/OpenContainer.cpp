@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/classes/Exception.h"
-#include "support/Windows1252.h"
+#include "base/Exception.h"
+#include "base/Windows1252.h"
 
 namespace quillo::brisa {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/container/SingleFileSystem.h"
+#include "brisa/container/SingleFileSystem.h"
 
 namespace quillo::brisa {
 

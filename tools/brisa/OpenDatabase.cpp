@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/access/DatabaseManager.h"
-#include "engine/container/PlainFileSystems.h"
-#include "platform/classes/Exception.h"
-#include "platform/classes/StringList.h"
+#include "base/Exception.h"
+#include "base/StringList.h"
+#include "brisa/container/PlainFileSystems.h"
+#include "brisa/dataset/DatabaseManager.h"
 
 namespace quillo::brisa {
 namespace {

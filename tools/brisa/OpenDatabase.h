@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/access/BrisaTable.h"
-#include "engine/access/Database.h"
+#include "brisa/dataset/BrisaTable.h"
+#include "brisa/dataset/Database.h"
 
 namespace quillo::brisa {
 

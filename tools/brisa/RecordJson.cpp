@@ -3,11 +3,11 @@
 #include <cmath>
 #include <memory>
 
+#include "base/Exception.h"
+#include "base/Windows1252.h"
+#include "brisa/dataset/TextValues.h"
 #include "codecs/Sha256.h"
 #include "codecs/StringFormats.h"
-#include "platform/classes/Exception.h"
-#include "platform/db/TextValues.h"
-#include "support/Windows1252.h"
 
 namespace quillo::brisa {
 namespace {

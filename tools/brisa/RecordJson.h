@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/db/DataSet.h"
+#include "brisa/dataset/DataSet.h"
 
 namespace quillo::brisa {
 

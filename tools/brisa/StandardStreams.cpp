@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
 
 namespace quillo::brisa {
 

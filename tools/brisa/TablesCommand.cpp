@@ -11,9 +11,9 @@
 #include "OpenContainer.h"
 #include "OpenDatabase.h"
 #include "StandardStreams.h"
-#include "engine/storage/DataManager.h"
-#include "platform/classes/Exception.h"
-#include "support/Windows1252.h"
+#include "base/Exception.h"
+#include "base/Windows1252.h"
+#include "brisa/tables/DataManager.h"
 
 namespace quillo::brisa {
 namespace {

@@ -10,8 +10,8 @@
 #include <exception>
 #include <string>
 
-#include "app/DemoShow.h"
-#include "app/ShowDatabase.h"
+#include "show/DemoShow.h"
+#include "show/ShowDatabase.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "InputFiles.h"
 #include "NaturalOrder.h"
 #include "ShowPlan.h"
-#include "platform/classes/Exception.h"
-#include "platform/classes/TextCase.h"
+#include "base/Exception.h"
+#include "base/TextCase.h"
 
 namespace quillo::pack {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/classes/Exception.h"
-#include "platform/imageview/JpegEncoder.h"
-#include "support/Windows1252.h"
+#include "base/Exception.h"
+#include "base/Windows1252.h"
+#include "codecs/JpegEncoder.h"
 
 namespace quillo::pack {
 

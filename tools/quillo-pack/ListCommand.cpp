@@ -5,9 +5,9 @@
 #include "InputFiles.h"
 #include "ShowReader.h"
 #include "ShowSummary.h"
-#include "app/ShowContent.h"
-#include "platform/classes/Exception.h"
-#include "support/Windows1252.h"
+#include "base/Exception.h"
+#include "base/Windows1252.h"
+#include "show/ShowContent.h"
 
 namespace quillo::pack {
 

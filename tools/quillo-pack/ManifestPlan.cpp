@@ -5,7 +5,7 @@
 
 #include "InputFiles.h"
 #include "ShowPlan.h"
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
 
 namespace quillo::pack {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
 
 namespace quillo::pack {
 

@@ -1,10 +1,10 @@
 #include "ShowReader.h"
 
-#include "app/BrisaRecordSource.h"
-#include "app/QuilloViewerData.h"
-#include "platform/classes/Exception.h"
-#include "platform/classes/Files.h"
-#include "platform/classes/MemoryStream.h"
+#include "base/Exception.h"
+#include "base/Files.h"
+#include "base/MemoryStream.h"
+#include "show/BrisaRecordSource.h"
+#include "show/QuilloViewerData.h"
 
 namespace quillo::pack {
 

@@ -1,7 +1,7 @@
 #include "ShowSummary.h"
 
-#include "app/ShowContent.h"
-#include "support/Windows1252.h"
+#include "base/Windows1252.h"
+#include "show/ShowContent.h"
 
 namespace quillo::pack {
 

@@ -8,12 +8,12 @@
 
 #include "InputFiles.h"
 #include "Progress.h"
-#include "app/QuilloViewerData.h"
-#include "app/ShowContent.h"
-#include "engine/container/ContainerLocation.h"
-#include "engine/container/DiskFile.h"
-#include "engine/container/HugeFile.h"
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
+#include "brisa/container/ContainerLocation.h"
+#include "brisa/container/DiskFile.h"
+#include "brisa/container/HugeFile.h"
+#include "show/QuilloViewerData.h"
+#include "show/ShowContent.h"
 
 namespace quillo::pack {
 

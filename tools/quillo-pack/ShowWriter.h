@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ShowPlan.h"
-#include "app/ShowDatabase.h"
+#include "show/ShowDatabase.h"
 
 namespace quillo::pack {
 

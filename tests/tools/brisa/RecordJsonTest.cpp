@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "MemoryDataSet.h"
 #include "RecordJson.h"
-#include "platform/classes/Exception.h"
-#include "support/LittleEndian.h"
+#include "base/Exception.h"
+#include "base/LittleEndian.h"
+#include "brisa/dataset/MemoryDataSet.h"
 
 namespace quillo::brisa {
 namespace {

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/access/BrisaTable.h"
+#include "brisa/dataset/BrisaTable.h"
 
 namespace {
 

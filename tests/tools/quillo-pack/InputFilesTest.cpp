@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "NaturalOrder.h"
-#include "app/DemoShow.h"
-#include "engine/container/TestFiles.h"
-#include "platform/classes/Exception.h"
+#include "base/Exception.h"
+#include "brisa/container/TestFiles.h"
+#include "show/DemoShow.h"
 
 namespace quillo::pack {
 namespace {

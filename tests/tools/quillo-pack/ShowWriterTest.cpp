@@ -6,15 +6,15 @@
 
 #include "InputFiles.h"
 #include "ShowReader.h"
-#include "app/BrisaRecordSource.h"
-#include "app/DemoShow.h"
-#include "app/Preview.h"
-#include "engine/access/Engine.h"
-#include "engine/access/FreshEngineTest.h"
-#include "engine/container/TestFiles.h"
-#include "platform/classes/Exception.h"
-#include "platform/classes/MemoryStream.h"
-#include "support/LittleEndian.h"
+#include "base/Exception.h"
+#include "base/LittleEndian.h"
+#include "base/MemoryStream.h"
+#include "brisa/container/TestFiles.h"
+#include "brisa/dataset/Engine.h"
+#include "brisa/dataset/FreshEngineTest.h"
+#include "show/BrisaRecordSource.h"
+#include "show/DemoShow.h"
+#include "show/ShowContent.h"
 
 namespace quillo::pack {
 namespace {
@@ -140,7 +140,7 @@ TEST_F(ShowWriterTest, ManifestOptionsReadByThePlayersOwnOptionLoading) {
   auto load = [&] {
     TMemoryStream text;
     table.FieldByName("Options").SaveToStream(text);
-    InterfacePtr<IXMLIni> store = TPreviewForm::OpenOptionsStore(std::string(text.Bytes()));
+    InterfacePtr<IXMLIni> store = OpenOptionsStore(std::string(text.Bytes()));
     font.Load(*store);
     main.Load(*store);
     sound.Load(*store);

@@ -1,0 +1,50 @@
+#pragma once
+// TBSFSDiskFile: a part file on disk, through a POSIX file descriptor.
+//
+// Sharing is enforced between processes (and between open files of one
+// process) with advisory locks, which every container opener honours:
+// - every open holds a shared flock; an Exclusive open holds it exclusively,
+//   so an exclusive open and any other open of the same file exclude each other;
+// - every open for writing holds an open-file-description write lock over the
+//   whole file, so two writers can never have one file open at once, while
+//   readers (who take no such lock) are never blocked by a writer.
+// A lock that cannot be had makes Open fail at once; nothing waits.
+
+#include "brisa/container/AbstractFile.h"
+
+namespace quillo {
+
+class TBSFSDiskFile : public TBSFSAbstractFile {
+ public:
+  using TBSFSAbstractFile::TBSFSAbstractFile;
+  ~TBSFSDiskFile() override;
+
+  // Changing a flag of an open file reopens it at the same position.
+  void SetExclusive(bool exclusive) override;
+  void SetReadOnly(bool readOnly) override;
+  // Seeks to size and truncates or extends the file there; raises the system error on failure.
+  void SetSize(int64_t size) override;
+
+  bool IsOpen() const override { return fd_ >= 0; }
+  void Close() override;
+  void Flush() override;
+  // Opens for reading (ReadOnly) or reading and writing, with the locks above.
+  // With create, a missing file is made and an existing one emptied, but only
+  // once its locks are held.
+  bool Open(bool create) override;
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Seek(SeekOrigin origin, int64_t offset) override;
+  // Writes count bytes; a count of 0 truncates the file at the current position.
+  int64_t Write(const void* buffer, int64_t count) override;
+  // One positioned vectored system call (preadv, pwritev) for up to 256 pieces.
+  int64_t ReadAt(int64_t position, std::span<const TIoPiece> pieces) override;
+  int64_t WriteAt(int64_t position, std::span<const TIoPiece> pieces) override;
+
+ private:
+  bool TakeLocks();
+  void Reopen();
+
+  int fd_ = -1;
+};
+
+}  // namespace quillo

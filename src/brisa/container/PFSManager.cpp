@@ -1,0 +1,116 @@
+#include "brisa/container/PFSManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <exception>
+
+#include "base/Exception.h"
+#include "base/Files.h"
+#include "base/TextCase.h"
+
+namespace quillo {
+
+TPFSManager& PFSManager() {
+  static TPFSManager manager;
+  return manager;
+}
+
+bool IsReadOnlyFile(const std::string& name) {
+  struct stat info {};
+  // No write bit counts as the read-only attribute (root could still write).
+  if (::stat(name.c_str(), &info) != 0 || (info.st_mode & 0222) == 0) return true;
+  const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return true;
+  ::close(fd);
+  return false;
+}
+
+void TPFSManager::LockList() {
+  lock_.lock();
+  ++lockDepth_;
+}
+
+void TPFSManager::UnlockList() {
+  --lockDepth_;
+  lock_.unlock();
+}
+
+TAbstractPlainFileSystem* TPFSManager::FindPFS(const std::string& name, int32_t storeMode) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  for (auto it = list_.rbegin(); it != list_.rend(); ++it)
+    if ((*it)->StoreMode() == storeMode && SameTextAscii((*it)->Name(), name)) return it->get();
+  return nullptr;
+}
+
+std::unique_ptr<TAbstractPlainFileSystem> TPFSManager::Make(const std::string& name,
+                                                            const std::string& password,
+                                                            int32_t pageSizeType, bool inMemory,
+                                                            bool& readOnly, int32_t storeMode) {
+  switch (storeMode) {
+    case smDisk:
+      return std::make_unique<TDiskPlainFileSystem>(name);
+    case smContainer:
+      if (!FileExists(name)) return nullptr;
+      if (!readOnly) readOnly = IsReadOnlyFile(name);
+      return std::make_unique<TBSFSPlainFileSystem>(name, password, smContainer, pageSizeType,
+                                                    readOnly, inMemory, false);
+    case smMemory:
+      return std::make_unique<TMemoryPlainFileSystem>(name);
+    case smTemporary:
+      return std::make_unique<TTemporaryPlainFileSystem>(name);
+    default:
+      throw Exception("TPFSManager.GetPFSHandle - Unsuuported file store mode.");
+  }
+}
+
+TAbstractPlainFileSystem* TPFSManager::GetPFSHandle(const std::string& name,
+                                                    const std::string& password,
+                                                    int32_t pageSizeType, bool inMemory,
+                                                    bool& readOnly, int32_t storeMode) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (TAbstractPlainFileSystem* found = FindPFS(name, storeMode)) {
+    if (storeMode == smContainer) readOnly = static_cast<TBSFSPlainFileSystem*>(found)->ReadOnly();
+    return found;
+  }
+  try {
+    auto made = Make(name, password, pageSizeType, inMemory, readOnly, storeMode);
+    if (!made) return nullptr;
+    list_.push_back(std::move(made));
+    return list_.back().get();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void TPFSManager::ReleasePFS(const std::string& name, bool) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (TAbstractPlainFileSystem* found = FindPFS(name, smContainer))
+    std::erase_if(list_, [found](const auto& listed) { return listed.get() == found; });
+}
+
+bool TPFSManager::IsRegistered(const std::string& name, int32_t storeMode) {
+  return FindPFS(name, storeMode) != nullptr;
+}
+
+void TPFSManager::Clear() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  list_.clear();
+}
+
+bool TPFSManager::CreateSingleFileDatabase(const std::string& name, const std::string& password,
+                                           int32_t pageSizeType, bool inMemory) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  try {
+    ReleasePFS(name, inMemory);
+    list_.push_back(std::make_unique<TBSFSPlainFileSystem>(name, password, smContainer,
+                                                           pageSizeType, false, inMemory, true));
+    if (!inMemory) ReleasePFS(name, inMemory);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace quillo

@@ -1,0 +1,310 @@
+#include "brisa/container/PlainFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "base/Exception.h"
+#include "base/StrUtils.h"
+#include "base/os/PosixIo.h"
+
+namespace quillo {
+
+namespace {
+
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+int32_t TAbstractFile::Size() {
+  const int32_t position = Position();
+  const int32_t size = Seek(0, SeekOrigin::End);
+  Seek(position, SeekOrigin::Beginning);
+  return size;
+}
+
+void TAbstractFile::ReadBuffer(void* buffer, int32_t count) {
+  if (count != 0 && Read(buffer, count) != count)
+    throw Exception("TAbstractFile.ReadBuffer - Stream read error");
+}
+
+void TAbstractFile::WriteBuffer(const void* buffer, int32_t count) {
+  if (count != 0 && Write(buffer, count) != count)
+    throw Exception("TAbstractFile.WriteBuffer - Stream write error");
+}
+
+int32_t TAbstractFile::CopyFrom(TAbstractFile& source, int32_t count) {
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, 61440)));
+  for (int32_t left = count; left > 0;) {
+    const int32_t piece = std::min(left, static_cast<int32_t>(buffer.size()));
+    source.ReadBuffer(buffer.data(), piece);
+    WriteBuffer(buffer.data(), piece);
+    left -= piece;
+  }
+  return count;
+}
+
+void TAbstractFile::Replace(const void* buffer, int32_t count) {
+  Seek(0, SeekOrigin::Beginning);
+  WriteBuffer(buffer, count);
+  SetSize(count);
+}
+
+void TAbstractFile::OpenWithReadOnlyFallback(const std::string& path) {
+  if (TryOpen()) return;
+  if (!ReadOnly()) {
+    SetReadOnly(true);
+    if (TryOpen()) return;
+    SetReadOnly(false);
+  }
+  throw Exception("Cannot open file " + DoubleQuoted(path));
+}
+
+// ---- TDiskFile
+
+TDiskFile::TDiskFile(std::string fileName, std::string directory)
+    : TAbstractFile(std::move(fileName)), directory_(std::move(directory)) {}
+
+TDiskFile::~TDiskFile() {
+  Close();
+}
+
+bool TDiskFile::OpenDescriptor(bool create) {
+  int flags = ReadOnly() ? O_RDONLY : O_RDWR;
+  if (create) flags = O_RDWR | O_CREAT | O_TRUNC;
+  const int fd = ::open(Path().c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  // Without sharing, no other opener may hold the file at the same time.
+  if (Exclusive() && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  handle_ = fd;
+  position_ = 0;
+  return true;
+}
+
+bool TDiskFile::TryOpen() {
+  return OpenDescriptor(false);
+}
+
+void TDiskFile::Open(bool create) {
+  Close();
+  if (create) {
+    if (!OpenDescriptor(true)) throw Exception("Cannot create file " + DoubleQuoted(Path()));
+    return;
+  }
+  OpenWithReadOnlyFallback(Path());
+}
+
+void TDiskFile::Close() {
+  if (handle_ < 0) return;
+  ::fsync(handle_);
+  ::close(handle_);
+  handle_ = -1;
+  // A temporary file is gone once closed.
+  if (Temporary()) ::unlink(Path().c_str());
+}
+
+void TDiskFile::Flush() {
+  if (handle_ >= 0) ::fsync(handle_);
+}
+
+void TDiskFile::Reopen() {
+  if (handle_ < 0) return;
+  const int64_t position = position_;
+  ::close(handle_);
+  handle_ = -1;
+  OpenWithReadOnlyFallback(Path());
+  position_ = position;
+}
+
+void TDiskFile::SetExclusive(bool exclusive) {
+  if (exclusive == Exclusive()) return;
+  TAbstractFile::SetExclusive(exclusive);
+  Reopen();
+}
+
+void TDiskFile::SetReadOnly(bool readOnly) {
+  if (readOnly == ReadOnly()) return;
+  TAbstractFile::SetReadOnly(readOnly);
+  Reopen();
+}
+
+void TDiskFile::SetSize(int32_t size) {
+  if (handle_ < 0 || size < 0 || ::ftruncate(handle_, size) != 0)
+    throw Exception("Cannot set the size of " + DoubleQuoted(Path()) + ": " + std::strerror(errno));
+  position_ = size;
+}
+
+int32_t TDiskFile::Read(void* buffer, int32_t count) {
+  if (handle_ < 0 || count <= 0) return 0;
+  const ssize_t got = ::pread(handle_, buffer, static_cast<size_t>(count), position_);
+  if (got <= 0) return 0;
+  position_ += got;
+  return static_cast<int32_t>(got);
+}
+
+int32_t TDiskFile::Seek(int32_t offset, SeekOrigin origin) {
+  if (handle_ < 0) return -1;
+  int64_t base = 0;
+  if (origin == SeekOrigin::Current) base = position_;
+  if (origin == SeekOrigin::End) {
+    struct stat status {};
+    if (::fstat(handle_, &status) != 0) return -1;
+    base = status.st_size;
+  }
+  // A place before the start is refused and the position kept.
+  if (base + offset < 0) return -1;
+  position_ = base + offset;
+  return Clamp32(position_);
+}
+
+int32_t TDiskFile::Write(const void* buffer, int32_t count) {
+  if (handle_ < 0 || count < 0) return 0;
+  if (count == 0) {
+    // Nothing is written either way; a failed truncation shows in the size.
+    if (::ftruncate(handle_, position_) != 0) return 0;
+    return 0;
+  }
+  const ssize_t put = ::pwrite(handle_, buffer, static_cast<size_t>(count), position_);
+  if (put <= 0) return 0;
+  position_ += put;
+  return static_cast<int32_t>(put);
+}
+
+void TDiskFile::Replace(const void* buffer, int32_t count) {
+  const std::string path = Path();
+  const std::string fresh = path + ".new";
+  const int fd = handle_ < 0 || ReadOnly() || Temporary()
+                     ? -1
+                     : ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Where no file can be made beside it, the file is written in place.
+  if (fd < 0) {
+    TAbstractFile::Replace(buffer, count);
+    return;
+  }
+  std::string failure;
+  if (WriteFully(fd, buffer, count) != count) failure = std::strerror(errno);
+  ::close(fd);
+  if (failure.empty() && ::rename(fresh.c_str(), path.c_str()) != 0) failure = std::strerror(errno);
+  if (!failure.empty()) {
+    ::unlink(fresh.c_str());
+    throw Exception("Cannot write " + DoubleQuoted(path) + ": " + failure);
+  }
+  // The descriptor still holds the old file; the new one takes its place.
+  Reopen();
+  position_ = count;
+}
+
+// ---- TMemoryFile
+
+TMemoryStream& TMemoryFile::Stream() {
+  if (!stream_)
+    throw Exception("TMemoryFile.Open - File cannot be open, only creation is available.");
+  return *stream_;
+}
+
+void TMemoryFile::Open(bool create) {
+  if (!create)
+    throw Exception("TMemoryFile.Open - File cannot be open, only creation is available.");
+  stream_ = std::make_unique<TMemoryStream>();
+}
+
+void TMemoryFile::SetSize(int32_t size) {
+  Stream().SetSize(std::max(size, 0));
+}
+
+int32_t TMemoryFile::Read(void* buffer, int32_t count) {
+  return count <= 0 ? 0 : Clamp32(Stream().Read(buffer, count));
+}
+
+int32_t TMemoryFile::Seek(int32_t offset, SeekOrigin origin) {
+  return Clamp32(Stream().Seek(offset, origin));
+}
+
+int32_t TMemoryFile::Write(const void* buffer, int32_t count) {
+  return count <= 0 ? 0 : Clamp32(Stream().Write(buffer, count));
+}
+
+// ---- TBSFSFile
+
+TBSFSFile::~TBSFSFile() {
+  Close();
+}
+
+bool TBSFSFile::TryOpen() {
+  const uint32_t mode = (ReadOnly() ? 0u : 2u) | (Exclusive() ? 0x10u : 0x40u);
+  handle_ = fs_.FileOpen(prefix_ + FileName(), mode);
+  return handle_ > 0;
+}
+
+void TBSFSFile::Open(bool create) {
+  Close();
+  if (create) {
+    handle_ = fs_.FileOpen(prefix_ + FileName(), TPageFileManager::kCreateMode);
+    if (handle_ <= 0) throw Exception("Cannot create file " + DoubleQuoted(FileName()));
+    return;
+  }
+  OpenWithReadOnlyFallback(FileName());
+}
+
+void TBSFSFile::Close() {
+  if (handle_ <= 0) return;
+  Flush();
+  fs_.FileClose(handle_);
+  handle_ = -1;
+}
+
+void TBSFSFile::Reopen() {
+  if (handle_ <= 0) return;
+  const int64_t position = fs_.FileSeek(handle_, 1, 0);
+  fs_.FileClose(handle_);
+  handle_ = -1;
+  OpenWithReadOnlyFallback(FileName());
+  fs_.FileSeek(handle_, 0, position);
+}
+
+void TBSFSFile::SetExclusive(bool exclusive) {
+  if (exclusive == Exclusive()) return;
+  TAbstractFile::SetExclusive(exclusive);
+  Reopen();
+}
+
+void TBSFSFile::SetReadOnly(bool readOnly) {
+  if (readOnly == ReadOnly()) return;
+  TAbstractFile::SetReadOnly(readOnly);
+  Reopen();
+}
+
+void TBSFSFile::SetSize(int32_t size) {
+  fs_.FileSetSize(handle_, size);
+}
+
+int32_t TBSFSFile::Read(void* buffer, int32_t count) {
+  return Clamp32(fs_.FileRead(handle_, buffer, count));
+}
+
+int32_t TBSFSFile::Seek(int32_t offset, SeekOrigin origin) {
+  const int32_t code = origin == SeekOrigin::Beginning ? 0 : origin == SeekOrigin::Current ? 1 : 2;
+  return Clamp32(fs_.FileSeek(handle_, code, offset));
+}
+
+int32_t TBSFSFile::Write(const void* buffer, int32_t count) {
+  return Clamp32(fs_.FileWrite(handle_, buffer, count));
+}
+
+}  // namespace quillo

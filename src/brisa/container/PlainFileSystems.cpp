@@ -1,0 +1,206 @@
+#include "brisa/container/PlainFileSystems.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "base/Exception.h"
+#include "base/TextCase.h"
+#include "brisa/container/DIRManager.h"
+
+namespace quillo {
+
+namespace {
+
+// The extension of name with its dot, or empty.
+std::string ExtensionOf(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string WithoutExtension(const std::string& name) {
+  return name.substr(0, name.size() - ExtensionOf(name).size());
+}
+
+std::string AlreadyOpen(const char* owner, const std::string& name) {
+  return std::string(owner) + ".OpenFile - File \"" + name + "\" is already open.";
+}
+
+}  // namespace
+
+TAbstractFile* TAbstractPlainFileSystem::FindOpenFile(const std::string& name) const {
+  for (const auto& file : files_)
+    if (SameTextAscii(file->FileName(), name)) return file.get();
+  return nullptr;
+}
+
+TAbstractFile* TAbstractPlainFileSystem::List(std::unique_ptr<TAbstractFile> file) {
+  files_.push_back(std::move(file));
+  return files_.back().get();
+}
+
+void TAbstractPlainFileSystem::Forget(TAbstractFile* file) {
+  std::erase_if(files_, [file](const auto& listed) { return listed.get() == file; });
+}
+
+// ---- disk
+
+TDiskPlainFileSystem::TDiskPlainFileSystem(const std::string& directory, int32_t storeMode)
+    : TAbstractPlainFileSystem(directory, storeMode),
+      directory_(directory.empty() || directory.back() == '/' ? directory : directory + "/") {}
+
+TAbstractFile* TDiskPlainFileSystem::OpenDiskFile(const std::string& name, bool create,
+                                                  bool exclusive, bool readOnly, bool temporary) {
+  auto file = std::make_unique<TDiskFile>(name, directory_);
+  file->SetExclusive(exclusive);
+  file->SetReadOnly(readOnly);
+  file->SetTemporary(temporary);
+  file->Open(create);
+  return List(std::move(file));
+}
+
+TAbstractFile* TDiskPlainFileSystem::OpenFile(const std::string& name, bool create, bool exclusive,
+                                              bool readOnly) {
+  if (FindOpenFile(name) != nullptr)
+    throw Exception(AlreadyOpen("TDiskPlainFileSystem", GetFullPath(name)));
+  return OpenDiskFile(name, create, exclusive, readOnly, false);
+}
+
+bool TDiskPlainFileSystem::DeleteFile(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::remove(GetFullPath(name), error);
+}
+
+bool TDiskPlainFileSystem::RenameFile(const std::string& oldName, const std::string& newName) {
+  std::error_code error;
+  std::filesystem::rename(GetFullPath(oldName), GetFullPath(newName), error);
+  return !error;
+}
+
+bool TDiskPlainFileSystem::FileExists(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(GetFullPath(name), error);
+}
+
+void TDiskPlainFileSystem::GetFileNames(const std::string& ext, TStringList& names) {
+  names.Clear();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(error) && SameTextAscii(ExtensionOf(name), ext))
+      names.Add(WithoutExtension(name));
+  }
+}
+
+// ---- temporary
+
+TAbstractFile* TTemporaryPlainFileSystem::OpenFile(const std::string& name, bool create,
+                                                   bool exclusive, bool readOnly) {
+  if (TAbstractFile* open = FindOpenFile(name)) {
+    open->SetPosition(0);
+    if (create) open->SetSize(0);
+    return open;
+  }
+  return OpenDiskFile(name, create, exclusive, readOnly, true);
+}
+
+bool TTemporaryPlainFileSystem::DeleteFile(const std::string& name) {
+  if (TAbstractFile* open = FindOpenFile(name)) Forget(open);
+  return TDiskPlainFileSystem::DeleteFile(name);
+}
+
+bool TTemporaryPlainFileSystem::RenameFile(const std::string& oldName, const std::string& newName) {
+  if (TAbstractFile* open = FindOpenFile(oldName)) {
+    // Closing would delete it: rename it on disk while open, under its new name.
+    const bool renamed = TDiskPlainFileSystem::RenameFile(oldName, newName);
+    if (renamed) open->SetFileName(newName);
+    return renamed;
+  }
+  return TDiskPlainFileSystem::RenameFile(oldName, newName);
+}
+
+// ---- memory
+
+TAbstractFile* TMemoryPlainFileSystem::OpenFile(const std::string& name, bool create, bool,
+                                                bool readOnly) {
+  if (TAbstractFile* open = FindOpenFile(name)) {
+    open->SetPosition(0);
+    if (create) open->SetSize(0);
+    open->SetReadOnly(readOnly);
+    return open;
+  }
+  auto file = std::make_unique<TMemoryFile>(name);
+  file->SetReadOnly(readOnly);
+  file->Open(create);
+  return List(std::move(file));
+}
+
+bool TMemoryPlainFileSystem::DeleteFile(const std::string& name) {
+  TAbstractFile* open = FindOpenFile(name);
+  if (open == nullptr) return false;
+  Forget(open);
+  return true;
+}
+
+bool TMemoryPlainFileSystem::RenameFile(const std::string& oldName, const std::string& newName) {
+  TAbstractFile* open = FindOpenFile(oldName);
+  if (open == nullptr || (FindOpenFile(newName) != nullptr && !SameTextAscii(oldName, newName)))
+    return false;
+  open->SetFileName(newName);
+  return true;
+}
+
+void TMemoryPlainFileSystem::GetFileNames(const std::string& ext, TStringList& names) {
+  names.Clear();
+  for (const auto& file : files_)
+    if (SameTextAscii(ExtensionOf(file->FileName()), ext)) names.Add(file->FileName());
+}
+
+// ---- container
+
+namespace {
+
+TPageFileManager::PageGeometry GeometryFor(int32_t pageSizeType) {
+  if (pageSizeType < 0 || pageSizeType > 2) return {0, 0};
+  return TPageFileManager::kPageGeometries[pageSizeType];
+}
+
+}  // namespace
+
+TBSFSPlainFileSystem::TBSFSPlainFileSystem(const std::string& fileName, const std::string& password,
+                                           int32_t storeMode, int32_t pageSizeType, bool readOnly,
+                                           bool inMemory, bool create)
+    : TAbstractPlainFileSystem(fileName, storeMode), readOnly_(readOnly), inMemory_(inMemory) {
+  const uint32_t mode = create ? TPageFileManager::kCreateMode : readOnly ? 0x40u : 0x22u;
+  const TPageFileManager::PageGeometry geometry = GeometryFor(pageSizeType);
+  SetDefaultExtentPageCount(geometry.ExtentPageCount);
+  fs_ = std::make_unique<TBSingleFileSystem>(fileName, mode, inMemory, password, "", "",
+                                             geometry.PageSize, geometry.ExtentPageCount, -1);
+}
+
+TBSFSPlainFileSystem::~TBSFSPlainFileSystem() {
+  // The file objects use the container: they go first.
+  files_.clear();
+}
+
+TAbstractFile* TBSFSPlainFileSystem::OpenFile(const std::string& name, bool create, bool exclusive,
+                                              bool readOnly) {
+  if (FindOpenFile(name) != nullptr) throw Exception(AlreadyOpen("TBSFSPlainFileSystem", name));
+  auto file = std::make_unique<TBSFSFile>(name, *fs_);
+  file->SetExclusive(exclusive);
+  // Files of a read-only container are read-only too.
+  file->SetReadOnly(readOnly || readOnly_);
+  file->Open(create);
+  return List(std::move(file));
+}
+
+void TBSFSPlainFileSystem::GetFileNames(const std::string& ext, TStringList& names) {
+  names.Clear();
+  TSearchRec rec;
+  for (int32_t r = fs_->FindFirst("\\*" + ext, 63, rec); r == 0; r = fs_->FindNext(rec))
+    if ((rec.Attr & kFolderAttribute) == 0 && names.IndexOf(WithoutExtension(rec.Name)) < 0)
+      names.Add(WithoutExtension(rec.Name));
+  fs_->FindClose(rec);
+}
+
+}  // namespace quillo

@@ -1,0 +1,67 @@
+#include "brisa/dataset/BrisaTable.h"
+
+#include "base/Exception.h"
+#include "base/Files.h"
+#include "base/StrUtils.h"
+#include "brisa/container/PFSManager.h"
+#include "brisa/container/PlainFileSystems.h"
+#include "brisa/dataset/Database.h"
+#include "brisa/dataset/DatabaseManager.h"
+#include "brisa/dataset/Session.h"
+#include "brisa/tables/DataManager.h"
+#include "brisa/tables/DataManagerList.h"
+
+namespace quillo {
+
+void TBrisaTable::CreateTable(const std::vector<TFieldDefinition>& fields,
+                            const std::vector<TIndexDefinition>& indexes) {
+  CheckInactive();
+  TSessionLockGuard lock(DatasetSession());
+  SetDatabaseUse(kCursorUse, true);
+  try {
+    if (DatabaseManager()->ReadOnly() || ReadOnly())
+      throw Exception("Error in TBrisaTable.CreateTable - table is read only.");
+    TBrisaDataManager& maker = DataManagers().GetDataManager(TableName(), *DatabaseManager());
+    if (maker.DatasetCount() > 0)
+      throw Exception("Error in TBrisaTable.CreateTable - table " + DoubleQuoted(TableName()) +
+                      " is in use.");
+    maker.BLOBCompression = BLOBCompression();
+    maker.BLOBBlockSize = BLOBBlockSize();
+    maker.EncryptNewTable = Encrypted();
+    maker.Password = TablePassword();
+    maker.SetStoreMode(InMemory() && DatabaseFileName().empty() ? tsmMemory : tsmNormal);
+    try {
+      maker.CreateTable(fields, indexes, kRecordCacheSize, AutoIndexes());
+    } catch (...) {
+      DataManagers().Destroy(maker);
+      throw;
+    }
+    DataManagers().Destroy(maker);
+  } catch (...) {
+    SetDatabaseUse(kCursorUse, false);
+    throw;
+  }
+  SetDatabaseUse(kCursorUse, false);
+}
+
+bool TBrisaTable::Exists() {
+  if (Active()) return true;
+  TBrisaSession& session = DatasetSession();
+  TSessionLockGuard lock(session);
+  // Only a store that is already there is asked: asking never makes one.
+  const bool storePresent = !DatabaseFileName().empty()
+                                ? (PFSManager().IsRegistered(DatabaseFileName(), smContainer) ||
+                                   FileExists(DatabaseFileName()))
+                                : (IsMemoryDatabaseName(DatabaseName()) || DatabaseName().empty() ||
+                                   DirectoryExists(DatabaseName()));
+  TBrisaDatabase* known = session.FindDatabase(DatabaseName(), DatabaseFileName(), nullptr);
+  if (known == nullptr && !storePresent) return false;
+  if (known != nullptr && !known->Connected() && !storePresent) return false;
+  TBrisaDatabase* database = session.OpenDatabase(DatabaseName(), DatabaseFileName(), Owner());
+  const int32_t mode = InMemory() && DatabaseFileName().empty() ? tsmMemory : tsmNormal;
+  const bool exists = database->DatabaseManager()->TableFileExists(TableName() + ".dat", mode);
+  session.CloseDatabase(database);
+  return exists;
+}
+
+}  // namespace quillo

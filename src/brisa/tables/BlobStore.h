@@ -1,0 +1,89 @@
+#pragma once
+// The blob values of a table: the blob index (".bif", one zlib-compressed
+// image held whole in memory: a 24-byte header, one 32-byte header per
+// record and blob field, their block lists and the free block list) and the
+// blob data file (".bdf", fixed-size blocks).
+//
+// A value is stored compressed by the table's level, then enciphered when
+// the table is encrypted, and carries a CRC text of the plain bytes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "brisa/tables/BlobParts.h"
+#include "brisa/tables/TableState.h"
+
+namespace quillo {
+
+class TStream;
+
+struct TkoBLOBHeader {
+  int32_t PartCount = 0;
+  int32_t PartListOffset = 0;
+  int32_t StoredSize = 0;
+  int32_t PlainSize = 0;
+  std::string Crc;  // at most 15 characters
+  std::vector<TkoBLOBPart> Parts;
+};
+
+struct TBlobFileHeader {
+  int32_t BlockSize = 512;
+  int32_t FreePartCount = 0;
+  int32_t BlobFieldCount = 0;
+  int32_t RecordCount = 0;
+  double Version = 4.5;
+};
+
+inline constexpr size_t kBlobFileHeaderSize = 24;
+inline constexpr size_t kBlobHeaderSize = 32;
+
+class TBlobStore {
+ public:
+  explicit TBlobStore(TTableState& table) : table_(table) {}
+
+  // Reads the blob index file; raises on a damaged one.
+  void LoadBlobHeaders();
+  // Writes the blob index file; without force nothing happens on a
+  // read-only table.
+  void SaveBlobHeaders(bool force);
+  // An empty index for a new table.
+  void Reset(int32_t blobFieldCount, int32_t blockSize);
+
+  // Replaces the stream's content with the value and rewinds it; a table
+  // without blob record slots leaves the stream as it is.
+  void ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo);
+  // Stores the stream's content as the value (compressed, enciphered, in
+  // blocks taken from the free list's end, then new ones) and hands the
+  // blocks to the buffer log; an empty stream deletes the value.
+  void WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo);
+  void DeleteBLOBValue(int32_t fieldNo, int32_t recNo);
+  void koAddBLOBRecord();
+  void koDeleteBLOBRecord(int32_t recNo);
+
+  TBlobFileHeader blobFileHeader;
+  std::vector<TkoBLOBHeader> headers;
+  std::vector<int32_t> blobMap;  // per blob record slot: index of its first header
+  std::vector<TkoBLOBPart> freeParts;
+  // Blocks of deleted and replaced values. The blob index on disk may still
+  // point to them, so they become free only once the index is saved.
+  std::vector<TkoBLOBPart> releasedParts;
+  int32_t TotalBlocks = 0;
+
+  // The header of a record's blob field.
+  TkoBLOBHeader& HeaderOf(int32_t fieldNo, int32_t recNo, const char* operation);
+
+ private:
+  int32_t Ordinal(int32_t fieldNo, const char* operation) const;
+  std::string ReadStoredBytes(const TkoBLOBHeader& header);
+  // Blocks for a value of need blocks: from the end of the free list first.
+  std::vector<TkoBLOBPart> TakeBlocks(int32_t need);
+
+  TTableState& table_;
+};
+
+// True when the stream starts with the 8-byte graphic header (1, 0, 0, 1,
+// four bytes, then "BM"); the stream is left at position 0.
+bool IsStreamGraphic(TStream& stream);
+
+}  // namespace quillo

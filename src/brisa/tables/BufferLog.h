@@ -1,0 +1,106 @@
+#pragma once
+// The buffer log: record images and blob data waiting to be written, in the
+// order they were logged. Reads of the records cache look here first
+// (Lookup), so a pending image is what a reader sees. The log is written out
+// when it holds 10000 entries, when its buffers reach a twentieth of the
+// available memory or 16 MiB, or when its oldest entry is more than a second old
+// (FlushIfDue), and whenever the table asks (FlushBuffers).
+// Not thread-safe: the owning table's lock guards it.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "brisa/tables/BlobParts.h"
+#include "brisa/tables/EngineArrays.h"
+#include "brisa/tables/SystemStatus.h"
+#include "brisa/tables/TableState.h"
+
+namespace quillo {
+
+// The log's buffers with the total length of all of them.
+class TkoBuffersArray {
+ public:
+  TkoBuffersArray() : buffers_(TArraySizing({1000, 100, 10000}, TArraySteps{10, 10, 10000})) {}
+
+  int32_t Count() const { return buffers_.Count(); }
+  int32_t Capacity() const { return buffers_.Capacity(); }
+  const TArraySizing& Sizing() const { return buffers_.Sizing(); }
+  int64_t TotalLength() const { return totalLength_; }
+
+  // Takes the buffer over and returns its index.
+  int32_t Add(std::vector<uint8_t> buffer);
+  const std::vector<uint8_t>& Get(int32_t index) const;
+  // Frees every buffer.
+  void Clear();
+
+ private:
+  TEngineArray<std::vector<uint8_t>> buffers_;
+  int64_t totalLength_ = 0;
+};
+
+enum class TBufferLogKind : uint8_t { RecordImage = 0, BlobData = 1 };
+
+struct TBufferLogEntry {
+  uint32_t Tick = 0;   // tick count when logged
+  int32_t RecNo = -1;  // -1 for blob data
+  TBufferLogKind Kind = TBufferLogKind::RecordImage;
+  int32_t BufferIndex = 0;         // into the buffers array
+  std::vector<TkoBLOBPart> Parts;  // blob data: the blocks the buffer fills, in order
+};
+
+class TkoBufferLogArray {
+ public:
+  static constexpr int32_t kMaxEntries = 10000;
+  static constexpr uint32_t kMaxAgeMs = 1000;
+  // The bytes buffered are at most a twentieth of the available memory and
+  // never more than this: large blob values then reach the file while they
+  // are still in the processor's cache, and the log stays small.
+  static constexpr int64_t kMaxBufferedBytes = 16 << 20;
+
+  // Writes record images to the table's data file at its DataOffset, and
+  // blob data to its blob data file in blocks of blobBlockSize bytes.
+  TkoBufferLogArray(TTableState& table, int32_t blobBlockSize, TSystemStatus status = {});
+
+  // Logs the enciphered slot image of a record: RecordSize bytes, taken
+  // over (pass a copy to keep yours).
+  void LogRecordImage(int32_t recNo, std::vector<uint8_t> image);
+  // Logs blob data with its block list. The data fills the blocks in order;
+  // zeros fill the rest of the last block when it is written.
+  void LogBlobData(std::vector<uint8_t> data, std::vector<TkoBLOBPart> parts);
+
+  // The newest pending image of the record, or nullptr.
+  const uint8_t* Lookup(int32_t recNo) const;
+  bool HasRecordImages() const { return !newestImage_.empty(); }
+
+  // Whether a limit is reached: entries, bytes or the age of the first one.
+  bool FlushDue() const;
+  // Writes everything out when a limit is reached; true when it did.
+  bool FlushIfDue();
+  // Writes every entry in order and empties the log. On a write error the
+  // entries stay, so nothing logged is lost.
+  void FlushBuffers();
+
+  int32_t Count() const { return entries_.Count(); }
+  int32_t Capacity() const { return entries_.Capacity(); }
+  const TArraySizing& Sizing() const { return entries_.Sizing(); }
+  const TBufferLogEntry& Entry(int32_t index) const;
+  int64_t BufferedBytes() const { return buffers_.TotalLength(); }
+  int64_t ByteLimit() const { return byteLimit_; }
+
+ private:
+  void Append(TBufferLogEntry entry, std::vector<uint8_t> buffer);
+  void WriteRecordImage(const TBufferLogEntry& entry);
+  void WriteBlobData(const TBufferLogEntry& entry);
+  void Clear();
+
+  TTableState& table_;
+  int32_t blobBlockSize_;
+  TSystemStatus status_;
+  int64_t byteLimit_;
+  TEngineArray<TBufferLogEntry> entries_;
+  TkoBuffersArray buffers_;
+  std::unordered_map<int32_t, int32_t> newestImage_;  // record number -> entry index
+};
+
+}  // namespace quillo

@@ -1,0 +1,153 @@
+#pragma once
+// The records cache: every record of a table is read through it. Pages hold
+// runs of consecutive plain (deciphered) records; a page number p covers
+// records p * RecordsPerPage onwards.
+//
+// When the table fits in 50 pages and in a third of the available memory the
+// cache holds it whole (WholeTable, pages of RecordCacheSize div 3 + 1
+// records); otherwise, or with CacheDisabled, it keeps 25 one-record pages
+// and reuses the one idle longest (a read-only table with the cache enabled
+// keeps 25 pages of RecordCacheSize div 25 records instead, for walks). A
+// table that outgrows the cache switches the next time no page is pinned.
+//
+// Pointers returned stay valid until the next call that may load a page;
+// pin the page (LockRecordPage) to keep one across such calls.
+// Not thread-safe: the owning table's lock guards it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brisa/tables/EngineArrays.h"
+#include "brisa/tables/SlotReadAhead.h"
+#include "brisa/tables/SystemStatus.h"
+#include "brisa/tables/TableState.h"
+
+namespace quillo {
+
+class TRecordsPage {
+ public:
+  // readAhead, when given, serves small reads of a read-only table.
+  TRecordsPage(int32_t capacity, TTableState& table, TSystemStatus status,
+               TSlotReadAhead* readAhead = nullptr);
+  TRecordsPage(const TRecordsPage&) = delete;
+  TRecordsPage& operator=(const TRecordsPage&) = delete;
+
+  int32_t Capacity() const { return capacity_; }
+  int32_t RecordSize() const { return recordSize_; }
+  int32_t FirstRecNo() const { return firstRecNo_; }
+  int32_t Count() const { return count_; }
+  int32_t PageNo() const { return pageNo_; }  // -1: holds no page
+  int32_t AccessCount() const { return accessCount_; }
+  uint32_t LastAccess() const { return lastAccess_; }
+  int32_t LockCount() const { return lockCount_; }
+
+  void SetMaxRecordCount(int32_t n);
+  void Touch();
+  void Lock() { ++lockCount_; }
+  void Unlock();
+
+  // The record, which must be in FirstRecNo .. FirstRecNo + Count - 1.
+  // A record whose stored bytes did not decipher raises the decoding error.
+  uint8_t* GetRecordPtr(int32_t recNo);
+  // Adds a last record, copied from buffer when given; returns it.
+  uint8_t* AppendRecord(const uint8_t* buffer = nullptr);
+  void CopyRecords(int32_t startRecNo, uint8_t* dest, int32_t n);
+  // Overwrites record recNo with record sourceRecNo of source.
+  void ReplaceRecord(int32_t recNo, TRecordsPage& source, int32_t sourceRecNo);
+  void DeleteLastRecord();
+
+  // Loads n records from first on: pending buffer-log images first, the
+  // data file otherwise; enciphered records are deciphered.
+  void ReadRecords(int32_t first, int32_t n);
+  void LoadPage(int32_t pageNo);
+  // An empty page for pageNo, ready for appends.
+  void ResetPage(int32_t pageNo);
+
+ private:
+  uint8_t* Slot(int32_t recNo) {
+    return data_.data() + static_cast<size_t>(recNo - firstRecNo_) * recordSize_;
+  }
+  bool Holds(int32_t recNo) const { return recNo >= firstRecNo_ && recNo - firstRecNo_ < count_; }
+  // Reads n slots from recNo on into the page, in one read where possible.
+  void ReadSlots(int32_t recNo, int32_t n);
+  void DecodeRecords();
+  void SetDamaged(int32_t recNo, bool damaged);
+
+  TTableState& table_;
+  TSystemStatus status_;
+  TSlotReadAhead* readAhead_;
+  int32_t capacity_ = 0;
+  std::vector<uint8_t> data_;
+  int32_t recordSize_;
+  int32_t firstRecNo_ = 0;
+  int32_t count_ = 0;
+  int32_t pageNo_ = -1;
+  int32_t accessCount_ = 0;
+  uint32_t lastAccess_ = 0;
+  int32_t lockCount_ = 0;
+  // Records whose stored bytes failed to decipher, and why; the rest of the
+  // page stays readable.
+  std::vector<bool> damaged_;
+  std::string damageMessage_;
+};
+
+class TkoRecordsArray {
+ public:
+  static constexpr int32_t kWholeTableSlots = 50;
+  static constexpr int32_t kSingleRecordSlots = 25;
+  static constexpr uint32_t kIdleMs = 100;
+
+  TkoRecordsArray(TTableState& table, bool cacheDisabled, TSystemStatus status = {});
+  TkoRecordsArray(const TkoRecordsArray&) = delete;
+  TkoRecordsArray& operator=(const TkoRecordsArray&) = delete;
+
+  // The plain record in the cache.
+  uint8_t* GetRecord(int32_t recNo);
+  void LockRecordPage(int32_t recNo);
+  void UnlockRecordPage(int32_t recNo);
+  // Hands every record of the table to visit, in order. A table the cache
+  // does not hold whole is read in long runs beside the cached pages, which
+  // stay as they are.
+  void ScanRecords(const RecordVisitor& visit);
+  // Room for a new last record (before RecordCount grows), filled from
+  // buffer when given.
+  uint8_t* AppendSlot(const uint8_t* buffer = nullptr);
+  // After RecordCount was decreased: the former last record moves into
+  // recNo's place and the last slot goes.
+  void RemoveSlot(int32_t recNo);
+
+  bool WholeTable() const { return wholeTable_; }
+  bool CacheDisabled() const { return cacheDisabled_; }
+  bool ShrinkPending() const { return shrinkPending_; }
+  int32_t RecordsPerPage() const { return recordsPerPage_; }
+  int32_t SlotCount() const { return static_cast<int32_t>(pages_.size()); }
+  int32_t LastPageSlot() const { return lastPageSlot_; }
+  const TkoSortedIntArray& PageMap() const { return pageMap_; }
+  // The page in a slot, or nullptr for an empty slot.
+  const TRecordsPage* Page(int32_t slot) const { return pages_.at(slot).get(); }
+
+ private:
+  void Setup();
+  void CheckShrink();
+  void EnsureLastPage();
+  int32_t GetPageToUse(int32_t pageNo);
+  // Loads the page into the slot; on failure the slot is left unused.
+  void LoadInto(int32_t slot, int32_t pageNo);
+  // The slot holding the page, or -1.
+  int32_t SlotOf(int32_t pageNo) const;
+
+  TTableState& table_;
+  TSystemStatus status_;
+  std::vector<std::unique_ptr<TRecordsPage>> pages_;
+  TSlotReadAhead readAhead_;
+  TkoSortedIntArray pageMap_;  // page number -> slot
+  int32_t recordsPerPage_ = 1;
+  int32_t lastPageSlot_ = -1;
+  bool wholeTable_ = true;
+  bool shrinkPending_ = false;
+  bool cacheDisabled_;
+};
+
+}  // namespace quillo

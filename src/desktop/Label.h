@@ -1,0 +1,54 @@
+#pragma once
+// TLabel: the caption over the picture, drawn with SDL2_ttf. It sizes itself
+// to its text; docked to the top or bottom edge it spans the window's width
+// and aligns its text inside; undocked it sits at its own left/top. The
+// background is transparent. Text is Windows-1252; sizes are points at 96
+// dots per inch. User-interface thread only.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <optional>
+#include <string>
+
+#include "desktop/Controls.h"
+
+namespace quillo {
+
+class TLabel : public ILabel {
+ public:
+  TLabel(int left, int top);
+  ~TLabel() override;
+  TLabel(const TLabel&) = delete;
+  TLabel& operator=(const TLabel&) = delete;
+
+  void SetPosition(TCommentPosition position) override;
+  void SetAlignment(TAlignment alignment) override;
+  void SetFontName(const std::string& name) override;
+  void SetFontSize(int32_t size) override;
+  void SetFontColor(TColor color) override;
+  void SetText(const std::string& text) override;
+
+  // Draws the caption into a parent of width x height pixels.
+  void Paint(SDL_Renderer* renderer, int width, int height);
+
+ private:
+  void Invalidate();  // the text is drawn anew at the next paint
+  void CloseFont();   // the font is opened anew at the next paint
+  TTF_Font* Font();
+
+  int left_, top_;
+  std::optional<TCommentPosition> dock_;
+  TAlignment alignment_ = TAlignment::taLeftJustify;
+  std::string fontName_;
+  int32_t fontSize_ = 8;
+  TColor color_ = static_cast<TColor>(0xFF000008u);  // the window-text colour
+  std::string text_;
+
+  TTF_Font* font_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // the text drawn, rebuilt after a change
+  SDL_Renderer* textureOwner_ = nullptr;
+  int textWidth_ = 0, textHeight_ = 0;
+};
+
+}  // namespace quillo

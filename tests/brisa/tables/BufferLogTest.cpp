@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "TestTable.h"
+#include "base/Exception.h"
+#include "brisa/tables/BufferLog.h"
+
+namespace quillo {
+namespace {
+
+using testing::FakeSystem;
+using testing::kDataOffset;
+using testing::kTestRecordSize;
+using testing::TestTable;
+
+std::vector<uint8_t> Filled(size_t size, uint8_t value) {
+  return std::vector<uint8_t>(size, value);
+}
+
+std::vector<uint8_t> FileBytes(TAbstractFile& file, int32_t offset, int32_t count) {
+  std::vector<uint8_t> bytes(count);
+  file.Seek(offset, SeekOrigin::Beginning);
+  file.ReadBuffer(bytes.data(), count);
+  return bytes;
+}
+
+TEST(BufferLogTest, LookupSeesTheNewestImageAndFlushWritesInOrder) {
+  TestTable table(4);
+  FakeSystem system;
+  TkoBufferLogArray log(table.state, 512, system.Status());
+  EXPECT_EQ(log.Lookup(1), nullptr);
+  log.LogRecordImage(1, Filled(kTestRecordSize, 0x11));
+  log.LogRecordImage(3, Filled(kTestRecordSize, 0x33));
+  log.LogRecordImage(1, Filled(kTestRecordSize, 0x12));
+  ASSERT_NE(log.Lookup(1), nullptr);
+  EXPECT_EQ(log.Lookup(1)[0], 0x12);
+  EXPECT_EQ(log.Lookup(3)[kTestRecordSize - 1], 0x33);
+  EXPECT_EQ(log.Lookup(2), nullptr);
+  EXPECT_EQ(log.BufferedBytes(), 3 * kTestRecordSize);
+  EXPECT_EQ(log.Entry(1).RecNo, 3);
+  EXPECT_EQ(log.Entry(1).Kind, TBufferLogKind::RecordImage);
+  EXPECT_EQ(log.Entry(1).Tick, 5000u);
+
+  // Nothing reaches the file before the flush.
+  EXPECT_EQ(table.ReadSlot(1), table.PlainRecord(1));
+  log.FlushBuffers();
+  EXPECT_EQ(log.Count(), 0);
+  EXPECT_EQ(log.Lookup(1), nullptr);
+  EXPECT_EQ(log.BufferedBytes(), 0);
+  // Slot r at 100 + 44 r: the later image of record 1 won.
+  EXPECT_EQ(FileBytes(*table.file, kDataOffset + 44, 44), Filled(44, 0x12));
+  EXPECT_EQ(FileBytes(*table.file, kDataOffset + 132, 44), Filled(44, 0x33));
+  EXPECT_EQ(table.ReadSlot(0), table.PlainRecord(0));
+  EXPECT_EQ(table.ReadSlot(2), table.PlainRecord(2));
+}
+
+TEST(BufferLogTest, BlobDataFillsItsBlocksInOrder) {
+  TestTable table(0);
+  TMemoryFile blobs("t.bdf");
+  blobs.Open(true);
+  const std::vector<uint8_t> before = Filled(8 * 16, 0xEE);
+  blobs.WriteBuffer(before.data(), static_cast<int32_t>(before.size()));
+  table.state.blobDataFile = &blobs;
+  FakeSystem system;
+  TkoBufferLogArray log(table.state, 16, system.Status());
+
+  // 40 bytes for three 16-byte blocks: the last 8 bytes are zero padding.
+  std::vector<uint8_t> data(40);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i + 1);
+  log.LogBlobData(data, {{5, 2}, {1, 1}});
+  EXPECT_EQ(log.Entry(0).RecNo, -1);
+  EXPECT_EQ(log.Entry(0).Kind, TBufferLogKind::BlobData);
+  log.FlushBuffers();
+
+  std::vector<uint8_t> expected = before;
+  std::copy(data.begin(), data.begin() + 32, expected.begin() + 80);  // blocks 5 and 6
+  std::copy(data.begin() + 32, data.end(), expected.begin() + 16);    // block 1
+  std::fill(expected.begin() + 24, expected.begin() + 32, 0);
+  EXPECT_EQ(FileBytes(blobs, 0, 128), expected);
+}
+
+// A file that takes at most 10 bytes a write.
+class ShortWriteFile : public TMemoryFile {
+ public:
+  using TMemoryFile::TMemoryFile;
+  int32_t Write(const void* buffer, int32_t count) override {
+    return TMemoryFile::Write(buffer, std::min(count, 10));
+  }
+};
+
+TEST(BufferLogTest, FailedFlushReportsAndKeepsTheEntries) {
+  TestTable table(2);
+  ShortWriteFile blobs("t.bdf");
+  blobs.Open(true);
+  table.state.blobDataFile = &blobs;
+  FakeSystem system;
+  TkoBufferLogArray log(table.state, 16, system.Status());
+  log.LogRecordImage(0, Filled(kTestRecordSize, 0x55));
+  log.LogBlobData(Filled(32, 7), {{0, 2}});
+  try {
+    log.FlushBuffers();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(),
+              "TkoBufferLogArray.FlushBuffers - error writing data to blob file, xx = 10, bc = 32");
+  }
+  EXPECT_EQ(log.Count(), 2);
+  EXPECT_NE(log.Lookup(0), nullptr);
+}
+
+TEST(BufferLogTest, BadEntriesAreRefused) {
+  TestTable table(2);
+  FakeSystem system;
+  TkoBufferLogArray log(table.state, 16, system.Status());
+  EXPECT_THROW(log.LogRecordImage(-1, Filled(kTestRecordSize, 0)), Exception);
+  EXPECT_THROW(log.LogRecordImage(0, Filled(kTestRecordSize - 1, 0)), Exception);
+  EXPECT_THROW(log.LogBlobData(Filled(16, 0), {{-1, 1}}), Exception);
+  EXPECT_THROW(log.LogBlobData(Filled(16, 0), {{0, INT32_MAX}}), Exception);
+  EXPECT_THROW(log.LogBlobData(Filled(17, 0), {{0, 1}}), Exception);  // more than its blocks
+  EXPECT_EQ(log.Count(), 0);
+}
+
+TEST(BufferLogTest, FlushIsDueAtEachLimit) {
+  TestTable table(2);
+  FakeSystem system;
+  system.memory = 2000;  // byte limit 2000 / 20 + 1 = 101
+  TkoBufferLogArray log(table.state, 512, system.Status());
+  EXPECT_EQ(log.ByteLimit(), 101);
+  EXPECT_FALSE(log.FlushIfDue());
+
+  // Bytes: 88 buffered is below the limit, 132 reaches it.
+  log.LogRecordImage(0, Filled(kTestRecordSize, 1));
+  log.LogRecordImage(1, Filled(kTestRecordSize, 2));
+  EXPECT_FALSE(log.FlushIfDue());
+  log.LogRecordImage(0, Filled(kTestRecordSize, 3));
+  EXPECT_TRUE(log.FlushIfDue());
+  EXPECT_EQ(log.Count(), 0);
+  EXPECT_EQ(table.ReadSlot(0), Filled(kTestRecordSize, 3));
+
+  // Age: more than 1000 ms since the oldest entry.
+  log.LogRecordImage(1, Filled(kTestRecordSize, 4));
+  system.now += 600;
+  log.LogRecordImage(0, Filled(kTestRecordSize, 5));
+  system.now += 400;
+  EXPECT_FALSE(log.FlushIfDue());
+  system.now += 1;
+  EXPECT_TRUE(log.FlushIfDue());
+
+  // Ticks are compared in 32-bit arithmetic: the counter may wrap.
+  system.now = 0xFFFFFF00u;
+  log.LogRecordImage(1, Filled(kTestRecordSize, 4));
+  system.now += 1000;
+  EXPECT_FALSE(log.FlushIfDue());
+  system.now += 1;
+  EXPECT_TRUE(log.FlushIfDue());
+
+  // Entries: 10000 of them, whatever their size.
+  system.memory = uint64_t{1} << 40;
+  TkoBufferLogArray many(table.state, 512, system.Status());
+  EXPECT_EQ(many.ByteLimit(), TkoBufferLogArray::kMaxBufferedBytes);  // capped
+  for (int i = 0; i < TkoBufferLogArray::kMaxEntries - 1; ++i)
+    many.LogRecordImage(i % 2, Filled(kTestRecordSize, 6));
+  EXPECT_FALSE(many.FlushIfDue());
+  many.LogRecordImage(0, Filled(kTestRecordSize, 7));
+  EXPECT_TRUE(many.FlushIfDue());
+}
+
+}  // namespace
+}  // namespace quillo
