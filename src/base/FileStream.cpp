@@ -1,62 +1,61 @@
 #include "base/FileStream.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "base/Exception.h"
-#include "base/os/PosixIo.h"
 
 namespace quillo {
 
 namespace {
 
-int OpenFlags(FileMode mode) {
-  switch (mode) {
-    case FileMode::Create: return O_RDWR | O_CREAT | O_TRUNC;
-    case FileMode::OpenRead: return O_RDONLY;
-    case FileMode::OpenWrite: return O_WRONLY;
-    case FileMode::OpenReadWrite: return O_RDWR;
-  }
-  return O_RDONLY;
+OpenOptions OptionsFor(FileMode mode) {
+  OpenOptions options;
+  options.write = mode != FileMode::OpenRead;
+  options.create = options.truncate = mode == FileMode::Create;
+  return options;
 }
-
-std::string SystemError() { return std::strerror(errno); }
 
 }  // namespace
 
 TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_(fileName) {
-  fd_ = ::open(fileName.c_str(), OpenFlags(mode) | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
+  OsStatus status;
+  file_ = Env::Default().Open(fileName, OptionsFor(mode), &status);
+  if (!file_) {
     if (mode == FileMode::Create)
-      throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemError());
-    throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemError());
+      throw EFCreateError("Cannot create file \"" + fileName + "\". " + status.Text());
+    throw EFOpenError("Cannot open file \"" + fileName + "\". " + status.Text());
   }
 }
 
-TFileStream::~TFileStream() { ::close(fd_); }
+TFileStream::~TFileStream() = default;
 
-int64_t TFileStream::Read(void* buffer, int64_t count) { return ReadFully(fd_, buffer, count); }
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+  const int64_t moved = file_->Read(position_, buffer, count);
+  position_ += moved;
+  return moved;
+}
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
-  return WriteFully(fd_, buffer, count);
+  const int64_t moved = file_->Write(position_, buffer, count);
+  position_ += moved;
+  return moved;
 }
 
 int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
-  const int whence = origin == SeekOrigin::Beginning ? SEEK_SET
-                     : origin == SeekOrigin::Current ? SEEK_CUR
-                                                     : SEEK_END;
-  const off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
-  if (position < 0) throw EStreamError("Cannot seek in \"" + fileName_ + "\". " + SystemError());
-  return position;
+  int64_t base = 0;
+  if (origin == SeekOrigin::Current) base = position_;
+  if (origin == SeekOrigin::End) base = file_->Size();
+  if (base < 0 || base + offset < 0)
+    throw EStreamError("Cannot seek in \"" + fileName_ + "\". " + std::strerror(EINVAL));
+  position_ = base + offset;
+  return position_;
 }
 
 void TFileStream::SetSize(int64_t size) {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-    throw EStreamError("Cannot set the size of \"" + fileName_ + "\". " + SystemError());
-  if (Position() > size) SetPosition(size);
+  if (const OsStatus status = file_->Truncate(size); !status.Ok())
+    throw EStreamError("Cannot set the size of \"" + fileName_ + "\". " + status.Text());
+  if (position_ > size) position_ = size;
 }
 
 }  // namespace quillo

@@ -2,9 +2,11 @@
 // TFileStream: a stream over an operating-system file, with 64-bit positions.
 // Opening fails with EFOpenError, creating with EFCreateError.
 
+#include <memory>
 #include <string>
 
 #include "base/Stream.h"
+#include "base/os/Env.h"
 
 namespace quillo {
 
@@ -29,7 +31,8 @@ class TFileStream : public TStream {
 
  private:
   std::string fileName_;
-  int fd_ = -1;
+  std::unique_ptr<OsFile> file_;
+  int64_t position_ = 0;
 };
 
 }  // namespace quillo

@@ -1,41 +1,26 @@
 #include "base/Files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
-
 #include "base/Exception.h"
+#include "base/os/Env.h"
 
 namespace quillo {
 
 bool FileExists(const std::string& name) {
-  struct stat info {};
-  return !name.empty() && ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return Env::Default().Kind(name) == PathKind::File;
 }
 
 bool DirectoryExists(const std::string& name) {
-  struct stat info {};
-  return !name.empty() && ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return Env::Default().Kind(name) == PathKind::Directory;
 }
 
 bool PathExists(const std::string& name) {
-  struct stat info {};
-  return !name.empty() && ::stat(name.c_str(), &info) == 0;
+  return Env::Default().Kind(name) != PathKind::Missing;
 }
 
 std::string ExecutablePath() {
-  std::vector<char> path(4096);
-  for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n < 0)
-      throw Exception(std::string("Cannot find the executable's path. ") + std::strerror(errno));
-    if (static_cast<size_t>(n) < path.size())
-      return std::string(path.data(), static_cast<size_t>(n));
-    path.resize(path.size() * 2);
-  }
+  std::string path = Env::Default().ExecutablePath();
+  if (path.empty()) throw Exception("Cannot find the executable's path.");
+  return path;
 }
 
 }  // namespace quillo

@@ -1,5 +1,5 @@
 #pragma once
-// Operating-system file queries of the class library.
+// File queries of the class library.
 
 #include <string>
 

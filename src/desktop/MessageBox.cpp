@@ -1,4 +1,5 @@
 #include "desktop/MessageBox.h"
+#include "base/os/Env.h"
 
 #include <SDL.h>
 
@@ -10,8 +11,8 @@ namespace {
 
 bool HasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
+    const std::optional<std::string> value = Env::Default().Variable(name);
+    if (value && !value->empty()) return true;
   }
   return false;
 }

@@ -1,7 +1,6 @@
 #include "settings/XMLIni.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "settings/TextForms.h"
 #include "settings/XmlParser.h"
 #include "settings/XmlWriter.h"
+#include "base/os/Env.h"
 
 namespace quillo {
 
@@ -100,8 +100,9 @@ bool TXMLIni::WriteOut() {
       return true;
     }
     if (fileName_.empty()) return false;
-    const std::filesystem::path directory = std::filesystem::path(fileName_).parent_path();
-    if (!directory.empty()) std::filesystem::create_directories(directory);
+    const size_t slash = fileName_.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+      Env::Default().CreateDirectories(fileName_.substr(0, slash));
     WriteDocument(*root_, fileName_);
     return true;
   } catch (...) {

@@ -1,11 +1,10 @@
 #include "show/ShowDatabase.h"
 
-#include <filesystem>
-
 #include "base/Exception.h"
 #include "brisa/dataset/BlobField.h"
 #include "brisa/dataset/BrisaTable.h"
 #include "brisa/dataset/DataSet.h"
+#include "base/os/Env.h"
 
 namespace quillo {
 
@@ -43,8 +42,7 @@ ShowDatabaseWriter::ShowDatabaseWriter(const std::string& fileName, const std::s
       fieldNames_(std::move(fieldNames)),
       database_(new TBrisaDatabase(&module_)),
       table_(new TBrisaTable(&module_)) {
-  std::error_code error;
-  if (std::filesystem::exists(fileName, error) || error)
+  if (Env::Default().Exists(fileName))
     throw Exception("Cannot make " + fileName + ": it exists already");
   database_->SetDatabaseName(kWriterDatabaseName);
   database_->SetDatabaseFileName(fileName);

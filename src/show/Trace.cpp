@@ -1,4 +1,5 @@
 #include "show/Trace.h"
+#include "base/os/Env.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,8 +10,7 @@ namespace quillo {
 
 void Trace(const std::string& stage) {
   static const bool enabled = [] {
-    const char* value = std::getenv("QUILLO_TRACE");
-    return value && std::strcmp(value, "1") == 0;
+    return Env::Default().Variable("QUILLO_TRACE") == "1";
   }();
   static const auto start = std::chrono::steady_clock::now();
   if (!enabled) return;

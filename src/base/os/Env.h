@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quillo {
 
@@ -127,6 +128,8 @@ class Env {
   virtual OsStatus Remove(const std::string& path) = 0;
   // Renames from to to, replacing what is at to.
   virtual OsStatus Rename(const std::string& from, const std::string& to) = 0;
+  // The names of the regular files in directory (not its subdirectories).
+  virtual std::vector<std::string> FileNames(const std::string& directory) = 0;
   // Makes the directory and the missing ones above it.
   virtual OsStatus CreateDirectories(const std::string& path) = 0;
   // Path made absolute against the current directory, with "." and ".." resolved.

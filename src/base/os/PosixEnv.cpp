@@ -224,6 +224,14 @@ class PosixEnv : public Env {
     return ::rename(from.c_str(), to.c_str()) == 0 ? OsStatus() : LastSystemError();
   }
 
+  std::vector<std::string> FileNames(const std::string& directory) override {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error))
+      if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+
   OsStatus CreateDirectories(const std::string& path) override {
     std::error_code error;
     std::filesystem::create_directories(path, error);

@@ -9,14 +9,9 @@
 
 #include "base/Stream.h"
 #include "base/TObject.h"
+#include "base/os/Env.h"
 
 namespace quillo {
-
-// One stretch of memory of a scattered read or a gathered write.
-struct TIoPiece {
-  void* Data;
-  size_t Size;
-};
 
 class TBSFSAbstractFile : public TObject {
  public:
@@ -47,11 +42,11 @@ class TBSFSAbstractFile : public TObject {
   // Reads the bytes from position (0 or more) on into the pieces, filling each
   // before the next, without using or moving Position. Returns the bytes read:
   // fewer than the pieces hold only at the end of the file or on an error.
-  virtual int64_t ReadAt(int64_t position, std::span<const TIoPiece> pieces) = 0;
+  virtual int64_t ReadAt(int64_t position, std::span<const IoPiece> pieces) = 0;
   // Writes the pieces' bytes one after another from position (0 or more) on,
   // without using or moving Position; the pieces' memory is only read.
   // Returns the bytes written.
-  virtual int64_t WriteAt(int64_t position, std::span<const TIoPiece> pieces) = 0;
+  virtual int64_t WriteAt(int64_t position, std::span<const IoPiece> pieces) = 0;
 
   // Why the last Open failed, for messages; empty when it did not.
   const std::string& OpenError() const { return openError_; }

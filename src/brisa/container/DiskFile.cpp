@@ -1,75 +1,8 @@
 #include "brisa/container/DiskFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "base/Exception.h"
-#include "base/os/PosixIo.h"
 
 namespace quillo {
-
-namespace {
-
-std::string SystemErrorText(int error) {
-  return "System Error. Code: " + std::to_string(error) + ". " + std::strerror(error);
-}
-
-int Whence(SeekOrigin origin) {
-  switch (origin) {
-    case SeekOrigin::Beginning:
-      return SEEK_SET;
-    case SeekOrigin::Current:
-      return SEEK_CUR;
-    case SeekOrigin::End:
-      return SEEK_END;
-  }
-  return SEEK_SET;
-}
-
-// Moves the bytes of the pieces, in order, with as few vectored calls as the
-// system allows, retrying after interrupts and short transfers. transfer(vector,
-// n, done) moves up to the bytes of n iovecs at done bytes past the start.
-// Returns the bytes moved; fewer than the pieces hold at the end of the file
-// or on an error.
-template <class Transfer>
-int64_t TransferVector(std::span<const TIoPiece> pieces, Transfer transfer) {
-  constexpr size_t kMaxVector = 256;  // well below IOV_MAX
-  iovec vector[kMaxVector];
-  int64_t done = 0;
-  size_t next = 0;    // the first piece not yet done
-  size_t partly = 0;  // bytes of it already moved
-  size_t fresh = 0;   // bytes the last call moved, not yet accounted to pieces
-  for (;;) {
-    while (next < pieces.size() && fresh >= pieces[next].Size - partly) {
-      fresh -= pieces[next].Size - partly;
-      ++next;
-      partly = 0;
-    }
-    if (next == pieces.size()) return done;
-    partly += fresh;
-    int n = 0;
-    for (size_t i = next; i < pieces.size() && n < static_cast<int>(kMaxVector); ++i, ++n) {
-      const size_t skip = i == next ? partly : 0;
-      vector[n] = {static_cast<char*>(pieces[i].Data) + skip, pieces[i].Size - skip};
-    }
-    const ssize_t moved = transfer(vector, n, done);
-    if (moved < 0 && errno == EINTR) {
-      fresh = 0;
-      continue;
-    }
-    if (moved <= 0) return done;
-    done += moved;
-    fresh = static_cast<size_t>(moved);
-  }
-}
-
-}  // namespace
 
 TBSFSDiskFile::~TBSFSDiskFile() {
   Close();
@@ -89,93 +22,80 @@ void TBSFSDiskFile::SetReadOnly(bool readOnly) {
 
 void TBSFSDiskFile::Reopen() {
   if (!IsOpen()) return;
-  const int64_t position = Position();
+  const int64_t position = position_;
   Close();
-  if (Open(false)) SetPosition(position);
+  if (Open(false)) position_ = position;
 }
 
 void TBSFSDiskFile::SetSize(int64_t size) {
-  if (::lseek(fd_, size, SEEK_SET) < 0 || ::ftruncate(fd_, size) != 0)
-    throw Exception(SystemErrorText(errno));
+  position_ = size;
+  if (const OsStatus status = file_->Truncate(size); !status.Ok())
+    throw Exception("System Error. Code: " + std::to_string(status.Code()) + ". " + status.Text());
 }
 
 void TBSFSDiskFile::Close() {
-  if (fd_ < 0) return;
+  if (!file_) return;
   if (!ReadOnly()) Flush();
-  ::close(fd_);
-  fd_ = -1;
+  file_.reset();
 }
 
 void TBSFSDiskFile::Flush() {
-  if (fd_ >= 0) ::fsync(fd_);
-}
-
-bool TBSFSDiskFile::TakeLocks() {
-  if (::flock(fd_, (Exclusive() ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) return false;
-  if (ReadOnly()) return true;
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;  // l_start 0 and l_len 0: the whole file, however long
-  return ::fcntl(fd_, F_OFD_SETLK, &whole) == 0;
+  if (file_) file_->Sync();
 }
 
 bool TBSFSDiskFile::Open(bool create) {
   openError_.clear();
-  if (fd_ >= 0) return true;
-  const int access = ReadOnly() ? O_RDONLY : O_RDWR;
-  // O_NONBLOCK keeps a FIFO from stalling the open; only regular files are accepted.
-  fd_ = ::open(FileName().c_str(), access | (create ? O_CREAT : 0) | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd_ < 0) {
-    openError_ = std::strerror(errno);
+  if (file_) return true;
+  OpenOptions options;
+  options.write = !ReadOnly();
+  options.create = options.truncate = create;
+  options.sharing = Exclusive() ? FileSharing::Exclusive : FileSharing::Shared;
+  options.singleWriter = !ReadOnly();
+  options.regularOnly = true;
+  OsStatus status;
+  file_ = env_.Open(FileName(), options, &status);
+  if (!file_) {
+    openError_ = status.Text();
     return false;
   }
-  struct stat entry {};
-  if (::fstat(fd_, &entry) != 0 || !S_ISREG(entry.st_mode))
-    openError_ = "not a regular file";
-  else if (!TakeLocks())
-    openError_ = errno == EWOULDBLOCK || errno == EACCES ? "the file is in use by another process"
-                                                         : std::strerror(errno);
-  else if (create && ::ftruncate(fd_, 0) != 0)
-    openError_ = std::strerror(errno);
-  if (!openError_.empty()) {
-    ::close(fd_);
-    fd_ = -1;
-    return false;
-  }
-  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+  position_ = 0;
   return true;
 }
 
 int64_t TBSFSDiskFile::Read(void* buffer, int64_t count) {
-  return fd_ < 0 ? 0 : ReadFully(fd_, buffer, count);
+  if (!file_) return 0;
+  const int64_t moved = file_->Read(position_, buffer, count);
+  position_ += moved;
+  return moved;
 }
 
 int64_t TBSFSDiskFile::Seek(SeekOrigin origin, int64_t offset) {
-  return fd_ < 0 ? -1 : ::lseek(fd_, offset, Whence(origin));
+  if (!file_) return -1;
+  int64_t base = 0;
+  if (origin == SeekOrigin::Current) base = position_;
+  if (origin == SeekOrigin::End) base = file_->Size();
+  if (base < 0 || base + offset < 0) return -1;
+  position_ = base + offset;
+  return position_;
 }
 
 int64_t TBSFSDiskFile::Write(const void* buffer, int64_t count) {
-  if (fd_ < 0 || count < 0) return 0;
+  if (!file_ || count < 0) return 0;
   if (count == 0) {  // a zero-length write ends the file here
-    const off_t here = ::lseek(fd_, 0, SEEK_CUR);
-    static_cast<void>(here >= 0 && ::ftruncate(fd_, here) == 0);
+    static_cast<void>(file_->Truncate(position_));
     return 0;
   }
-  return WriteFully(fd_, buffer, count);
+  const int64_t moved = file_->Write(position_, buffer, count);
+  position_ += moved;
+  return moved;
 }
 
-int64_t TBSFSDiskFile::ReadAt(int64_t position, std::span<const TIoPiece> pieces) {
-  if (fd_ < 0 || position < 0) return 0;
-  return TransferVector(pieces, [&](const iovec* vector, int n, int64_t done) {
-    return ::preadv(fd_, vector, n, position + done);
-  });
+int64_t TBSFSDiskFile::ReadAt(int64_t position, std::span<const IoPiece> pieces) {
+  return file_ ? file_->ReadAt(position, pieces) : 0;
 }
 
-int64_t TBSFSDiskFile::WriteAt(int64_t position, std::span<const TIoPiece> pieces) {
-  if (fd_ < 0 || position < 0) return 0;
-  return TransferVector(pieces, [&](const iovec* vector, int n, int64_t done) {
-    return ::pwritev(fd_, vector, n, position + done);
-  });
+int64_t TBSFSDiskFile::WriteAt(int64_t position, std::span<const IoPiece> pieces) {
+  return file_ ? file_->WriteAt(position, pieces) : 0;
 }
 
 }  // namespace quillo

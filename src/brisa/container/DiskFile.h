@@ -1,5 +1,5 @@
 #pragma once
-// TBSFSDiskFile: a part file on disk, through a POSIX file descriptor.
+// TBSFSDiskFile: a part file on disk, through the Env.
 //
 // Sharing is enforced between processes (and between open files of one
 // process) with advisory locks, which every container opener honours:
@@ -10,13 +10,17 @@
 //   readers (who take no such lock) are never blocked by a writer.
 // A lock that cannot be had makes Open fail at once; nothing waits.
 
+#include <memory>
+
+#include "base/os/Env.h"
 #include "brisa/container/AbstractFile.h"
 
 namespace quillo {
 
 class TBSFSDiskFile : public TBSFSAbstractFile {
  public:
-  using TBSFSAbstractFile::TBSFSAbstractFile;
+  TBSFSDiskFile(std::string fileName, bool readOnly, bool exclusive, Env& env = Env::Default())
+      : TBSFSAbstractFile(std::move(fileName), readOnly, exclusive), env_(env) {}
   ~TBSFSDiskFile() override;
 
   // Changing a flag of an open file reopens it at the same position.
@@ -25,7 +29,7 @@ class TBSFSDiskFile : public TBSFSAbstractFile {
   // Seeks to size and truncates or extends the file there; raises the system error on failure.
   void SetSize(int64_t size) override;
 
-  bool IsOpen() const override { return fd_ >= 0; }
+  bool IsOpen() const override { return file_ != nullptr; }
   void Close() override;
   void Flush() override;
   // Opens for reading (ReadOnly) or reading and writing, with the locks above.
@@ -36,15 +40,15 @@ class TBSFSDiskFile : public TBSFSAbstractFile {
   int64_t Seek(SeekOrigin origin, int64_t offset) override;
   // Writes count bytes; a count of 0 truncates the file at the current position.
   int64_t Write(const void* buffer, int64_t count) override;
-  // One positioned vectored system call (preadv, pwritev) for up to 256 pieces.
-  int64_t ReadAt(int64_t position, std::span<const TIoPiece> pieces) override;
-  int64_t WriteAt(int64_t position, std::span<const TIoPiece> pieces) override;
+  int64_t ReadAt(int64_t position, std::span<const IoPiece> pieces) override;
+  int64_t WriteAt(int64_t position, std::span<const IoPiece> pieces) override;
 
  private:
-  bool TakeLocks();
   void Reopen();
 
-  int fd_ = -1;
+  Env& env_;
+  std::unique_ptr<OsFile> file_;
+  int64_t position_ = 0;
 };
 
 }  // namespace quillo

@@ -1,11 +1,6 @@
 #include "brisa/container/HugeFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 
 #include "base/Exception.h"
@@ -102,7 +97,7 @@ bool TBSFSHugeFile::InternalOpen(const std::string& fileName, bool create, bool 
 
 std::unique_ptr<TBSFSAbstractFile> TBSFSHugeFile::NewPart(const std::string& path) const {
   if (inMemory_) return std::make_unique<TBSFSMemoryFile>(path, readOnly_, exclusive_);
-  return std::make_unique<TBSFSDiskFile>(path, readOnly_, exclusive_);
+  return std::make_unique<TBSFSDiskFile>(path, readOnly_, exclusive_, env_);
 }
 
 bool TBSFSHugeFile::OpenExistingPart(TBSFSAbstractFile& part) {
@@ -164,8 +159,8 @@ bool TBSFSHugeFile::OpenPartFiles(const std::string& fileName) {
 }
 
 bool TBSFSHugeFile::NameTaken(const std::string& path) const {
-  struct stat entry {};  // anything at all, a dangling link included, takes the name
-  return ::lstat(path.c_str(), &entry) == 0 ||
+  // Anything at all, a dangling link included, takes the name.
+  return env_.Exists(path) ||
          std::any_of(parts_.begin(), parts_.end(),
                      [&](const auto& part) { return part->FileName() == path; });
 }
@@ -199,7 +194,7 @@ bool TBSFSHugeFile::AddPartFile() {
     return Fail("cannot create part file " + DoubleQuoted(path) + ": " + part->OpenError());
   if (!WritePartHeader(*part, index, "")) {
     part.reset();
-    if (!inMemory_) ::unlink(path.c_str());
+    if (!inMemory_) env_.Remove(path);
     return Fail("cannot write the part header of " + DoubleQuoted(path));
   }
   part->SetPosition(kPartHeaderSize + HeaderPosition(index));
@@ -221,7 +216,7 @@ bool TBSFSHugeFile::DeleteAllPartFiles() {
   for (bool first = true;; first = false) {
     const std::string path = directory + name;
     if (!FileExists(path) || !seen.insert(name).second) return true;
-    TBSFSDiskFile file(path, readOnly_, exclusive_);
+    TBSFSDiskFile file(path, readOnly_, exclusive_, env_);
     if (!file.Open(false))
       return Fail("cannot replace " + DoubleQuoted(path) + ": " + file.OpenError());
     const int64_t length = file.Size();
@@ -235,8 +230,8 @@ bool TBSFSHugeFile::DeleteAllPartFiles() {
     if (!isPart)
       return first ? Fail(DoubleQuoted(path) + " is not a container part file; it is left as it is")
                    : true;
-    if (::unlink(path.c_str()) != 0)
-      return Fail("cannot delete part file " + DoubleQuoted(path) + ": " + std::strerror(errno));
+    if (const OsStatus removed = env_.Remove(path); !removed.Ok())
+      return Fail("cannot delete part file " + DoubleQuoted(path) + ": " + removed.Text());
     TPartHeader header;
     if (!header.Decode(bytes).empty() || header.NextPartName.empty()) return true;
     name = header.NextPartName;
@@ -247,7 +242,7 @@ void TBSFSHugeFile::DeleteLastPartFile() {
   if (parts_.size() <= 1) throw Exception("TBSFSHugeFile.DeleteLastPartFile - No parts to delete.");
   const std::string path = parts_.back()->FileName();
   parts_.pop_back();
-  if (!inMemory_) ::unlink(path.c_str());
+  if (!inMemory_) env_.Remove(path);
   WritePartHeader(*parts_.back(), parts_.size() - 1, "");
 }
 
@@ -291,10 +286,10 @@ int64_t TBSFSHugeFile::Read(void* buffer, int64_t count) {
 }
 
 template <class Transfer>
-int64_t TBSFSHugeFile::AcrossParts(int64_t position, std::span<const TIoPiece> pieces,
+int64_t TBSFSHugeFile::AcrossParts(int64_t position, std::span<const IoPiece> pieces,
                                    Transfer transfer) {
   constexpr size_t kMaxPieces = 128;
-  TIoPiece share[kMaxPieces];  // what goes to one part file in one call
+  IoPiece share[kMaxPieces];  // what goes to one part file in one call
   int64_t done = 0;
   size_t next = 0;    // the first piece not yet done
   size_t partly = 0;  // bytes of it already done
@@ -324,7 +319,7 @@ int64_t TBSFSHugeFile::AcrossParts(int64_t position, std::span<const TIoPiece> p
   return done;
 }
 
-int64_t TBSFSHugeFile::ReadAt(int64_t position, std::span<const TIoPiece> pieces) {
+int64_t TBSFSHugeFile::ReadAt(int64_t position, std::span<const IoPiece> pieces) {
   // The same errors as seeking to position and reading there.
   if (position < 0) throw Exception("TBSFSHugeFile.Seek - Offset < 0 from file beginning.");
   if (position > size_) throw Exception("TBSFSHugeFile.Read - Stream read error.");
@@ -333,10 +328,10 @@ int64_t TBSFSHugeFile::ReadAt(int64_t position, std::span<const TIoPiece> pieces
   });
 }
 
-int64_t TBSFSHugeFile::WriteAt(int64_t position, std::span<const TIoPiece> pieces) {
+int64_t TBSFSHugeFile::WriteAt(int64_t position, std::span<const IoPiece> pieces) {
   if (position < 0) throw Exception("TBSFSHugeFile.Seek - Offset < 0 from file beginning.");
   int64_t total = 0;
-  for (const TIoPiece& piece : pieces) total += static_cast<int64_t>(piece.Size);
+  for (const IoPiece& piece : pieces) total += static_cast<int64_t>(piece.Size);
   if (position <= size_ && total <= size_ - position)
     return AcrossParts(position, pieces, [](TBSFSAbstractFile& part, int64_t at, auto share) {
       return part.WriteAt(at, share);
@@ -345,7 +340,7 @@ int64_t TBSFSHugeFile::WriteAt(int64_t position, std::span<const TIoPiece> piece
   const int64_t remembered = position_;
   position_ = position;
   int64_t done = 0;
-  for (const TIoPiece& piece : pieces) {
+  for (const IoPiece& piece : pieces) {
     const auto size = static_cast<int64_t>(piece.Size);
     const int64_t written = size > 0 ? Write(piece.Data, size) : 0;
     done += written;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "base/os/Env.h"
 #include "brisa/container/AbstractFile.h"
 
 namespace quillo {
@@ -53,11 +54,11 @@ class TBSFSHugeFile {
   // next, with one positioned read per part file touched; Position is neither
   // used nor moved. Returns the bytes read; raises as seeking to position and
   // reading there would (a position below 0 or beyond Size).
-  int64_t ReadAt(int64_t position, std::span<const TIoPiece> pieces);
+  int64_t ReadAt(int64_t position, std::span<const IoPiece> pieces);
   // Writes the pieces' bytes one after another from position on, as ReadAt
   // reads; a write that ends beyond Size grows the stream as Write does.
   // Returns the bytes written; Position is kept.
-  int64_t WriteAt(int64_t position, std::span<const TIoPiece> pieces);
+  int64_t WriteAt(int64_t position, std::span<const IoPiece> pieces);
   // Writing past Size first extends the stream to Position.
   int64_t Write(const void* buffer, int64_t count);
   void WriteBuffer(const void* buffer, int64_t count);
@@ -107,8 +108,9 @@ class TBSFSHugeFile {
   // Splits the pieces at part-file boundaries and hands each part file its
   // share with transfer(part, filePosition, share), which returns the bytes moved.
   template <class Transfer>
-  int64_t AcrossParts(int64_t position, std::span<const TIoPiece> pieces, Transfer transfer);
+  int64_t AcrossParts(int64_t position, std::span<const IoPiece> pieces, Transfer transfer);
 
+  Env& env_ = Env::Default();
   std::string fileName_;
   bool exclusive_;
   bool readOnly_;

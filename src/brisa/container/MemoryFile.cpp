@@ -30,12 +30,12 @@ int64_t TBSFSMemoryFile::Write(const void* buffer, int64_t count) {
   return stream_ ? stream_->Write(buffer, count) : 0;
 }
 
-int64_t TBSFSMemoryFile::ReadAt(int64_t position, std::span<const TIoPiece> pieces) {
+int64_t TBSFSMemoryFile::ReadAt(int64_t position, std::span<const IoPiece> pieces) {
   const std::string_view bytes = Bytes();
   if (position < 0 || static_cast<uint64_t>(position) >= bytes.size()) return 0;
   std::string_view rest = bytes.substr(static_cast<size_t>(position));
   int64_t done = 0;
-  for (const TIoPiece& piece : pieces) {
+  for (const IoPiece& piece : pieces) {
     const size_t n = std::min(piece.Size, rest.size());
     if (n > 0) std::memcpy(piece.Data, rest.data(), n);
     rest.remove_prefix(n);
@@ -45,12 +45,12 @@ int64_t TBSFSMemoryFile::ReadAt(int64_t position, std::span<const TIoPiece> piec
   return done;
 }
 
-int64_t TBSFSMemoryFile::WriteAt(int64_t position, std::span<const TIoPiece> pieces) {
+int64_t TBSFSMemoryFile::WriteAt(int64_t position, std::span<const IoPiece> pieces) {
   if (!stream_ || position < 0) return 0;
   const int64_t remembered = stream_->Position();
   stream_->Seek(position, SeekOrigin::Beginning);
   int64_t done = 0;
-  for (const TIoPiece& piece : pieces) {
+  for (const IoPiece& piece : pieces) {
     const auto size = static_cast<int64_t>(piece.Size);
     const int64_t written = size > 0 ? stream_->Write(piece.Data, size) : 0;
     done += written;

@@ -22,8 +22,8 @@ class TBSFSMemoryFile : public TBSFSAbstractFile {
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Seek(SeekOrigin origin, int64_t offset) override;
   int64_t Write(const void* buffer, int64_t count) override;
-  int64_t ReadAt(int64_t position, std::span<const TIoPiece> pieces) override;
-  int64_t WriteAt(int64_t position, std::span<const TIoPiece> pieces) override;
+  int64_t ReadAt(int64_t position, std::span<const IoPiece> pieces) override;
+  int64_t WriteAt(int64_t position, std::span<const IoPiece> pieces) override;
 
   // The content, for inspection; empty when closed.
   std::string_view Bytes() const;

@@ -1,14 +1,11 @@
 #include "brisa/container/PFSManager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <exception>
 
 #include "base/Exception.h"
 #include "base/Files.h"
 #include "base/TextCase.h"
+#include "base/os/Env.h"
 
 namespace quillo {
 
@@ -18,13 +15,7 @@ TPFSManager& PFSManager() {
 }
 
 bool IsReadOnlyFile(const std::string& name) {
-  struct stat info {};
-  // No write bit counts as the read-only attribute (root could still write).
-  if (::stat(name.c_str(), &info) != 0 || (info.st_mode & 0222) == 0) return true;
-  const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return true;
-  ::close(fd);
-  return false;
+  return !Env::Default().IsWritable(name);
 }
 
 void TPFSManager::LockList() {

@@ -176,7 +176,7 @@ bool TPageFileManager::ReadPage(TPageRecord& rec, int32_t pageNo, std::string_vi
   if (size > 0 && rec.pData == nullptr)
     throw Exception("TPageFileManager.ReadPage - pData is nil.");
   uint8_t header[kPageHeaderSize];
-  const TIoPiece pieces[] = {{header, kPageHeaderSize}, {rec.pData, static_cast<size_t>(size)}};
+  const IoPiece pieces[] = {{header, kPageHeaderSize}, {rec.pData, static_cast<size_t>(size)}};
   const int64_t got = file_->ReadAt(PagePosition(pageNo), {pieces, size > 0 ? 2u : 1u});
   if (got < kPageHeaderSize) return Fail(-7);
   rec.Decode(header);
@@ -234,7 +234,7 @@ int64_t TPageFileManager::ReadPageRange(std::span<const int32_t> pageNos, int64_
     }
     const int64_t position = PagePosition(pageNos[first]);
     uint8_t* const run = RunBuffer(position, end - first);
-    const TIoPiece whole[] = {{run, (end - first) * static_cast<size_t>(header_.PageSize)}};
+    const IoPiece whole[] = {{run, (end - first) * static_cast<size_t>(header_.PageSize)}};
     const int64_t got = file_->ReadAt(position, whole);
     for (size_t k = first; k < end; ++k) {
       const int64_t pageAt = static_cast<int64_t>(k - first) * header_.PageSize;
@@ -286,7 +286,7 @@ bool TPageFileManager::WritePage(TPageRecord& rec, int32_t pageNo, std::string_v
   if (hasData && !SealPageData(rec, rec.pData, size, key)) return false;
   uint8_t header[kPageHeaderSize];
   rec.Encode(header);
-  const TIoPiece pieces[] = {{header, kPageHeaderSize}, {rec.pData, static_cast<size_t>(size)}};
+  const IoPiece pieces[] = {{header, kPageHeaderSize}, {rec.pData, static_cast<size_t>(size)}};
   const int64_t written = file_->WriteAt(PagePosition(pageNo), {pieces, hasData ? 2u : 1u});
   if (written < kPageHeaderSize) return Fail(-8);
   if (hasData && written < kPageHeaderSize + size) return Fail(-10);
@@ -307,7 +307,7 @@ int64_t TPageFileManager::WritePageRange(std::span<const int32_t> pageNos, int64
     int64_t length;  // how many bytes of the range the page takes
   };
   PageSlot slots[kMaxRunPages];
-  TIoPiece pieces[2 * kMaxRunPages];
+  IoPiece pieces[2 * kMaxRunPages];
   uint8_t* const staging = Staging(kMaxRunPages);
 
   const size_t needed = PagesCovering(pageNos, offset, count);

@@ -1,10 +1,5 @@
 #include "brisa/container/PlainFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -13,7 +8,6 @@
 
 #include "base/Exception.h"
 #include "base/StrUtils.h"
-#include "base/os/PosixIo.h"
 
 namespace quillo {
 
@@ -75,59 +69,54 @@ void TAbstractFile::OpenWithReadOnlyFallback(const std::string& path) {
 
 // ---- TDiskFile
 
-TDiskFile::TDiskFile(std::string fileName, std::string directory)
-    : TAbstractFile(std::move(fileName)), directory_(std::move(directory)) {}
+TDiskFile::TDiskFile(std::string fileName, std::string directory, Env& env)
+    : TAbstractFile(std::move(fileName)), env_(env), directory_(std::move(directory)) {}
 
 TDiskFile::~TDiskFile() {
   Close();
 }
 
-bool TDiskFile::OpenDescriptor(bool create) {
-  int flags = ReadOnly() ? O_RDONLY : O_RDWR;
-  if (create) flags = O_RDWR | O_CREAT | O_TRUNC;
-  const int fd = ::open(Path().c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+bool TDiskFile::OpenFile(bool create) {
+  OpenOptions options;
+  options.write = create || !ReadOnly();
+  options.create = options.truncate = create;
   // Without sharing, no other opener may hold the file at the same time.
-  if (Exclusive() && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  handle_ = fd;
+  if (Exclusive()) options.sharing = FileSharing::Exclusive;
+  OsStatus status;
+  file_ = env_.Open(Path(), options, &status);
   position_ = 0;
-  return true;
+  return file_ != nullptr;
 }
 
 bool TDiskFile::TryOpen() {
-  return OpenDescriptor(false);
+  return OpenFile(false);
 }
 
 void TDiskFile::Open(bool create) {
   Close();
   if (create) {
-    if (!OpenDescriptor(true)) throw Exception("Cannot create file " + DoubleQuoted(Path()));
+    if (!OpenFile(true)) throw Exception("Cannot create file " + DoubleQuoted(Path()));
     return;
   }
   OpenWithReadOnlyFallback(Path());
 }
 
 void TDiskFile::Close() {
-  if (handle_ < 0) return;
-  ::fsync(handle_);
-  ::close(handle_);
-  handle_ = -1;
+  if (!file_) return;
+  file_->Sync();
+  file_.reset();
   // A temporary file is gone once closed.
-  if (Temporary()) ::unlink(Path().c_str());
+  if (Temporary()) env_.Remove(Path());
 }
 
 void TDiskFile::Flush() {
-  if (handle_ >= 0) ::fsync(handle_);
+  if (file_) file_->Sync();
 }
 
 void TDiskFile::Reopen() {
-  if (handle_ < 0) return;
+  if (!file_) return;
   const int64_t position = position_;
-  ::close(handle_);
-  handle_ = -1;
+  file_.reset();
   OpenWithReadOnlyFallback(Path());
   position_ = position;
 }
@@ -145,43 +134,39 @@ void TDiskFile::SetReadOnly(bool readOnly) {
 }
 
 void TDiskFile::SetSize(int32_t size) {
-  if (handle_ < 0 || size < 0 || ::ftruncate(handle_, size) != 0)
-    throw Exception("Cannot set the size of " + DoubleQuoted(Path()) + ": " + std::strerror(errno));
+  const OsStatus status =
+      !file_ || size < 0 ? OsStatus::Error(EBADF, std::strerror(EBADF)) : file_->Truncate(size);
+  if (!status.Ok())
+    throw Exception("Cannot set the size of " + DoubleQuoted(Path()) + ": " + status.Text());
   position_ = size;
 }
 
 int32_t TDiskFile::Read(void* buffer, int32_t count) {
-  if (handle_ < 0 || count <= 0) return 0;
-  const ssize_t got = ::pread(handle_, buffer, static_cast<size_t>(count), position_);
-  if (got <= 0) return 0;
+  if (!file_ || count <= 0) return 0;
+  const int64_t got = file_->Read(position_, buffer, count);
   position_ += got;
   return static_cast<int32_t>(got);
 }
 
 int32_t TDiskFile::Seek(int32_t offset, SeekOrigin origin) {
-  if (handle_ < 0) return -1;
+  if (!file_) return -1;
   int64_t base = 0;
   if (origin == SeekOrigin::Current) base = position_;
-  if (origin == SeekOrigin::End) {
-    struct stat status {};
-    if (::fstat(handle_, &status) != 0) return -1;
-    base = status.st_size;
-  }
+  if (origin == SeekOrigin::End) base = file_->Size();
   // A place before the start is refused and the position kept.
-  if (base + offset < 0) return -1;
+  if (base < 0 || base + offset < 0) return -1;
   position_ = base + offset;
   return Clamp32(position_);
 }
 
 int32_t TDiskFile::Write(const void* buffer, int32_t count) {
-  if (handle_ < 0 || count < 0) return 0;
+  if (!file_ || count < 0) return 0;
   if (count == 0) {
     // Nothing is written either way; a failed truncation shows in the size.
-    if (::ftruncate(handle_, position_) != 0) return 0;
+    static_cast<void>(file_->Truncate(position_));
     return 0;
   }
-  const ssize_t put = ::pwrite(handle_, buffer, static_cast<size_t>(count), position_);
-  if (put <= 0) return 0;
+  const int64_t put = file_->Write(position_, buffer, count);
   position_ += put;
   return static_cast<int32_t>(put);
 }
@@ -189,23 +174,26 @@ int32_t TDiskFile::Write(const void* buffer, int32_t count) {
 void TDiskFile::Replace(const void* buffer, int32_t count) {
   const std::string path = Path();
   const std::string fresh = path + ".new";
-  const int fd = handle_ < 0 || ReadOnly() || Temporary()
-                     ? -1
-                     : ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  OpenOptions options;
+  options.write = options.create = options.truncate = true;
+  OsStatus status;
+  std::unique_ptr<OsFile> file =
+      !file_ || ReadOnly() || Temporary() ? nullptr : env_.Open(fresh, options, &status);
   // Where no file can be made beside it, the file is written in place.
-  if (fd < 0) {
+  if (!file) {
     TAbstractFile::Replace(buffer, count);
     return;
   }
-  std::string failure;
-  if (WriteFully(fd, buffer, count) != count) failure = std::strerror(errno);
-  ::close(fd);
-  if (failure.empty() && ::rename(fresh.c_str(), path.c_str()) != 0) failure = std::strerror(errno);
-  if (!failure.empty()) {
-    ::unlink(fresh.c_str());
-    throw Exception("Cannot write " + DoubleQuoted(path) + ": " + failure);
+  if (file->Write(0, buffer, count) != count)
+    status = file->LastError().Ok() ? OsStatus::Error(ENOSPC, std::strerror(ENOSPC))
+                                    : file->LastError();
+  file.reset();
+  if (status.Ok()) status = env_.Rename(fresh, path);
+  if (!status.Ok()) {
+    env_.Remove(fresh);
+    throw Exception("Cannot write " + DoubleQuoted(path) + ": " + status.Text());
   }
-  // The descriptor still holds the old file; the new one takes its place.
+  // The open file still holds the old bytes; the new ones take their place.
   Reopen();
   position_ = count;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/MemoryStream.h"
+#include "base/os/Env.h"
 #include "brisa/container/SingleFileSystem.h"
 
 namespace quillo {
@@ -67,7 +68,7 @@ class TAbstractFile {
 
 class TDiskFile : public TAbstractFile {
  public:
-  TDiskFile(std::string fileName, std::string directory);
+  TDiskFile(std::string fileName, std::string directory, Env& env = Env::Default());
   ~TDiskFile() override;
 
   void SetExclusive(bool exclusive) override;
@@ -87,10 +88,11 @@ class TDiskFile : public TAbstractFile {
 
  private:
   bool TryOpen() override;
-  bool OpenDescriptor(bool create);
+  bool OpenFile(bool create);
   void Reopen();
 
-  int handle_ = -1;
+  Env& env_;
+  std::unique_ptr<OsFile> file_;
   // Kept here and passed to every read and write: a seek costs no call.
   int64_t position_ = 0;
   std::string directory_;

@@ -1,12 +1,9 @@
 #include "brisa/container/PlainFileSystems.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
-
 #include "base/Exception.h"
 #include "base/TextCase.h"
 #include "brisa/container/DIRManager.h"
+#include "base/os/Env.h"
 
 namespace quillo {
 
@@ -67,29 +64,21 @@ TAbstractFile* TDiskPlainFileSystem::OpenFile(const std::string& name, bool crea
 }
 
 bool TDiskPlainFileSystem::DeleteFile(const std::string& name) {
-  std::error_code error;
-  return std::filesystem::remove(GetFullPath(name), error);
+  return Env::Default().Remove(GetFullPath(name)).Ok();
 }
 
 bool TDiskPlainFileSystem::RenameFile(const std::string& oldName, const std::string& newName) {
-  std::error_code error;
-  std::filesystem::rename(GetFullPath(oldName), GetFullPath(newName), error);
-  return !error;
+  return Env::Default().Rename(GetFullPath(oldName), GetFullPath(newName)).Ok();
 }
 
 bool TDiskPlainFileSystem::FileExists(const std::string& name) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(GetFullPath(name), error);
+  return Env::Default().Kind(GetFullPath(name)) == PathKind::File;
 }
 
 void TDiskPlainFileSystem::GetFileNames(const std::string& ext, TStringList& names) {
   names.Clear();
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file(error) && SameTextAscii(ExtensionOf(name), ext))
-      names.Add(WithoutExtension(name));
-  }
+  for (const std::string& name : Env::Default().FileNames(directory_))
+    if (SameTextAscii(ExtensionOf(name), ext)) names.Add(WithoutExtension(name));
 }
 
 // ---- temporary

@@ -1,7 +1,6 @@
 #include "brisa/dataset/DatabaseManager.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "base/Exception.h"
 #include "base/Files.h"
@@ -9,6 +8,7 @@
 #include "brisa/container/PFSManager.h"
 #include "brisa/dataset/DatabaseManagerList.h"
 #include "brisa/dataset/DatabaseUser.h"
+#include "base/os/Env.h"
 
 namespace quillo {
 
@@ -25,7 +25,7 @@ bool Holds(const std::vector<T*>& list, const T* item) {
 
 // The directory part of the absolute form of path, with its trailing '/'.
 std::string DirectoryOf(const std::string& path) {
-  const std::string full = std::filesystem::absolute(path).string();
+  const std::string full = Env::Default().AbsolutePath(path);
   return full.substr(0, full.rfind('/') + 1);
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/Windows1252.h"
 #include "brisa/container/DirNameOrder.h"
+#include "base/os/Env.h"
 
 namespace quillo {
 
@@ -200,8 +201,8 @@ std::unique_ptr<TCollation> collation;
 
 std::string EnvironmentCollationLocale() {
   for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != 0) return value;
+    const std::optional<std::string> value = Env::Default().Variable(name);
+    if (value && !value->empty()) return *value;
   }
   return "C";
 }

@@ -11,9 +11,8 @@ namespace quillo {
 // Milliseconds of a monotonic clock, wrapping at 2^32; take differences in uint32.
 uint32_t TickCount();
 
-// Bytes of physical memory that new allocations can use without swapping:
-// MemAvailable of /proc/meminfo (free memory plus reclaimable page cache),
-// else free pages times the page size.
+// Bytes of physical memory that new allocations can use without swapping
+// (on Linux: free memory plus reclaimable page cache).
 uint64_t AvailablePhysicalMemory();
 
 // A number from 0 to 99999 (a random draw plus the tick count): the

@@ -42,7 +42,7 @@ std::string ReadAll(TBSFSHugeFile& file) {
 // Reads at position into pieces of the given sizes; returns the bytes read, in order.
 std::string ReadIntoPieces(TBSFSHugeFile& file, int64_t position, std::vector<size_t> sizes) {
   std::vector<std::string> buffers;
-  std::vector<TIoPiece> pieces;
+  std::vector<IoPiece> pieces;
   for (size_t size : sizes) buffers.emplace_back(size, '?');
   for (std::string& buffer : buffers) pieces.push_back({buffer.data(), buffer.size()});
   const int64_t got = file.ReadAt(position, pieces);
@@ -245,11 +245,11 @@ TEST_F(HugeFileTest, PositionedWritesSpreadOverPartsAndGrowTheStream) {
     file.WriteBuffer(data.data(), 250);
     file.SetPosition(3);
     std::string a = "0123456789", b(100, 'b'), tail = "tail";
-    const TIoPiece inside[] = {{a.data(), a.size()}, {b.data(), b.size()}};
+    const IoPiece inside[] = {{a.data(), a.size()}, {b.data(), b.size()}};
     EXPECT_EQ(file.WriteAt(95, inside), 110);
     data.replace(95, 110, a + b);
     // Beyond the end the stream grows (zeros in the gap), with a part file more.
-    const TIoPiece beyond[] = {{tail.data(), tail.size()}};
+    const IoPiece beyond[] = {{tail.data(), tail.size()}};
     EXPECT_EQ(file.WriteAt(310, beyond), 4);
     data += std::string(60, '\0') + tail;
     EXPECT_EQ(file.Position(), 3);

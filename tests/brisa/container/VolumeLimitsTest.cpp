@@ -6,21 +6,21 @@
 namespace quillo {
 namespace {
 
-TEST(VolumeLimitsTest, AnswersByFileSystemType) {
+TEST(VolumeLimitsTest, AnswersByKindOfVolume) {
   struct Case {
-    int64_t type;
+    VolumeKind kind;
     int64_t answer;
   };
   const Case cases[] = {
-      {0x4d44, 4294967295},          // FAT and vfat
-      {0x9660, 0},                   // ISO 9660
-      {0x15013346, 123456789},       // UDF: the free bytes
-      {0xEF53, kLargePartSize},      // ext2/3/4
-      {0x58465342, kLargePartSize},  // xfs
-      {0x01021994, kLargePartSize},  // tmpfs
+      {VolumeKind::Fat, 4294967295},
+      {VolumeKind::Iso9660, 0},
+      {VolumeKind::Udf, 123456789},  // the free bytes
+      {VolumeKind::Ordinary, kLargePartSize},
+      {VolumeKind::Unknown, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MaxPartSizeForFileSystem(c.type, 123456789), c.answer) << c.type;
+    EXPECT_EQ(MaxPartSizeForVolume(VolumeInfo{c.kind, 123456789}), c.answer)
+        << static_cast<int>(c.kind);
 }
 
 TEST(VolumeLimitsTest, AsksTheVolumeOfAFileYetToBeMade) {
