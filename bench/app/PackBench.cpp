@@ -19,6 +19,7 @@
 #include "../ScratchDirectory.h"
 #include "InputFiles.h"
 #include "ShowWriter.h"
+#include "base/os/Env.h"
 #include "codecs/JpegEncoder.h"
 
 namespace quillo::pack {
@@ -75,7 +76,7 @@ void StartAfresh(benchmark::State& state, const std::string& out) {
 }
 
 void BM_PackShow(benchmark::State& state) {
-  KeepFreedMemoryForReuse();  // as quillo-pack does
+  Env::Default().KeepFreedMemoryForReuse();  // as quillo-pack does
   int64_t bytes = 0;
   const ShowPlan& plan = Pictures(bytes);
   ShowStorage storage;

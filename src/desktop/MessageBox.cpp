@@ -1,5 +1,5 @@
-#include "desktop/MessageBox.h"
 #include "base/os/Env.h"
+#include "desktop/MessageBox.h"
 
 #include <SDL.h>
 

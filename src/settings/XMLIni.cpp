@@ -8,10 +8,10 @@
 #include "base/InterfaceCall.h"
 #include "base/StrUtils.h"
 #include "base/TextCase.h"
+#include "base/os/Env.h"
 #include "settings/TextForms.h"
 #include "settings/XmlParser.h"
 #include "settings/XmlWriter.h"
-#include "base/os/Env.h"
 
 namespace quillo {
 

@@ -1,10 +1,10 @@
 #include "show/ShowDatabase.h"
 
 #include "base/Exception.h"
+#include "base/os/Env.h"
 #include "brisa/dataset/BlobField.h"
 #include "brisa/dataset/BrisaTable.h"
 #include "brisa/dataset/DataSet.h"
-#include "base/os/Env.h"
 
 namespace quillo {
 

@@ -1,5 +1,5 @@
-#include "show/Trace.h"
 #include "base/os/Env.h"
+#include "show/Trace.h"
 
 #include <chrono>
 #include <cstdio>

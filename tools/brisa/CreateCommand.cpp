@@ -2,13 +2,13 @@
 // a new container holding each FILE under its base name in the root.
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
 
 #include "Commands.h"
 #include "base/Exception.h"
+#include "base/Files.h"
 #include "brisa/container/SingleFileSystem.h"
 
 namespace quillo::brisa {
@@ -23,13 +23,13 @@ struct CreateOptions {
 };
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Exception("cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) throw Exception("cannot read " + path);
+  return std::move(*bytes);
 }
 
 void Create(const CreateOptions& options) {
-  if (std::filesystem::exists(options.database))
+  if (PathExists(options.database))
     throw Exception(options.database + " exists already");
   const auto geometry = TPageFileManager::kPageGeometries[options.pageSizeType];
   TBSingleFileSystem fs(options.database, TPageFileManager::kCreateMode, false, options.password,

@@ -1,9 +1,9 @@
 #include "OpenDatabase.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "base/Exception.h"
+#include "base/Files.h"
 #include "base/StringList.h"
 #include "brisa/container/PlainFileSystems.h"
 #include "brisa/dataset/DatabaseManager.h"
@@ -21,8 +21,7 @@ std::string DirectoryForm(const std::string& path) {
 }  // namespace
 
 bool IsDirectoryDatabase(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
+  return DirectoryExists(path);
 }
 
 ReadOnlyDatabase::ReadOnlyDatabase(const std::string& path, const std::string& password)
@@ -31,7 +30,7 @@ ReadOnlyDatabase::ReadOnlyDatabase(const std::string& path, const std::string& p
     database_->SetDatabaseName(DirectoryForm(path));
   } else {
     // Opening must never make a file: a missing one is an error here.
-    if (!std::filesystem::is_regular_file(path)) throw Exception("no such database: " + path);
+    if (!FileExists(path)) throw Exception("no such database: " + path);
     database_->SetDatabaseName(kContainerDatabaseName);
     database_->SetDatabaseFileName(path);
     database_->SetPassword(password);

@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 
@@ -9,7 +8,9 @@
 #include "ShowReader.h"
 #include "ShowSummary.h"
 #include "base/Exception.h"
+#include "base/Files.h"
 #include "base/Windows1252.h"
+#include "base/os/Env.h"
 #include "show/ShowContent.h"
 
 namespace quillo::pack {
@@ -28,10 +29,8 @@ struct ExtractOptions {
 };
 
 void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw Exception(path.string() + ": cannot write the file");
+  if (!WriteFileBytes(path.string(), bytes))
+    throw Exception(path.string() + ": cannot write the file");
 }
 
 // A stored track name as a plain file name of the music folder: anything that
@@ -61,12 +60,15 @@ std::string SlideName(int number) {
 }
 
 void PrepareFolder(const fs::path& folder) {
-  std::error_code error;
-  if (fs::exists(folder, error)) {
-    if (!fs::is_directory(folder)) throw Exception(folder.string() + ": not a folder");
-    if (!fs::is_empty(folder, error)) throw Exception(folder.string() + ": the folder is not empty");
-  } else if (!fs::create_directories(folder, error)) {
-    throw Exception(folder.string() + ": cannot make the folder (" + error.message() + ")");
+  Env& env = Env::Default();
+  if (env.Exists(folder.string())) {
+    if (env.Kind(folder.string()) != PathKind::Directory)
+      throw Exception(folder.string() + ": not a folder");
+    OsStatus status;
+    if (!env.List(folder.string(), &status).empty() || !status.Ok())
+      throw Exception(folder.string() + ": the folder is not empty");
+  } else if (const OsStatus made = env.CreateDirectories(folder.string()); !made.Ok()) {
+    throw Exception(folder.string() + ": cannot make the folder (" + made.Text() + ")");
   }
 }
 
@@ -82,7 +84,7 @@ void Extract(const ExtractOptions& options) {
       LoadRecords(values.options, show);
       const std::vector<MusicTrack> tracks = DecodeMusicBlob(values.music);
       if (tracks.empty()) return;
-      fs::create_directory(folder / "music");
+      Env::Default().CreateDirectories((folder / "music").string());
       std::set<std::string> taken;
       for (size_t i = 0; i < tracks.size(); ++i) {
         music.push_back("music/" + TrackFileName(tracks[i], i + 1, taken));

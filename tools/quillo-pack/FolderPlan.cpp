@@ -6,6 +6,7 @@
 #include "ShowPlan.h"
 #include "base/Exception.h"
 #include "base/TextCase.h"
+#include "base/os/Env.h"
 
 namespace quillo::pack {
 
@@ -29,13 +30,14 @@ bool HasExtension(const fs::path& path, const char* const (&extensions)[N]) {
 template <size_t N>
 std::vector<fs::path> FilesIn(const fs::path& folder, const char* const (&extensions)[N]) {
   std::vector<fs::path> files;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    const bool hidden = entry.path().filename().string().starts_with('.');
-    if (!hidden && entry.is_regular_file() && HasExtension(entry.path(), extensions))
-      files.push_back(entry.path());
+  OsStatus status;
+  for (const DirectoryEntry& entry : Env::Default().List(folder.string(), &status)) {
+    const bool hidden = entry.name.starts_with('.');
+    if (!hidden && entry.kind == PathKind::File && HasExtension(entry.name, extensions))
+      files.push_back(folder / entry.name);
   }
-  if (error) throw Exception(folder.string() + ": cannot list the folder (" + error.message() + ")");
+  if (!status.Ok())
+    throw Exception(folder.string() + ": cannot list the folder (" + status.Text() + ")");
   std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
     return NaturalLess(a.filename().string(), b.filename().string());
   });
@@ -47,7 +49,7 @@ std::optional<fs::path> CaptionFile(const fs::path& picture) {
   fs::path caption = picture;
   for (const char* extension : {".txt", ".TXT", ".Txt"}) {
     caption.replace_extension(extension);
-    if (fs::is_regular_file(caption)) return caption;
+    if (Env::Default().Kind(caption.string()) == PathKind::File) return caption;
   }
   return std::nullopt;
 }
@@ -55,7 +57,7 @@ std::optional<fs::path> CaptionFile(const fs::path& picture) {
 }  // namespace
 
 ShowPlan PlanFromFolder(const std::string& folder) {
-  if (!fs::is_directory(folder)) throw Exception(folder + ": not a folder");
+  if (Env::Default().Kind(folder) != PathKind::Directory) throw Exception(folder + ": not a folder");
   ShowPlan plan;
   for (const fs::path& picture : FilesIn(folder, kPictureExtensions)) {
     SlidePlan& slide = plan.slides.emplace_back();
@@ -65,7 +67,7 @@ ShowPlan PlanFromFolder(const std::string& folder) {
   if (plan.slides.empty())
     throw Exception(folder + ": no pictures (.jpg, .jpeg, .png, .bmp, .ppm) in the folder");
   const fs::path music = fs::path(folder) / "music";
-  if (fs::is_directory(music))
+  if (Env::Default().Kind(music.string()) == PathKind::Directory)
     for (const fs::path& track : FilesIn(music, kMusicExtensions))
       plan.music.push_back(track.string());
   plan.options.sound->RepeatMusic = true;

@@ -3,11 +3,11 @@
 #include <png.h>
 #include <turbojpeg.h>
 
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/Files.h"
 #include "base/Windows1252.h"
 #include "codecs/JpegEncoder.h"
 
@@ -70,14 +70,9 @@ bool IsMp3Frame(std::string_view bytes) {
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
-  if (size < 0) throw Exception(path + ": cannot read the file");
-  std::string bytes(static_cast<size_t>(size), '\0');
-  file.seekg(0);
-  if (!file.read(bytes.data(), size) || file.peek() != std::char_traits<char>::eof())
-    throw Exception(path + ": cannot read the file");
-  return bytes;
+  std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) throw Exception(path + ": cannot read the file");
+  return std::move(*bytes);
 }
 
 std::optional<PictureSize> JpegSize(std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include "PendingFile.h"
 #include "ShowPlan.h"
 #include "ShowWriter.h"
+#include "base/os/Env.h"
 
 namespace quillo::pack {
 
@@ -49,7 +50,9 @@ ShowStorage Storage(const MakeOptions& options) {
 }
 
 void Make(const MakeOptions& options) {
-  KeepFreedMemoryForReuse();
+  // Writing a show allocates and frees buffers of a picture's size over and
+  // over; freed memory is kept for the next ones instead of fresh zeroed pages.
+  Env::Default().KeepFreedMemoryForReuse();
   const ShowPlan plan =
       options.manifest.empty() ? PlanFromFolder(options.folder) : PlanFromManifest(options.manifest);
   PendingFile out(options.out, options.force);

@@ -6,6 +6,7 @@
 #include "InputFiles.h"
 #include "ShowPlan.h"
 #include "base/Exception.h"
+#include "base/Files.h"
 
 namespace quillo::pack {
 
@@ -136,7 +137,7 @@ std::set<std::string> WithDisplayKeys(std::set<std::string> keys) {
 }
 
 json ParseManifest(const std::string& manifest) {
-  if (!std::filesystem::is_regular_file(manifest)) throw Exception(manifest + ": no such file");
+  if (!FileExists(manifest)) throw Exception(manifest + ": no such file");
   try {
     return json::parse(ReadWholeFile(manifest));
   } catch (const json::parse_error& e) {

@@ -1,84 +1,39 @@
 #include "PendingFile.h"
 
-#include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-
 #include "base/Exception.h"
+#include "base/os/Env.h"
 
 namespace quillo::pack {
 
-namespace {
-
-namespace fs = std::filesystem;
-
-// The temporary names in use, for removal on an interrupt; a plain array of
-// fixed buffers, which a signal handler may read.
-constexpr size_t kMaxPending = 4;
-constexpr size_t kMaxPath = 4096;
-std::array<char[kMaxPath], kMaxPending> pending{};
-
-void RemovePendingAndExit(int signal) {
-  for (const char* path : pending)
-    if (path[0] != '\0') unlink(path);
-  ::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-void Register(const std::string& path) {
-  static const bool handlers = [] {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, RemovePendingAndExit);
-    return true;
-  }();
-  (void)handlers;
-  if (path.size() >= kMaxPath) return;
-  for (char* slot : pending) {
-    if (slot[0] == '\0') {
-      std::memcpy(slot, path.c_str(), path.size() + 1);
-      return;
-    }
-  }
-}
-
-void Unregister(const std::string& path) {
-  for (char* slot : pending)
-    if (path == slot) slot[0] = '\0';
-}
-
-}  // namespace
-
 PendingFile::PendingFile(std::string target, bool replace) : target_(std::move(target)) {
-  std::error_code error;
-  const fs::file_status status = fs::status(target_, error);
-  if (fs::is_directory(status)) throw Exception(target_ + ": is a folder");
-  if (fs::exists(status) && !replace)
+  Env& env = Env::Default();
+  const PathKind kind = env.Kind(target_);
+  if (kind == PathKind::Directory) throw Exception(target_ + ": is a folder");
+  if (kind != PathKind::Missing && !replace)
     throw Exception(target_ + ": exists already (--force replaces it)");
-  fs::path folder = fs::path(target_).parent_path();
-  if (folder.empty()) folder = ".";
-  if (!fs::is_directory(folder)) throw Exception(target_ + ": no folder " + folder.string());
-  std::string name = (folder / ("." + fs::path(target_).filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(name.data());
-  if (fd < 0) throw Exception(target_ + ": cannot write in its folder (" + std::strerror(errno) + ")");
-  close(fd);
+  const size_t slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0                 ? "/"
+                                                          : target_.substr(0, slash);
+  if (env.Kind(folder) != PathKind::Directory) throw Exception(target_ + ": no folder " + folder);
+  const std::string name = "." + target_.substr(slash + 1) + ".";
+  OsStatus status;
+  if (!env.CreateUnique(folder, name, &path_, &status))
+    throw Exception(target_ + ": cannot write in its folder (" + status.Text() + ")");
   // The engine makes the file itself: only the unique name is kept.
-  unlink(name.c_str());
-  path_ = std::move(name);
-  Register(path_);
+  env.Remove(path_);
+  env.RemoveOnInterrupt(path_, true);
 }
 
 PendingFile::~PendingFile() {
-  if (!committed_) unlink(path_.c_str());
-  Unregister(path_);
+  Env& env = Env::Default();
+  if (!committed_) env.Remove(path_);
+  env.RemoveOnInterrupt(path_, false);
 }
 
 void PendingFile::Commit() {
-  if (rename(path_.c_str(), target_.c_str()) != 0)
-    throw Exception(target_ + ": cannot write it (" + std::strerror(errno) + ")");
+  if (const OsStatus status = Env::Default().Rename(path_, target_); !status.Ok())
+    throw Exception(target_ + ": cannot write it (" + status.Text() + ")");
   committed_ = true;
 }
 

@@ -1,8 +1,8 @@
 #include "Progress.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "base/os/Env.h"
 
 namespace quillo::pack {
 
@@ -13,7 +13,7 @@ constexpr int kBarWidth = 30;
 }  // namespace
 
 Progress::Progress(std::string label, int64_t total)
-    : label_(std::move(label)), total_(total), shown_(isatty(STDERR_FILENO) == 1) {
+    : label_(std::move(label)), total_(total), shown_(Env::Default().ErrorIsTerminal()) {
   Draw();
 }
 

@@ -1,14 +1,12 @@
 #include "ShowWriter.h"
 
-#include <malloc.h>
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "InputFiles.h"
 #include "Progress.h"
 #include "base/Exception.h"
+#include "base/FileStream.h"
+#include "base/os/Env.h"
 #include "brisa/container/ContainerLocation.h"
 #include "brisa/container/DiskFile.h"
 #include "brisa/container/HugeFile.h"
@@ -46,20 +44,16 @@ std::vector<MemoryTable::Value> ShowRecord(const ShowPlan& plan) {
 }
 
 // A player is an ELF executable, not a show file.
-void CheckPlayer(const std::string& player, const std::optional<int64_t>& appendedShow) {
-  std::ifstream file(player, std::ios::binary);
+void CheckPlayer(TBSFSAbstractFile& file, const std::string& player,
+                 const std::optional<int64_t>& appendedShow) {
   char magic[4] = {};
-  if (!file.read(magic, sizeof magic) || std::string_view(magic, 4) != "\x7f" "ELF")
+  file.SetPosition(0);
+  if (file.Read(magic, sizeof magic) != sizeof magic ||
+      std::string_view(magic, 4) != "\x7f" "ELF")
     throw Exception(player + ": not a player executable");
   if (appendedShow && *appendedShow == 0) throw Exception(player + ": a show, not a player");
 }
 
-// The position of the show already appended to the file at path, if any.
-std::optional<int64_t> AppendedShowStart(const std::string& path) {
-  TBSFSDiskFile file(path, true, false);
-  if (!file.Open(false)) throw Exception(path + ": cannot read the player");
-  return FindContainerStart(file);
-}
 
 size_t PartCount(const std::string& show) {
   TBSFSHugeFile container(show, true, false, false, -1);
@@ -70,19 +64,22 @@ size_t PartCount(const std::string& show) {
   return parts;
 }
 
-void CopyBytes(std::ifstream& from, std::ofstream& to, std::streamsize count,
-               const std::string& source) {
-  std::vector<char> buffer(1 << 20);
-  while (count != 0) {
-    const std::streamsize chunk =
-        count < 0 ? static_cast<std::streamsize>(buffer.size())
-                  : std::min<std::streamsize>(count, static_cast<std::streamsize>(buffer.size()));
-    from.read(buffer.data(), chunk);
-    const std::streamsize got = from.gcount();
-    if (got == 0 && count < 0) return;
-    if (got != chunk && count >= 0) throw Exception(source + ": cannot read the file");
-    to.write(buffer.data(), got);
-    if (count > 0) count -= got;
+// Copies the first count bytes of the file at source (all of it when count
+// is negative) to the end of target.
+void Append(TStream& target, const std::string& source, int64_t count, const std::string& out) {
+  std::unique_ptr<TFileStream> from;
+  try {
+    from = std::make_unique<TFileStream>(source, FileMode::OpenRead);
+  } catch (const EStreamError&) {
+    throw Exception(source + ": cannot read the file");
+  }
+  if (count < 0) count = from->Size();
+  try {
+    target.CopyFrom(*from, count);
+  } catch (const EReadError&) {
+    throw Exception(source + ": cannot read the file");
+  } catch (const EWriteError&) {
+    throw Exception(out + ": cannot write it");
   }
 }
 
@@ -105,24 +102,26 @@ void WriteExecutable(const std::string& player, const std::string& show, const s
   if (const size_t parts = PartCount(show); parts != 1)
     throw Exception("--exe: the show spans " + std::to_string(parts) +
                     " part files; only a show in one part can be appended to the player");
-  const std::optional<int64_t> appended = AppendedShowStart(player);
-  CheckPlayer(player, appended);
-  std::ifstream playerFile(player, std::ios::binary), showFile(show, std::ios::binary);
-  std::ofstream target(out, std::ios::binary | std::ios::trunc);
-  if (!playerFile) throw Exception(player + ": cannot read the player");
-  if (!showFile || !target) throw Exception(out + ": cannot write it");
-  CopyBytes(playerFile, target, appended ? *appended : -1, player);
-  CopyBytes(showFile, target, -1, show);
-  target.close();
-  if (!target) throw Exception(out + ": cannot write it");
-  if (chmod(out.c_str(), 0755) != 0) throw Exception(out + ": cannot make it executable");
-}
-
-void KeepFreedMemoryForReuse() {
-  // Buffers up to 32 MiB come from the heap, and up to 512 MiB of freed
-  // heap stays with the process.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  std::optional<int64_t> appended;
+  {
+    TBSFSDiskFile file(player, true, false);
+    if (!file.Open(false)) throw Exception(player + ": cannot read the player");
+    // A show already appended to the player is left out of the copy.
+    appended = FindContainerStart(file);
+    CheckPlayer(file, player, appended);
+  }
+  {
+    std::unique_ptr<TFileStream> target;
+    try {
+      target = std::make_unique<TFileStream>(out, FileMode::Create);
+    } catch (const EStreamError&) {
+      throw Exception(out + ": cannot write it");
+    }
+    Append(*target, player, appended.value_or(-1), out);
+    Append(*target, show, -1, out);
+  }
+  if (!Env::Default().MakeExecutable(out).Ok())
+    throw Exception(out + ": cannot make it executable");
 }
 
 }  // namespace quillo::pack

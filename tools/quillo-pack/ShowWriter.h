@@ -15,12 +15,6 @@ namespace quillo::pack {
 // a failure raises and leaves the partly written file to the caller.
 void WriteShow(const ShowPlan& plan, const std::string& fileName, const ShowStorage& storage);
 
-// Writing a show allocates and frees buffers of a picture's size over and
-// over. Left to itself the C library hands them back to the system and
-// takes fresh zeroed pages for the next ones; this keeps freed memory in the
-// process for reuse instead (for the whole process: the tool calls it once).
-void KeepFreedMemoryForReuse();
-
 // Writes out as player's bytes (without any show already appended to it)
 // followed by show's bytes, executable. Raises when the show spans more than
 // one part file: only a single-part container can ride on an executable.

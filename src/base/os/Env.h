@@ -99,6 +99,11 @@ enum class VolumeKind {
   Ordinary,  // any other
 };
 
+struct DirectoryEntry {
+  std::string name;
+  PathKind kind;  // following symbolic links
+};
+
 struct VolumeInfo {
   VolumeKind kind = VolumeKind::Unknown;
   int64_t freeBytes = 0;  // bytes free to the caller
@@ -128,14 +133,22 @@ class Env {
   virtual OsStatus Remove(const std::string& path) = 0;
   // Renames from to to, replacing what is at to.
   virtual OsStatus Rename(const std::string& from, const std::string& to) = 0;
-  // The names of the regular files in directory (not its subdirectories).
-  virtual std::vector<std::string> FileNames(const std::string& directory) = 0;
+  // What directory holds (not "." and ".."), in no particular order; a
+  // directory that cannot be listed is said in status.
+  virtual std::vector<DirectoryEntry> List(const std::string& directory, OsStatus* status) = 0;
   // Makes the directory and the missing ones above it.
   virtual OsStatus CreateDirectories(const std::string& path) = 0;
   // Path made absolute against the current directory, with "." and ".." resolved.
   virtual std::string AbsolutePath(const std::string& path) = 0;
   // The volume that holds path (or, for a path not yet made, its directory).
   virtual VolumeInfo Volume(const std::string& path) = 0;
+
+  // Marks path as a program that can be run (nothing to do where any file can).
+  virtual OsStatus MakeExecutable(const std::string& path) = 0;
+  // While on, path is removed if the process is interrupted (Ctrl+C, a
+  // terminate or hang-up signal) before it is turned off; for output files
+  // under a temporary name. A few paths at a time.
+  virtual void RemoveOnInterrupt(const std::string& path, bool on) = 0;
 
   // The full path of the running program; empty when the system cannot tell.
   virtual std::string ExecutablePath() = 0;
@@ -145,6 +158,12 @@ class Env {
   virtual uint64_t MonotonicMilliseconds() = 0;
   // The value of an environment variable, if it is set.
   virtual std::optional<std::string> Variable(const std::string& name) = 0;
+  // True when the standard error stream is a terminal (a progress bar can be drawn).
+  virtual bool ErrorIsTerminal() = 0;
+  // Lets freed buffers of up to 32 MiB stay with the process for reuse
+  // instead of going back to the system at once, for programs that allocate
+  // and free many large buffers in turn.
+  virtual void KeepFreedMemoryForReuse() = 0;
 };
 
 }  // namespace quillo

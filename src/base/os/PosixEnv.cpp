@@ -2,6 +2,8 @@
 // operating system directly.
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,12 +11,14 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -153,6 +157,19 @@ uint64_t MemAvailableFromProc() {
   return 0;
 }
 
+// The paths to remove on an interrupt: fixed buffers, which a signal handler
+// may read.
+constexpr size_t kMaxPending = 4;
+constexpr size_t kMaxPath = 4096;
+std::array<char[kMaxPath], kMaxPending> pendingRemovals{};
+
+void RemovePendingAndExit(int signal) {
+  for (const char* path : pendingRemovals)
+    if (path[0] != '\0') ::unlink(path);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
 class PosixEnv : public Env {
  public:
   std::unique_ptr<OsFile> Open(const std::string& path, const OpenOptions& options,
@@ -224,12 +241,13 @@ class PosixEnv : public Env {
     return ::rename(from.c_str(), to.c_str()) == 0 ? OsStatus() : LastSystemError();
   }
 
-  std::vector<std::string> FileNames(const std::string& directory) override {
-    std::vector<std::string> names;
+  std::vector<DirectoryEntry> List(const std::string& directory, OsStatus* status) override {
+    std::vector<DirectoryEntry> entries;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error))
-      if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
-    return names;
+      entries.push_back({entry.path().filename().string(), Kind(entry.path().string())});
+    *status = error ? OsStatus::Error(error.value(), error.message()) : OsStatus();
+    return entries;
   }
 
   OsStatus CreateDirectories(const std::string& path) override {
@@ -270,6 +288,31 @@ class PosixEnv : public Env {
     return info;
   }
 
+  OsStatus MakeExecutable(const std::string& path) override {
+    return ::chmod(path.c_str(), 0755) == 0 ? OsStatus() : LastSystemError();
+  }
+
+  void RemoveOnInterrupt(const std::string& path, bool on) override {
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    if (!on) {
+      for (char* slot : pendingRemovals)
+        if (path == slot) slot[0] = '\0';
+      return;
+    }
+    static const bool handlers = [] {
+      for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, RemovePendingAndExit);
+      return true;
+    }();
+    static_cast<void>(handlers);
+    if (path.size() >= kMaxPath) return;
+    for (char* slot : pendingRemovals) {
+      if (slot[0] == '\0') {
+        std::memcpy(slot, path.c_str(), path.size() + 1);
+        return;
+      }
+    }
+  }
+
   std::string ExecutablePath() override {
     std::vector<char> path(4096);
     for (;;) {
@@ -303,6 +346,18 @@ class PosixEnv : public Env {
     if (value == nullptr) return std::nullopt;
     return std::string(value);
   }
+
+  bool ErrorIsTerminal() override { return ::isatty(STDERR_FILENO) == 1; }
+
+  void KeepFreedMemoryForReuse() override {
+    // Buffers up to 32 MiB come from the heap, and up to 512 MiB of freed
+    // heap stays with the process.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  }
+
+ private:
+  std::mutex pendingLock_;
 };
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include "base/Exception.h"
 #include "base/TextCase.h"
-#include "brisa/container/DIRManager.h"
 #include "base/os/Env.h"
+#include "brisa/container/DIRManager.h"
 
 namespace quillo {
 
@@ -77,8 +77,10 @@ bool TDiskPlainFileSystem::FileExists(const std::string& name) {
 
 void TDiskPlainFileSystem::GetFileNames(const std::string& ext, TStringList& names) {
   names.Clear();
-  for (const std::string& name : Env::Default().FileNames(directory_))
-    if (SameTextAscii(ExtensionOf(name), ext)) names.Add(WithoutExtension(name));
+  OsStatus status;  // a directory that cannot be listed holds no tables
+  for (const DirectoryEntry& entry : Env::Default().List(directory_, &status))
+    if (entry.kind == PathKind::File && SameTextAscii(ExtensionOf(entry.name), ext))
+      names.Add(WithoutExtension(entry.name));
 }
 
 // ---- temporary

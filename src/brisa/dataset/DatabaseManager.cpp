@@ -5,10 +5,10 @@
 #include "base/Exception.h"
 #include "base/Files.h"
 #include "base/TextCase.h"
+#include "base/os/Env.h"
 #include "brisa/container/PFSManager.h"
 #include "brisa/dataset/DatabaseManagerList.h"
 #include "brisa/dataset/DatabaseUser.h"
-#include "base/os/Env.h"
 
 namespace quillo {
 

@@ -13,8 +13,8 @@
 #include <numeric>
 
 #include "base/Windows1252.h"
-#include "brisa/container/DirNameOrder.h"
 #include "base/os/Env.h"
+#include "brisa/container/DirNameOrder.h"
 
 namespace quillo {
 
