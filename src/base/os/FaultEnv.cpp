@@ -143,6 +143,26 @@ VolumeInfo FaultEnv::Volume(const std::string& path) {
   return inner_.Volume(path);
 }
 
+std::vector<DirectoryEntry> FaultEnv::List(const std::string& directory, OsStatus* status) {
+  return inner_.List(directory, status);
+}
+
+OsStatus FaultEnv::MakeExecutable(const std::string& path) {
+  return inner_.MakeExecutable(path);
+}
+
+void FaultEnv::RemoveOnInterrupt(const std::string& path, bool on) {
+  inner_.RemoveOnInterrupt(path, on);
+}
+
+bool FaultEnv::ErrorIsTerminal() {
+  return inner_.ErrorIsTerminal();
+}
+
+void FaultEnv::KeepFreedMemoryForReuse() {
+  inner_.KeepFreedMemoryForReuse();
+}
+
 std::string FaultEnv::ExecutablePath() {
   return inner_.ExecutablePath();
 }

@@ -36,6 +36,11 @@ class FaultEnv : public Env {
   OsStatus Remove(const std::string& path) override;
   OsStatus Rename(const std::string& from, const std::string& to) override;
   OsStatus CreateDirectories(const std::string& path) override;
+  std::vector<DirectoryEntry> List(const std::string& directory, OsStatus* status) override;
+  OsStatus MakeExecutable(const std::string& path) override;
+  void RemoveOnInterrupt(const std::string& path, bool on) override;
+  bool ErrorIsTerminal() override;
+  void KeepFreedMemoryForReuse() override;
   std::string AbsolutePath(const std::string& path) override;
   VolumeInfo Volume(const std::string& path) override;
   std::string ExecutablePath() override;

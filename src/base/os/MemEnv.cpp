@@ -101,6 +101,35 @@ PathKind MemEnv::Kind(const std::string& path) {
   return node->directory ? PathKind::Directory : PathKind::File;
 }
 
+std::vector<DirectoryEntry> MemEnv::List(const std::string& directory, OsStatus* status) {
+  std::lock_guard lock(disk_->mutex);
+  std::vector<DirectoryEntry> entries;
+  const std::optional<std::string> key = KeyOf(directory);
+  *status = key ? DirectoryStatus(*key) : MemError(ENOENT);
+  if (!status->Ok()) return entries;
+  const std::string prefix = *key == "/" ? "/" : *key + "/";
+  for (auto at = nodes_.lower_bound(prefix); at != nodes_.end() && at->first.starts_with(prefix);
+       ++at) {
+    const std::string name = at->first.substr(prefix.size());
+    if (!name.empty() && name.find('/') == std::string::npos)
+      entries.push_back({name, at->second->directory ? PathKind::Directory : PathKind::File});
+  }
+  return entries;
+}
+
+OsStatus MemEnv::MakeExecutable(const std::string& path) {
+  return Kind(path) == PathKind::Missing ? MemError(ENOENT) : OsStatus();
+}
+
+// Nothing here is interrupted: the test that runs it ends as it likes.
+void MemEnv::RemoveOnInterrupt(const std::string&, bool) {}
+
+bool MemEnv::ErrorIsTerminal() {
+  return false;
+}
+
+void MemEnv::KeepFreedMemoryForReuse() {}
+
 bool MemEnv::Exists(const std::string& path) {
   return Kind(path) != PathKind::Missing;
 }

@@ -81,14 +81,14 @@ class PosixFile : public OsFile {
   ~PosixFile() override { ::close(fd_); }
 
   int64_t ReadAt(int64_t position, std::span<const IoPiece> pieces) override {
-    if (position < 0) return 0;
+    if (position < 0) return Refuse();
     return TransferVector(pieces, error_, [&](const iovec* vector, int n, int64_t done) {
       return ::preadv(fd_, vector, n, position + done);
     });
   }
 
   int64_t WriteAt(int64_t position, std::span<const IoPiece> pieces) override {
-    if (position < 0) return 0;
+    if (position < 0) return Refuse();
     return TransferVector(pieces, error_, [&](const iovec* vector, int n, int64_t done) {
       return ::pwritev(fd_, vector, n, position + done);
     });
@@ -108,6 +108,12 @@ class PosixFile : public OsFile {
   OsStatus LastError() const override { return error_; }
 
  private:
+  // A place before the start of the file: nothing moves, and it is an error.
+  int64_t Refuse() {
+    error_ = SystemError(EINVAL);
+    return 0;
+  }
+
   int fd_;
   OsStatus error_;
 };

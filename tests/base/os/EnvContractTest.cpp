@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -440,6 +442,41 @@ TEST_P(EnvContractTest, CreateDirectoriesMakesTheWholeChain) {
   ExpectError(env().CreateDirectories(At("file")), ENOTDIR, "over a file");
   ExpectError(env().CreateDirectories(At("file/below")), ENOTDIR, "under a file");
   EXPECT_EQ(env().CreateDirectories("").Code(), EINVAL);
+}
+
+TEST_P(EnvContractTest, ANegativePositionIsAnErrorNotTheEndOfTheFile) {
+  Put("file", "abc");
+  const std::unique_ptr<OsFile> file = OpenOrFail("file", {.write = true});
+  ASSERT_TRUE(file);
+  char byte = 'x';
+  EXPECT_EQ(file->Read(-1, &byte, 1), 0);
+  EXPECT_EQ(file->LastError().Code(), EINVAL);
+  EXPECT_EQ(file->Write(-1, &byte, 1), 0);
+  EXPECT_EQ(file->LastError().Code(), EINVAL);
+  EXPECT_EQ(Contents("file"), "abc");
+}
+
+TEST_P(EnvContractTest, ListTellsTheNamesAndKindsDirectlyInADirectory) {
+  Put("d/b.jpg", "x");
+  Put("d/a.txt", "y");
+  Put("d/sub/deeper.jpg", "z");
+  Put("d2/elsewhere", "w");
+  OsStatus status;
+  std::vector<DirectoryEntry> entries = env().List(At("d"), &status);
+  ASSERT_TRUE(status.Ok()) << status.Text();
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  ASSERT_EQ(entries.size(), 3u);
+  const std::tuple<std::string, PathKind> expected[] = {
+      {"a.txt", PathKind::File}, {"b.jpg", PathKind::File}, {"sub", PathKind::Directory}};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].name, std::get<0>(expected[i]));
+    EXPECT_EQ(entries[i].kind, std::get<1>(expected[i])) << entries[i].name;
+  }
+  EXPECT_TRUE(env().List(At("missing"), &status).empty());
+  ExpectError(status, ENOENT, "missing");
+  env().List(At("d/a.txt"), &status);
+  ExpectError(status, ENOTDIR, "a file");
 }
 
 TEST_P(EnvContractTest, AbsolutePathResolvesDotsAgainstTheCurrentDirectory) {

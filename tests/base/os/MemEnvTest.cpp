@@ -53,20 +53,6 @@ TEST(MemEnvTest, AReadOnlyFileRefusesOpensForWriting) {
   EXPECT_EQ(env.SetReadOnly("missing", true).Code(), ENOENT);
 }
 
-TEST(MemEnvTest, ANegativePositionIsAnErrorNotTheEndOfTheFile) {
-  MemEnv env;
-  ASSERT_TRUE(env.Put("file", "abc").Ok());
-  OsStatus status;
-  const std::unique_ptr<OsFile> file = env.Open("file", {.write = true}, &status);
-  ASSERT_TRUE(file);
-  char byte = 'x';
-  EXPECT_EQ(file->Read(-1, &byte, 1), 0);
-  EXPECT_EQ(file->LastError().Code(), EINVAL);
-  EXPECT_EQ(file->Write(-1, &byte, 1), 0);
-  EXPECT_EQ(file->LastError().Code(), EINVAL);
-  EXPECT_EQ(env.Contents("file"), "abc");
-}
-
 TEST(MemEnvTest, AnOpenFileOutlivesItsNameAndItsEnv) {
   auto env = std::make_unique<MemEnv>();
   ASSERT_TRUE(env->Put("file", "abc").Ok());

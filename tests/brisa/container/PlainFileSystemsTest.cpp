@@ -5,6 +5,8 @@
 
 #include "TestFiles.h"
 #include "base/Exception.h"
+#include "base/os/FaultEnv.h"
+#include "base/os/MemEnv.h"
 #include "brisa/container/PFSManager.h"
 
 namespace quillo {
@@ -168,6 +170,22 @@ TEST(PlainFileSystemsTest, DiskFilePositionsAndWholeReplacement) {
   Put(*file, "xy");  // the file object goes on with the new file, at its end
   EXPECT_EQ(Get(*file), "abcxy");
   fs.CloseFile(file);
+}
+
+TEST(PlainFileSystemsTest, AReplacementThatCannotBeWrittenLeavesTheOldBytes) {
+  MemEnv memory;
+  ASSERT_TRUE(memory.CreateDirectories("/db").Ok());
+  FaultEnv faults(memory);
+  TDiskFile file("r.dat", "/db/", faults);
+  file.Open(true);
+  Put(file, "old");
+  faults.FailWriteNumber(1);
+  EXPECT_THROW(file.Replace("new bytes", 9), Exception);
+  EXPECT_EQ(memory.Contents("/db/r.dat"), "old");
+  EXPECT_FALSE(memory.Exists("/db/r.dat.new"));
+  EXPECT_EQ(Get(file), "old");
+  file.Replace("new bytes", 9);
+  EXPECT_EQ(memory.Contents("/db/r.dat"), "new bytes");
 }
 
 TEST(PlainFileSystemsTest, CopyFromAndShortReads) {
