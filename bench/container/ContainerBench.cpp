@@ -46,9 +46,9 @@ std::string ContainerPath(bool encrypted) {
 }
 
 std::unique_ptr<TBSingleFileSystem> OpenContainer(bool encrypted, uint32_t mode) {
-  return std::make_unique<TBSingleFileSystem>(ContainerPath(encrypted), mode, false,
-                                              encrypted ? "bench password" : "", "", "", 4096, 8,
-                                              -1);
+  return std::make_unique<TBSingleFileSystem>(
+      ContainerPath(encrypted),
+      ContainerOptions{.mode = mode, .password = encrypted ? "bench password" : ""});
 }
 
 void ContainerWrite(benchmark::State& state, bool encrypted) {

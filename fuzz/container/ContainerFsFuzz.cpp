@@ -75,7 +75,7 @@ void Change(TBSingleFileSystem& fs, const std::vector<std::string>& files) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzzing::WriteContainerFile(data, size);
   try {
-    TBSingleFileSystem fs(path, 2, true, "", "", "", 4096, 8, -1);
+    TBSingleFileSystem fs(path, {.mode = 2, .inMemory = true});
     int64_t budget = kReadBudget;
     std::vector<std::string> files;
     Walk(fs, "", 0, budget, files);

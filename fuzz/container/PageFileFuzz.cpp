@@ -46,7 +46,7 @@ void UseMaps(TPageFileManager& pageFile) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzzing::WriteContainerFile(data, size);
   try {
-    TPageFileManager pageFile(path, 2, "", "", "", true, 4096, 8, -1);
+    TPageFileManager pageFile(path, {.mode = 2, .inMemory = true});
     ReadEverything(pageFile);
     UseMaps(pageFile);
   } catch (const Exception&) {

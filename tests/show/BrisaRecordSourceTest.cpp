@@ -122,8 +122,9 @@ TEST_F(BrisaRecordSourceTest, ReadsTheKnownAnswerShowInAContainer) {
   const std::string file = dir / "show-plain.db";
   {
     const auto geometry = TPageFileManager::kPageGeometries[1];
-    TBSingleFileSystem fs(file, TPageFileManager::kCreateMode, false, "", "", "",
-                          geometry.PageSize, geometry.ExtentPageCount, -1);
+    TBSingleFileSystem fs(file, {.mode = TPageFileManager::kCreateMode,
+                                 .pageSize = geometry.PageSize,
+                                 .extentPageCount = geometry.ExtentPageCount});
     for (const char* name : {"Data.dat", "Data.idx", "Data.bif", "Data.bdf"}) {
       const std::string bytes =
           ReadWholeFile(std::string(QUILLO_TEST_DATA) + "/tables/show-plain/" + name);
@@ -185,8 +186,7 @@ TEST_F(BrisaRecordSourceTest, AShowThatDoesNotOpenSaysWhy) {
   write("sealed.db", "Data", sealed);
   {
     // The show's table files with a blob index that is not zlib data.
-    TBSingleFileSystem fs(dir / "damaged.db", TPageFileManager::kCreateMode, false, "", "", "",
-                          4096, 8, -1);
+    TBSingleFileSystem fs(dir / "damaged.db", {.mode = TPageFileManager::kCreateMode});
     for (const char* name : {"Data.dat", "Data.idx", "Data.bif", "Data.bdf"}) {
       std::string bytes =
           ReadWholeFile(std::string(QUILLO_TEST_DATA) + "/tables/show-plain/" + name);

@@ -32,8 +32,11 @@ void Create(const CreateOptions& options) {
   if (PathExists(options.database))
     throw Exception(options.database + " exists already");
   const auto geometry = TPageFileManager::kPageGeometries[options.pageSizeType];
-  TBSingleFileSystem fs(options.database, TPageFileManager::kCreateMode, false, options.password,
-                        "", "", geometry.PageSize, geometry.ExtentPageCount, options.partSize);
+  TBSingleFileSystem fs(options.database, {.mode = TPageFileManager::kCreateMode,
+                                           .password = options.password,
+                                           .pageSize = geometry.PageSize,
+                                           .extentPageCount = geometry.ExtentPageCount,
+                                           .partSize = options.partSize});
   for (const std::string& path : options.files) {
     const std::string bytes = ReadFile(path);
     const std::string name = std::filesystem::path(path).filename().string();

@@ -47,7 +47,7 @@ nlohmann::json Question(const TPasswordRecord& record) {
 }
 
 void ShowInfo(const InfoOptions& options) {
-  TPageFileManager pageFile(options.database, 0, options.password, "", "", false, 4096, 8, -1);
+  TPageFileManager pageFile(options.database, {.password = options.password});
   if (!pageFile.PasswordAccepted())
     throw Exception(options.password.empty()
                         ? options.database + " is encrypted: give its --password"

@@ -11,7 +11,7 @@ namespace quillo::brisa {
 std::unique_ptr<TBSingleFileSystem> OpenContainerForReading(const std::string& database,
                                                             const std::string& password) {
   try {
-    return std::make_unique<TBSingleFileSystem>(database, 0, false, password, "", "", 4096, 8, -1);
+    return std::make_unique<TBSingleFileSystem>(database, ContainerOptions{.password = password});
   } catch (const EContainerPassword&) {
     throw PasswordRefused(password.empty() ? database + " is encrypted: give its --password"
                                            : "the password does not open " + database);

@@ -4,7 +4,6 @@
 #include <set>
 
 #include "base/Exception.h"
-#include "base/Files.h"
 #include "base/StrUtils.h"
 #include "brisa/container/ContainerLocation.h"
 #include "brisa/container/DiskFile.h"
@@ -26,21 +25,22 @@ std::string NameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
 
-int64_t ChosenPartSize(const std::string& fileName, int64_t partSize) {
+int64_t ChosenPartSize(const std::string& fileName, int64_t partSize, Env& env) {
   if (partSize != -1) return partSize;
-  const int64_t answer = MaxPartSizeForVolume(fileName);
+  const int64_t answer = MaxPartSizeForVolume(fileName, env);
   return answer > 0 ? answer : kFallbackPartSize;
 }
 
 }  // namespace
 
 TBSFSHugeFile::TBSFSHugeFile(std::string fileName, bool readOnly, bool exclusive, bool inMemory,
-                             int64_t partSize)
-    : fileName_(std::move(fileName)),
+                             int64_t partSize, Env& env)
+    : env_(env),
+      fileName_(std::move(fileName)),
       exclusive_(exclusive),
       readOnly_(readOnly),
       inMemory_(inMemory),
-      partSize_(ChosenPartSize(fileName_, partSize)),
+      partSize_(ChosenPartSize(fileName_, partSize, env)),
       partDataSize_(partSize_ - kPartHeaderSize) {
   if (partSize_ < kMinPartSize)
     throw Exception("File part size is too small. Minimal part size is " +
@@ -215,7 +215,7 @@ bool TBSFSHugeFile::DeleteAllPartFiles() {
   std::set<std::string> seen;
   for (bool first = true;; first = false) {
     const std::string path = directory + name;
-    if (!FileExists(path) || !seen.insert(name).second) return true;
+    if (env_.Kind(path) != PathKind::File || !seen.insert(name).second) return true;
     TBSFSDiskFile file(path, readOnly_, exclusive_, env_);
     if (!file.Open(false))
       return Fail("cannot replace " + DoubleQuoted(path) + ": " + file.OpenError());

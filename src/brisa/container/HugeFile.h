@@ -37,7 +37,7 @@ class TBSFSHugeFile {
   // asks the volume (MaxPartSizeForVolume), and an answer of 0 or less becomes
   // 2,147,483,647. Raises when it leaves fewer than 100 stream bytes per part.
   TBSFSHugeFile(std::string fileName, bool readOnly, bool exclusive, bool inMemory,
-                int64_t partSize);
+                int64_t partSize, Env& env = Env::Default());
   ~TBSFSHugeFile();
   TBSFSHugeFile(const TBSFSHugeFile&) = delete;
   TBSFSHugeFile& operator=(const TBSFSHugeFile&) = delete;
@@ -110,7 +110,7 @@ class TBSFSHugeFile {
   template <class Transfer>
   int64_t AcrossParts(int64_t position, std::span<const IoPiece> pieces, Transfer transfer);
 
-  Env& env_ = Env::Default();
+  Env& env_;
   std::string fileName_;
   bool exclusive_;
   bool readOnly_;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "base/Exception.h"
-#include "base/Files.h"
 #include "brisa/container/PasswordRecord.h"
 
 namespace quillo {
@@ -54,18 +53,17 @@ int32_t DataSize(int32_t size, int32_t pageDataSize, const char* operation) {
 
 }  // namespace
 
-TPageFileManager::TPageFileManager(const std::string& fileName, uint32_t mode,
-                                   const std::string& password, const std::string& question,
-                                   const std::string& answer, bool inMemory, int32_t pageSize,
-                                   int32_t extentPageCount, int64_t partSize)
+TPageFileManager::TPageFileManager(const std::string& fileName, const ContainerOptions& options)
     : fileName_(fileName),
-      inMemory_(inMemory),
-      readOnly_((mode & 3) == 0),
-      exclusive_((mode & kExclusiveMode) == kExclusiveMode),
-      password_(password) {
-  CheckPageGeometry(pageSize, extentPageCount);
-  if (mode == kCreateMode)
-    CreateContainer(question, answer, pageSize, extentPageCount, partSize);
+      inMemory_(options.inMemory),
+      readOnly_((options.mode & 3) == 0),
+      exclusive_((options.mode & kExclusiveMode) == kExclusiveMode),
+      password_(options.password),
+      env_(*options.env) {
+  CheckPageGeometry(options.pageSize, options.extentPageCount);
+  if (options.mode == kCreateMode)
+    CreateContainer(options.question, options.answer, options.pageSize, options.extentPageCount,
+                    options.partSize);
   else
     OpenContainer();
   // Whether the password is right is the caller's business (CheckContainerPassword);
@@ -81,7 +79,8 @@ void TPageFileManager::CreateContainer(const std::string& question, const std::s
   TPasswordRecord passwordRecord;
   if (!password_.empty()) MakePasswordRecord(passwordRecord, password_, question, answer);
 
-  file_ = std::make_unique<TBSFSHugeFile>(fileName_, readOnly_, exclusive_, inMemory_, partSize);
+  file_ =
+      std::make_unique<TBSFSHugeFile>(fileName_, readOnly_, exclusive_, inMemory_, partSize, env_);
   if (!file_->Open(true, false))
     throw Exception("TPageFileManager.Create - cannot create " + fileName_ + ": " +
                     file_->FailureReason());
@@ -99,8 +98,8 @@ void TPageFileManager::CreateContainer(const std::string& question, const std::s
 }
 
 void TPageFileManager::OpenContainer() {
-  if (!FileExists(fileName_)) throw Exception("File '" + fileName_ + "' not found");
-  file_ = std::make_unique<TBSFSHugeFile>(fileName_, readOnly_, exclusive_, inMemory_, -1);
+  if (env_.Kind(fileName_) != PathKind::File) throw Exception("File '" + fileName_ + "' not found");
+  file_ = std::make_unique<TBSFSHugeFile>(fileName_, readOnly_, exclusive_, inMemory_, -1, env_);
   if (!file_->Open(false, true))
     throw Exception("File " + NameWithoutDirectory(fileName_) + " has corrupted header.");
   if (!LoadHeader()) throw Exception(kCorruptedHeader);
@@ -389,11 +388,11 @@ bool TPageFileManager::AddPages(int32_t n) {
 }
 
 bool CheckContainerPassword(const std::string& fileName, const std::string& password) {
-  return TPageFileManager(fileName, 0, password, "", "", false, 4096, 8, -1).PasswordAccepted();
+  return TPageFileManager(fileName, {.password = password}).PasswordAccepted();
 }
 
 bool IsContainerEncrypted(const std::string& fileName) {
-  return TPageFileManager(fileName, 0, "", "", "", false, 4096, 8, -1).Header().EncryptionType != 0;
+  return TPageFileManager(fileName, {}).Header().EncryptionType != 0;
 }
 
 }  // namespace quillo

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "brisa/container/ContainerHeader.h"
+#include "brisa/container/ContainerOptions.h"
 #include "brisa/container/HugeFile.h"
 #include "brisa/container/PageCipher.h"
 
@@ -51,12 +52,9 @@ class TPageFileManager {
   // The most pages a range read or write moves with one call.
   static constexpr size_t kMaxRunPages = 64;
 
-  // Creates (kCreateMode) or opens the container. pageSize, extentPageCount and
-  // partSize matter only when creating; opening uses the stored values.
-  // Raises on a bad parameter, a missing file, a damaged header or a failed creation.
-  TPageFileManager(const std::string& fileName, uint32_t mode, const std::string& password,
-                   const std::string& question, const std::string& answer, bool inMemory,
-                   int32_t pageSize, int32_t extentPageCount, int64_t partSize);
+  // Creates (kCreateMode) or opens the container. Raises on a bad parameter,
+  // a missing file, a damaged header or a failed creation.
+  TPageFileManager(const std::string& fileName, const ContainerOptions& options);
   TPageFileManager(const TPageFileManager&) = delete;
   TPageFileManager& operator=(const TPageFileManager&) = delete;
 
@@ -149,6 +147,7 @@ class TPageFileManager {
   std::string pageKey_;
   int32_t lastError_ = 0;
   std::string password_;
+  Env& env_;
   bool passwordAccepted_ = true;
   TPageCipher cipher_;
   // Page data that cannot be read or written in the caller's buffer directly.

@@ -165,8 +165,12 @@ TBSFSPlainFileSystem::TBSFSPlainFileSystem(const std::string& fileName, const st
   const uint32_t mode = create ? TPageFileManager::kCreateMode : readOnly ? 0x40u : 0x22u;
   const TPageFileManager::PageGeometry geometry = GeometryFor(pageSizeType);
   SetDefaultExtentPageCount(geometry.ExtentPageCount);
-  fs_ = std::make_unique<TBSingleFileSystem>(fileName, mode, inMemory, password, "", "",
-                                             geometry.PageSize, geometry.ExtentPageCount, -1);
+  fs_ = std::make_unique<TBSingleFileSystem>(
+      fileName, ContainerOptions{.mode = mode,
+                                 .inMemory = inMemory,
+                                 .password = password,
+                                 .pageSize = geometry.PageSize,
+                                 .extentPageCount = geometry.ExtentPageCount});
 }
 
 TBSFSPlainFileSystem::~TBSFSPlainFileSystem() {

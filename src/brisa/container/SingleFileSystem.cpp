@@ -8,23 +8,21 @@
 
 namespace quillo {
 
-TBSingleFileSystem::TBSingleFileSystem(const std::string& fileName, uint32_t mode, bool inMemory,
-                                       const std::string& password, const std::string& question,
-                                       const std::string& answer, int32_t pageSize,
-                                       int32_t extentPageCount, int64_t partSize)
-    : fileName_(fileName), mode_(mode), inMemory_(inMemory) {
+TBSingleFileSystem::TBSingleFileSystem(const std::string& fileName, const ContainerOptions& options)
+    : fileName_(fileName), mode_(options.mode), inMemory_(options.inMemory) {
+  ContainerOptions opening = options;
   // An in-memory container starts from the file when there is one.
-  if (inMemory_ && mode_ == TPageFileManager::kCreateMode && quillo::FileExists(fileName))
-    mode_ = 2;
+  if (inMemory_ && mode_ == TPageFileManager::kCreateMode &&
+      options.env->Kind(fileName) == PathKind::File)
+    opening.mode = mode_ = 2;
   // The container is opened once: its password is checked as it opens,
   // before anything is read past the header.
-  pageFile_ = std::make_unique<TPageFileManager>(fileName, mode_, password, question, answer,
-                                                 inMemory_, pageSize, extentPageCount, partSize);
+  pageFile_ = std::make_unique<TPageFileManager>(fileName, opening);
   if (mode_ != TPageFileManager::kCreateMode && pageFile_->Header().EncryptionType != 0 &&
       !pageFile_->PasswordAccepted())
     throw EContainerPassword(
         "TBSingleFileSystem.Create - invalid password specified, file name = \"" + fileName + "\"");
-  password_ = password;
+  password_ = options.password;
   freeSpace_ = std::make_unique<TFreeSpaceManager>(*pageFile_);
   dir_ = std::make_unique<TDIRManager>(*pageFile_, *freeSpace_);
   maps_ = std::make_unique<TUserFilePageMapManager>(*pageFile_, *freeSpace_);

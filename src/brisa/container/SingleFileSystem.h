@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/Exception.h"
+#include "brisa/container/ContainerOptions.h"
 #include "brisa/container/DIRManager.h"
 #include "brisa/container/FreeSpaceManager.h"
 #include "brisa/container/PageFile.h"
@@ -43,10 +44,7 @@ class TBSingleFileSystem {
 
   // mode as TPageFileManager's; raises on a wrong password (before anything
   // else is read) and on every failure to open or create.
-  TBSingleFileSystem(const std::string& fileName, uint32_t mode, bool inMemory,
-                     const std::string& password, const std::string& question,
-                     const std::string& answer, int32_t pageSize, int32_t extentPageCount,
-                     int64_t partSize);
+  TBSingleFileSystem(const std::string& fileName, const ContainerOptions& options);
   ~TBSingleFileSystem();
   TBSingleFileSystem(const TBSingleFileSystem&) = delete;
   TBSingleFileSystem& operator=(const TBSingleFileSystem&) = delete;

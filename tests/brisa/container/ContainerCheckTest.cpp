@@ -13,7 +13,7 @@ namespace {
 using testing::TempDir;
 
 std::unique_ptr<TBSingleFileSystem> Open(const std::string& path, uint32_t mode) {
-  return std::make_unique<TBSingleFileSystem>(path, mode, false, "", "", "", 4096, 8, -1);
+  return std::make_unique<TBSingleFileSystem>(path, ContainerOptions{.mode = mode});
 }
 
 std::string Joined(const std::vector<std::string>& lines) {

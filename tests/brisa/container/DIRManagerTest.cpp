@@ -11,8 +11,11 @@ namespace {
 
 struct Container {
   explicit Container(int32_t pageSize = 4096, int32_t extent = 8)
-      : pageFile(std::make_unique<TPageFileManager>("memory.bsfs", TPageFileManager::kCreateMode,
-                                                    "", "", "", true, pageSize, extent, -1)),
+      : pageFile(std::make_unique<TPageFileManager>(
+            "memory.bsfs", ContainerOptions{.mode = TPageFileManager::kCreateMode,
+                                            .inMemory = true,
+                                            .pageSize = pageSize,
+                                            .extentPageCount = extent})),
         freeSpace(std::make_unique<TFreeSpaceManager>(*pageFile)),
         dir(std::make_unique<TDIRManager>(*pageFile, *freeSpace)) {}
   // A fresh manager over the stored pages.

@@ -15,8 +15,11 @@ using testing::ContainerFixture;
 using testing::TempDir;
 
 std::unique_ptr<TPageFileManager> CreateInMemory(int32_t pageSize, int32_t extentPageCount) {
-  return std::make_unique<TPageFileManager>("memory.bsfs", TPageFileManager::kCreateMode, "", "",
-                                            "", true, pageSize, extentPageCount, -1);
+  return std::make_unique<TPageFileManager>("memory.bsfs",
+                                            ContainerOptions{.mode = TPageFileManager::kCreateMode,
+                                                             .inMemory = true,
+                                                             .pageSize = pageSize,
+                                                             .extentPageCount = extentPageCount});
 }
 
 std::vector<int32_t> ToVector(const TIntegerArray& pages) {
@@ -179,8 +182,8 @@ TEST(FreeSpaceManagerTest, SecondMapPagesWhenExtentsPassOnePagesReach) {
 TEST(FreeSpaceManagerTest, KnownContainerMapsAgreeWithItsPages) {
   const nlohmann::json info = nlohmann::json::parse(ContainerFixture("a_plain.json"))["info"];
   // In memory, so that the allocation below leaves the fixture alone.
-  TPageFileManager pageFile(std::string(QUILLO_TEST_DATA) + "/container/a_plain.bsfs", 2, "", "",
-                            "", true, 4096, 8, -1);
+  TPageFileManager pageFile(std::string(QUILLO_TEST_DATA) + "/container/a_plain.bsfs",
+                            {.mode = 2, .inMemory = true});
   TFreeSpaceManager fsm(pageFile);
   EXPECT_EQ(fsm.ExtentCount(), info["extent_count"].get<int32_t>());
   EXPECT_EQ(fsm.Geometry().PFSExtentsPerPage, info["pfs_extents_per_page"].get<int32_t>());
@@ -243,8 +246,8 @@ TEST(FreeSpaceManagerTest, MapCountsAreCheckedBeforeUse) {
 
 TEST(FreeSpaceManagerTest, AFailedGrowthChangesNothing) {
   TempDir dir;
-  TPageFileManager(dir / "c", TPageFileManager::kCreateMode, "", "", "", false, 4096, 8, -1);
-  TPageFileManager readOnly(dir / "c", 0, "", "", "", false, 4096, 8, -1);
+  TPageFileManager(dir / "c", {.mode = TPageFileManager::kCreateMode});
+  TPageFileManager readOnly(dir / "c", {});
   TFreeSpaceManager fsm(readOnly);
   TIntegerArray pages;
   EXPECT_FALSE(fsm.GetPages(3, 0, pages, false));

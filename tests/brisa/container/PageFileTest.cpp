@@ -28,13 +28,17 @@ constexpr uint32_t kReadWrite = 2;
 
 std::unique_ptr<TPageFileManager> Open(const std::string& path, uint32_t mode = kReadWrite,
                                        bool inMemory = false) {
-  return std::make_unique<TPageFileManager>(path, mode, "", "", "", inMemory, 4096, 8, -1);
+  return std::make_unique<TPageFileManager>(path,
+                                            ContainerOptions{.mode = mode, .inMemory = inMemory});
 }
 
 std::unique_ptr<TPageFileManager> CreateInMemory(int32_t pageSize = 4096,
                                                  int32_t extentPageCount = 8) {
-  return std::make_unique<TPageFileManager>("memory.bsfs", kCreate, "", "", "", true, pageSize,
-                                            extentPageCount, -1);
+  return std::make_unique<TPageFileManager>("memory.bsfs",
+                                            ContainerOptions{.mode = kCreate,
+                                                             .inMemory = true,
+                                                             .pageSize = pageSize,
+                                                             .extentPageCount = extentPageCount});
 }
 
 // The container header in a file whose container starts right after its part header.
@@ -59,7 +63,7 @@ std::string OpenFailure(const std::string& path) {
 TEST(PageFileTest, NewContainerIsItsHeaderAsTheTableGivesIt) {
   TempDir dir;
   const std::string path = dir / "h_empty.bsfs";
-  TPageFileManager(path, kCreate, "", "", "", false, 4096, 8, -1);
+  TPageFileManager(path, {.mode = kCreate});
   const std::string file = ReadWholeFile(path);
 
   // Worked out by hand: magic, checksum, version 2.12, page size 4096,
@@ -161,7 +165,8 @@ TEST(PageFileTest, CreateChecksItsParametersAndTheCreation) {
   TempDir dir;
   const auto create = [&](const std::string& path, int32_t pageSize, int32_t extentPageCount) {
     try {
-      TPageFileManager(path, kCreate, "", "", "", false, pageSize, extentPageCount, -1);
+      TPageFileManager(path,
+                       {.mode = kCreate, .pageSize = pageSize, .extentPageCount = extentPageCount});
     } catch (const Exception& e) {
       return e.Message();
     }
@@ -445,7 +450,7 @@ TEST(PageFileTest, ShortStreamsGiveTheirErrorCodes) {
 
   // A read-only container cannot be written or grown.
   TempDir dir;
-  TPageFileManager(dir / "c", kCreate, "", "", "", false, 4096, 8, -1).AddPages(2);
+  TPageFileManager(dir / "c", {.mode = kCreate}).AddPages(2);
   auto readOnly = Open(dir / "c", kReadOnly);
   EXPECT_FALSE(readOnly->WritePage(rec, 1));
   EXPECT_EQ(readOnly->LastError(), -8);
@@ -456,7 +461,7 @@ TEST(PageFileTest, ShortStreamsGiveTheirErrorCodes) {
 TEST(PageFileTest, AddPagesGrowsByWholePagesAndSavesTheHeader) {
   TempDir dir;
   {
-    TPageFileManager pageFile(dir / "c", kCreate, "", "", "", false, 600, 2, -1);
+    TPageFileManager pageFile(dir / "c", {.mode = kCreate, .pageSize = 600, .extentPageCount = 2});
     // No new page, but page 0 is now whole.
     ASSERT_TRUE(pageFile.AddPages(0));
     EXPECT_EQ(pageFile.Header().PageCount, 1);

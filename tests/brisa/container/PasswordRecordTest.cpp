@@ -114,8 +114,7 @@ TEST(PasswordRecordTest, EncryptedContainerNeedsItsPassword) {
   const std::string path = dir / "c";
   std::string pageKey;
   {
-    TPageFileManager pageFile(path, TPageFileManager::kCreateMode, "secret", "", "", false, 4096, 8,
-                              -1);
+    TPageFileManager pageFile(path, {.mode = TPageFileManager::kCreateMode, .password = "secret"});
     EXPECT_TRUE(pageFile.PasswordAccepted());
     pageKey = pageFile.PageKey();
     ASSERT_EQ(pageKey.size(), 33u);
@@ -133,14 +132,14 @@ TEST(PasswordRecordTest, EncryptedContainerNeedsItsPassword) {
   EXPECT_TRUE(IsContainerEncrypted(path));
   EXPECT_TRUE(CheckContainerPassword(path, "secret"));
   EXPECT_FALSE(CheckContainerPassword(path, "wrong"));
-  TPageFileManager reopened(path, 0, "secret", "", "", false, 4096, 8, -1);
+  TPageFileManager reopened(path, {.password = "secret"});
   EXPECT_EQ(reopened.PageKey(), pageKey);
   TPageRecord rec;
   reopened.InitPageRecord(rec);
   ASSERT_TRUE(reopened.ReadPage(rec, 1));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(rec.pData), 11), "plain words");
 
-  TPageFileManager(dir / "p", TPageFileManager::kCreateMode, "", "", "", false, 4096, 8, -1);
+  TPageFileManager(dir / "p", {.mode = TPageFileManager::kCreateMode});
   EXPECT_FALSE(IsContainerEncrypted(dir / "p"));
   EXPECT_TRUE(CheckContainerPassword(dir / "p", "anything"));
 }

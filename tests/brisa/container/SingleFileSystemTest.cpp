@@ -4,6 +4,7 @@
 
 #include "TestFiles.h"
 #include "base/Exception.h"
+#include "base/os/MemEnv.h"
 #include "brisa/container/PartHeader.h"
 #include "brisa/container/SingleFileSystem.h"
 
@@ -17,7 +18,8 @@ constexpr uint32_t kCreate = TPageFileManager::kCreateMode;
 
 std::unique_ptr<TBSingleFileSystem> Open(const std::string& path, uint32_t mode,
                                          const std::string& password = {}) {
-  return std::make_unique<TBSingleFileSystem>(path, mode, false, password, "", "", 4096, 8, -1);
+  return std::make_unique<TBSingleFileSystem>(path,
+                                              ContainerOptions{.mode = mode, .password = password});
 }
 
 std::string ReadAll(TBSingleFileSystem& fs, int32_t handle) {
@@ -29,6 +31,28 @@ std::string ReadAll(TBSingleFileSystem& fs, int32_t handle) {
 
 int64_t Write(TBSingleFileSystem& fs, int32_t handle, const std::string& bytes) {
   return fs.FileWrite(handle, bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+TEST(SingleFileSystemTest, LivesInTheEnvItIsGiven) {
+  MemEnv memory;
+  ASSERT_TRUE(memory.CreateDirectories("/shows").Ok());
+  {
+    TBSingleFileSystem fs("/shows/c.bsfs", {.mode = kCreate, .partSize = 4096 * 8, .env = &memory});
+    const int32_t h = fs.FileOpen("\\f.dat", kCreate);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(Write(fs, h, std::string(100000, 'x')), 100000);  // over several part files
+    fs.FileClose(h);
+  }
+  EXPECT_EQ(memory.Kind("/shows/c.bsfs"), PathKind::File);
+  EXPECT_EQ(memory.Kind("/shows/c.bsfs1"), PathKind::File);
+  EXPECT_EQ(Env::Default().Kind("/shows/c.bsfs"), PathKind::Missing);
+  TBSingleFileSystem again("/shows/c.bsfs", {.env = &memory});
+  const int32_t h = again.FileOpen("\\f.dat", 0);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(again.FileRead(h, nullptr, 0), 0);
+  std::string bytes(100001, '\0');
+  EXPECT_EQ(again.FileRead(h, bytes.data(), 100001), 100000);
+  EXPECT_EQ(bytes.substr(0, 100000), std::string(100000, 'x'));
 }
 
 TEST(SingleFileSystemTest, WritesReadsAndSizes) {

@@ -12,8 +12,9 @@ namespace {
 
 struct Container {
   Container()
-      : pageFile(std::make_unique<TPageFileManager>("memory.bsfs", TPageFileManager::kCreateMode,
-                                                    "", "", "", true, 4096, 8, -1)),
+      : pageFile(std::make_unique<TPageFileManager>(
+            "memory.bsfs",
+            ContainerOptions{.mode = TPageFileManager::kCreateMode, .inMemory = true})),
         freeSpace(std::make_unique<TFreeSpaceManager>(*pageFile)),
         maps(std::make_unique<TUserFilePageMapManager>(*pageFile, *freeSpace)) {}
   // Grows (or shrinks) the file as a write or set-size would, keeping FileSize.
