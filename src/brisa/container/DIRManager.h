@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "brisa/container/ContainerErrors.h"
 #include "brisa/container/DIRArray.h"
 #include "brisa/container/FreeSpaceManager.h"
 #include "brisa/container/IntegerArrays.h"
@@ -17,7 +18,6 @@
 
 namespace quillo {
 
-inline constexpr int32_t kNoFreeSpace = -17;
 inline constexpr uint8_t kDirPageType = 1;
 
 // Extent size chosen by the plain file-system layer; the directory takes whole

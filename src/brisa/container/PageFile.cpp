@@ -153,8 +153,9 @@ void TPageFileManager::FreePageRecord(TPageRecord& rec) {
 bool TPageFileManager::OpenPageData(const TPageHeader& header, const uint8_t* stored, int32_t size,
                                     std::string_view key, uint8_t* plain) {
   const auto count = static_cast<size_t>(size);
-  if (!VerifyChecksum(header.ChecksumType, stored, count, header.Checksum)) return Fail(-11);
-  if (header.EncryptionType > 1) return Fail(-12);
+  if (!VerifyChecksum(header.ChecksumType, stored, count, header.Checksum))
+    return Fail(kPageChecksumError);
+  if (header.EncryptionType > 1) return Fail(kPageDecryptError);
   if (header.EncryptionType == 0) {
     if (plain != stored) std::memcpy(plain, stored, count);
     return true;
@@ -162,7 +163,7 @@ bool TPageFileManager::OpenPageData(const TPageHeader& header, const uint8_t* st
   try {
     cipher_.Decrypt(key, stored, plain, count);
   } catch (const Exception&) {
-    return Fail(-12);
+    return Fail(kPageDecryptError);
   }
   return true;
 }
@@ -177,10 +178,10 @@ bool TPageFileManager::ReadPage(TPageRecord& rec, int32_t pageNo, std::string_vi
   uint8_t header[kPageHeaderSize];
   const IoPiece pieces[] = {{header, kPageHeaderSize}, {rec.pData, static_cast<size_t>(size)}};
   const int64_t got = file_->ReadAt(PagePosition(pageNo), {pieces, size > 0 ? 2u : 1u});
-  if (got < kPageHeaderSize) return Fail(-7);
+  if (got < kPageHeaderSize) return Fail(kPageHeaderReadError);
   rec.Decode(header);
   if (size == 0) return true;
-  if (got < kPageHeaderSize + size) return Fail(-9);
+  if (got < kPageHeaderSize + size) return Fail(kPageDataReadError);
   return OpenPageData(rec, rec.pData, size, key, rec.pData);
 }
 
@@ -228,7 +229,7 @@ int64_t TPageFileManager::ReadPageRange(std::span<const int32_t> pageNos, int64_
   for (size_t first = 0; first < needed;) {
     const size_t end = RunEnd(pageNos, first, needed);
     if (end == first) {
-      Fail(-7);
+      Fail(kPageHeaderReadError);
       return done;
     }
     const int64_t position = PagePosition(pageNos[first]);
@@ -238,13 +239,13 @@ int64_t TPageFileManager::ReadPageRange(std::span<const int32_t> pageNos, int64_
     for (size_t k = first; k < end; ++k) {
       const int64_t pageAt = static_cast<int64_t>(k - first) * header_.PageSize;
       if (got < pageAt + kPageHeaderSize) {
-        Fail(-7);
+        Fail(kPageHeaderReadError);
         return done;
       }
       TPageHeader header;
       header.Decode(run + pageAt);
       if (got < pageAt + header_.PageSize) {
-        Fail(-9);
+        Fail(kPageDataReadError);
         return done;
       }
       // A page wanted whole opens straight into out; a part of one goes through its own data.
@@ -269,7 +270,7 @@ bool TPageFileManager::SealPageData(TPageHeader& header, uint8_t* data, int32_t 
     try {
       cipher_.Encrypt(key, data, static_cast<size_t>(size));
     } catch (const Exception&) {
-      return Fail(-13);
+      return Fail(kPageEncryptError);
     }
   }
   header.Checksum = ComputeChecksum(header.ChecksumType, data, static_cast<size_t>(size));
@@ -287,8 +288,8 @@ bool TPageFileManager::WritePage(TPageRecord& rec, int32_t pageNo, std::string_v
   rec.Encode(header);
   const IoPiece pieces[] = {{header, kPageHeaderSize}, {rec.pData, static_cast<size_t>(size)}};
   const int64_t written = file_->WriteAt(PagePosition(pageNo), {pieces, hasData ? 2u : 1u});
-  if (written < kPageHeaderSize) return Fail(-8);
-  if (hasData && written < kPageHeaderSize + size) return Fail(-10);
+  if (written < kPageHeaderSize) return Fail(kPageHeaderWriteError);
+  if (hasData && written < kPageHeaderSize + size) return Fail(kPageDataWriteError);
   return true;
 }
 
@@ -314,7 +315,7 @@ int64_t TPageFileManager::WritePageRange(std::span<const int32_t> pageNos, int64
   for (size_t first = 0; first < needed;) {
     const size_t end = RunEnd(pageNos, first, needed);
     if (end == first) {
-      Fail(-8);
+      Fail(kPageHeaderWriteError);
       return done;
     }
     // Each page's stored bytes: the caller's own when they go out unchanged,
@@ -359,7 +360,7 @@ int64_t TPageFileManager::WritePageRange(std::span<const int32_t> pageNos, int64
     for (size_t k = first; k < ready; ++k) {
       const int64_t pageAt = static_cast<int64_t>(k - first) * header_.PageSize;
       if (written < pageAt + header_.PageSize) {
-        Fail(written < pageAt + kPageHeaderSize ? -8 : -10);
+        Fail(written < pageAt + kPageHeaderSize ? kPageHeaderWriteError : kPageDataWriteError);
         return done;
       }
       done += slots[k - first].length;

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "brisa/container/ContainerErrors.h"
 #include "brisa/container/ContainerHeader.h"
 #include "brisa/container/ContainerOptions.h"
 #include "brisa/container/HugeFile.h"

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/Exception.h"
+#include "brisa/container/ContainerErrors.h"
 #include "brisa/container/ContainerOptions.h"
 #include "brisa/container/DIRManager.h"
 #include "brisa/container/FreeSpaceManager.h"
@@ -24,10 +25,6 @@
 #include "brisa/container/UserFilePageMap.h"
 
 namespace quillo {
-
-inline constexpr int32_t kHandleNotOpen = -6;
-inline constexpr int32_t kCannotReplaceFile = -16;
-inline constexpr int32_t kContainerReadOnly = -18;
 
 // An encrypted container opened without its password, or with a wrong one.
 class EContainerPassword : public Exception {

@@ -5,12 +5,11 @@
 
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
+#include "brisa/container/ContainerErrors.h"
 
 namespace quillo {
 
 namespace {
-
-constexpr int32_t kNoFreeSpaceError = -17;
 
 [[noreturn]] void Fail(const char* what) {
   throw Exception(std::string("TUserFilePageMapManager.") + what);
@@ -88,7 +87,7 @@ bool TUserFilePageMapManager::Allocate(int32_t n, int32_t near, bool uniformOnly
                                        TIntegerArray& pages) {
   pages.Clear();
   if (freeSpace_.GetPages(n, near, pages, uniformOnly)) return true;
-  lastError_ = kNoFreeSpaceError;
+  lastError_ = kNoFreeSpace;
   return false;
 }
 
@@ -130,7 +129,7 @@ bool TUserFilePageMapManager::AppendPages(TDirItem& fileRec, int32_t n, bool ini
     } else {
       maps->MapList.SetCount(maps->MapList.Count() - newMapPages.Count());
     }
-    lastError_ = kNoFreeSpaceError;
+    lastError_ = kNoFreeSpace;
     return false;
   }
   if (newMap) fileRec.FirstMapPageNo = maps->MapList[0];
@@ -195,7 +194,7 @@ void TUserFilePageMapManager::DeletePagesFromEOF(TDirItem& fileRec, int32_t n) {
 bool TUserFilePageMapManager::SetFileSize(TDirItem& fileRec, bool initPages, int64_t newSize) {
   lastError_ = 0;
   if (newSize < 0 || PageCountFor(newSize) > INT32_MAX) {
-    lastError_ = kNoFreeSpaceError;
+    lastError_ = kNoFreeSpace;
     return false;
   }
   const auto wanted = static_cast<int32_t>(PageCountFor(newSize));
