@@ -6,6 +6,7 @@
 
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
+#include "base/ScopeGuard.h"
 #include "brisa/dataset/BrisaDataset.h"
 #include "brisa/dataset/DatasetLock.h"
 #include "brisa/tables/DataManager.h"
@@ -286,11 +287,9 @@ TGetResult TBrisaDataset::GetRecord(char* buffer, TGetMode mode, bool doCheck) {
 
 void TBrisaDataset::RereadCurrent() {
   skipResync_ = true;
-  try {
+  {
+    const UndoOnFailure undo([&] { skipResync_ = false; });
     Resync(false);
-  } catch (...) {
-    skipResync_ = false;
-    throw;
   }
   skipResync_ = false;
 }
@@ -416,12 +415,10 @@ void TBrisaDataset::SetRecNo(int recNo) {
                 static_cast<size_t>(RecordSize()));
     if (!FilterRecord(record.data())) {
       DisableControls();
-      try {
+      {
+        const UndoOnFailure undo([&] { EnableControls(); });
         First();
         MoveBy(recNo - 1);
-      } catch (...) {
-        EnableControls();
-        throw;
       }
       EnableControls();
     }

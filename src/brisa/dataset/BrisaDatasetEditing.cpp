@@ -6,6 +6,7 @@
 
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
+#include "base/ScopeGuard.h"
 #include "base/StrUtils.h"
 #include "brisa/dataset/BrisaDataset.h"
 #include "brisa/dataset/DatabaseManager.h"
@@ -99,7 +100,18 @@ void TBrisaDataset::InternalPost() {
   manager.BeginUpdate();
   const int32_t recordsBefore = manager.RecordCount();
   bool blobRecordAdded = false;
-  try {
+  {
+    const UndoOnFailure undo([&] {
+      // A blob slot made for a record that was not stored goes again.
+      if (blobRecordAdded && manager.RecordCount() == recordsBefore) {
+        try {
+          manager.Blobs().koDeleteBLOBRecord(recordsBefore);
+        } catch (const std::exception&) {
+          // The table's blob count is repaired when it is next opened.
+        }
+      }
+      EndUpdateAfterFailure(manager);
+    });
     if (inserting) {
       if (blobs) {
         manager.Blobs().koAddBLOBRecord();
@@ -115,17 +127,6 @@ void TBrisaDataset::InternalPost() {
       }
       ModifyRecord(record);
     }
-  } catch (...) {
-    // A blob slot made for a record that was not stored goes again.
-    if (blobRecordAdded && manager.RecordCount() == recordsBefore) {
-      try {
-        manager.Blobs().koDeleteBLOBRecord(recordsBefore);
-      } catch (const std::exception&) {
-        // The table's blob count is repaired when it is next opened.
-      }
-    }
-    EndUpdateAfterFailure(manager);
-    throw;
   }
   manager.EndUpdate(true);
   inserting_ = false;
@@ -214,12 +215,10 @@ void TBrisaDataset::DeleteRecord() {
   // The table's last record moves into the hole and keeps its place here.
   const int32_t moved = recNo != last ? LocateVisible(last, true) : -1;
   manager.BeginUpdate();
-  try {
+  {
+    const UndoOnFailure undo([&] { EndUpdateAfterFailure(manager); });
     if (manager.HasBlobFields()) manager.Blobs().koDeleteBLOBRecord(recNo);
     manager.koDeleteRecord(currentIndex_, recNo);
-  } catch (...) {
-    EndUpdateAfterFailure(manager);
-    throw;
   }
   manager.EndUpdate(true);
   fetchedPosition_ = -1;
@@ -250,21 +249,17 @@ void TBrisaDataset::InternalDeleteTable() {
   TSessionLockGuard lock(DatasetSession());
   if (Active()) throw Exception("Error in TBrisaDataset.InternalDeleteTable - table is opened.");
   SetDatabaseUse(kDeleteUse, true);
-  try {
+  {
+    const UndoOnFailure undo([&] { SetDatabaseUse(kDeleteUse, false); });
     TBrisaDataManager& manager = DataManagers().GetDataManager(tableName_, *databaseManager_);
     if (manager.DatasetCount() > 0)
       throw Exception("TBrisaDataSet.InternalDeleteTable - Table is busy, table " + tableName_);
     manager.SetStoreMode(inMemory_ && databaseFileName_.empty() ? tsmMemory : tsmNormal);
-    try {
+    {
+      const UndoOnFailure undo([&] { DataManagers().Destroy(manager); });
       manager.DeleteTable();
-    } catch (...) {
-      DataManagers().Destroy(manager);
-      throw;
     }
     DataManagers().Destroy(manager);
-  } catch (...) {
-    SetDatabaseUse(kDeleteUse, false);
-    throw;
   }
   SetDatabaseUse(kDeleteUse, false);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/Exception.h"
+#include "base/ScopeGuard.h"
 #include "base/StrUtils.h"
 #include "base/TextCase.h"
 #include "brisa/dataset/BrisaDataset.h"
@@ -50,12 +51,10 @@ void TBrisaDataset::UpdateIndexDefs() {
   TDatasetLock lock(*this);
   if (!cursorOpen_) {
     SetDatabaseUse(kCursorUse, true);
-    try {
+    {
+      const UndoOnFailure undo([&] { SetDatabaseUse(kCursorUse, false); });
       OpenTable();  // fills the definitions
       InternalCloseTable();
-    } catch (...) {
-      SetDatabaseUse(kCursorUse, false);
-      throw;
     }
     SetDatabaseUse(kCursorUse, false);
     return;
@@ -149,12 +148,12 @@ void TBrisaDataset::SetIndexName(const std::string& name) {
   if (!cursorOpen_) return;
   if (SameTextAscii(dataManager_->Indexes()[currentIndex_].header.Name, name)) return;
   CheckBrowseMode();
-  try {
+  {
+    const UndoOnFailure undo([&] {
+      indexName_ = previousName;
+      indexFieldNames_ = previousFields;
+    });
     OpenIndex(name, name.empty() ? 0 : -1);
-  } catch (...) {
-    indexName_ = previousName;
-    indexFieldNames_ = previousFields;
-    throw;
   }
 }
 

@@ -1,7 +1,7 @@
-#include "brisa/dataset/BrisaDataset.h"
-
 #include "base/Exception.h"
+#include "base/ScopeGuard.h"
 #include "base/StrUtils.h"
+#include "brisa/dataset/BrisaDataset.h"
 #include "brisa/dataset/Database.h"
 #include "brisa/dataset/DatabaseManager.h"
 #include "brisa/dataset/Engine.h"
@@ -102,7 +102,12 @@ void TBrisaDataset::DetachDatabase() {
 void TBrisaDataset::InternalOpen() {
   TSessionLockGuard lock(DatasetSession());
   SetDatabaseUse(kCursorUse, true);
-  try {
+  {
+    const UndoOnFailure undo([&] {
+      suspendDepth_ = 0;
+      if (cursorOpen_) InternalCloseTable();
+      SetDatabaseUse(kCursorUse, false);
+    });
     SuspendRefresh();
     OpenTable();
     changeCount_ = dataManager_->tableHeader.ChangeCount;
@@ -110,11 +115,6 @@ void TBrisaDataset::InternalOpen() {
     OpenFields();
     ApplyIndexChoice();
     ResumeRefresh();
-  } catch (...) {
-    suspendDepth_ = 0;
-    if (cursorOpen_) InternalCloseTable();
-    SetDatabaseUse(kCursorUse, false);
-    throw;
   }
 }
 
@@ -137,25 +137,23 @@ void TBrisaDataset::ApplyIndexChoice() {
 void TBrisaDataset::OpenTable() {
   const bool attachedHere = databaseUse_ == 0;
   if (attachedHere) SetDatabaseUse(kCursorUse, true);
-  try {
+  {
+    const UndoOnFailure undo([&] {
+      if (attachedHere) SetDatabaseUse(kCursorUse, false);
+    });
     TBrisaDatabaseManager& manager = *databaseManager_;
     manager.AttachDataset(*this);
     databaseManager_ = &manager;
     dataManager_ = &DataManagers().GetDataManager(tableName_, manager);
     int32_t status = kConnectFilesFailed;
-    try {
+    {
+      const UndoOnFailure undo([&] { ReleaseDataManager(); });
       status = dataManager_->ConnectDataset(*this);
-    } catch (...) {
-      ReleaseDataManager();
-      throw;
     }
     if (status != kConnectOk) {
       ReleaseDataManager();
       throw ETableOpenError(static_cast<TConnectResult>(status), OpenFailure(status, tableName_));
     }
-  } catch (...) {
-    if (attachedHere) SetDatabaseUse(kCursorUse, false);
-    throw;
   }
   cursorOpen_ = true;
   BookmarkSize = 8;

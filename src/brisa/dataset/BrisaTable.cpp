@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "base/Files.h"
+#include "base/ScopeGuard.h"
 #include "base/StrUtils.h"
 #include "brisa/container/PFSManager.h"
 #include "brisa/container/PlainFileSystems.h"
@@ -18,7 +19,8 @@ void TBrisaTable::CreateTable(const std::vector<TFieldDefinition>& fields,
   CheckInactive();
   TSessionLockGuard lock(DatasetSession());
   SetDatabaseUse(kCursorUse, true);
-  try {
+  {
+    const UndoOnFailure undo([&] { SetDatabaseUse(kCursorUse, false); });
     if (DatabaseManager()->ReadOnly() || ReadOnly())
       throw Exception("Error in TBrisaTable.CreateTable - table is read only.");
     TBrisaDataManager& maker = DataManagers().GetDataManager(TableName(), *DatabaseManager());
@@ -30,16 +32,11 @@ void TBrisaTable::CreateTable(const std::vector<TFieldDefinition>& fields,
     maker.EncryptNewTable = Encrypted();
     maker.Password = TablePassword();
     maker.SetStoreMode(InMemory() && DatabaseFileName().empty() ? tsmMemory : tsmNormal);
-    try {
+    {
+      const UndoOnFailure undo([&] { DataManagers().Destroy(maker); });
       maker.CreateTable(fields, indexes, kRecordCacheSize, AutoIndexes());
-    } catch (...) {
-      DataManagers().Destroy(maker);
-      throw;
     }
     DataManagers().Destroy(maker);
-  } catch (...) {
-    SetDatabaseUse(kCursorUse, false);
-    throw;
   }
   SetDatabaseUse(kCursorUse, false);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/ScopeGuard.h"
 #include "brisa/dataset/DbErrors.h"
 
 namespace quillo {
@@ -43,7 +44,14 @@ void TDataSet::InternalHandleException() {
 void TDataSet::Open() {
   if (Active()) return;
   Notify(BeforeOpen);
-  try {
+  {
+    const UndoOnFailure undo([&] {
+      state_ = dsInactive;
+      hasRecord_ = false;
+      if (IsCursorOpen()) InternalClose();
+      FreeBuffers();
+      DestroyDefaultFields();
+    });
     InternalOpen();
     AllocateBuffers();
     state_ = dsBrowse;
@@ -51,13 +59,6 @@ void TDataSet::Open() {
     InternalFirst();
     eof_ = Fetch(TGetMode::gmNext) != TGetResult::grOK;
     bof_ = true;
-  } catch (...) {
-    state_ = dsInactive;
-    hasRecord_ = false;
-    if (IsCursorOpen()) InternalClose();
-    FreeBuffers();
-    DestroyDefaultFields();
-    throw;
   }
   Notify(AfterOpen);
   if (!IsEmpty()) Notify(AfterScroll);
@@ -160,11 +161,9 @@ void TDataSet::Resync(bool exact) {
     // The cursor was moved on purpose: the concrete dataset must not find
     // its way back to the record in ActiveBuffer.
     const bool hadRecord = std::exchange(hasRecord_, false);
-    try {
+    {
+      const UndoOnFailure undo([&] { hasRecord_ = hadRecord; });
       if (Fetch(TGetMode::gmCurrent) != TGetResult::grOK) DatabaseError("Record not found");
-    } catch (...) {
-      hasRecord_ = hadRecord;
-      throw;
     }
   } else if (Fetch(TGetMode::gmCurrent) != TGetResult::grOK &&
              Fetch(TGetMode::gmNext) != TGetResult::grOK &&

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "base/ScopeGuard.h"
 #include "brisa/dataset/DataSet.h"
 
 namespace quillo {
@@ -47,12 +48,10 @@ void TDataSet::StartInsert(TBookmarkFlag flag) {
   modified_ = false;
   bof_ = false;
   eof_ = flag == bfEOF;
-  try {
+  {
+    const UndoOnFailure undo([&] { Cancel(); });
     InitNewRecord();
     Notify(OnNewRecord);
-  } catch (...) {
-    Cancel();
-    throw;
   }
   Notify(AfterInsert);
   Notify(AfterScroll);

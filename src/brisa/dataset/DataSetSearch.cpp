@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "base/ScopeGuard.h"
 #include "base/TextCase.h"
 #include "brisa/dataset/DataSet.h"
 
@@ -71,7 +72,8 @@ bool TDataSet::ScanForKeys(const std::string& keyFields, const TVariant& keyValu
   const bool hadRecord = hasRecord_;
   std::swap(activeBuffer_, savedBuffer_);
   hasRecord_ = false;
-  try {
+  {
+    const UndoOnFailure undo([&] { RestoreAfterScan(hadRecord); });
     InternalFirst();
     while (Fetch(TGetMode::gmNext) == TGetResult::grOK) {
       bool all = true;
@@ -79,9 +81,6 @@ bool TDataSet::ScanForKeys(const std::string& keyFields, const TVariant& keyValu
         all = KeyMatches(*fields[i], keys[i], options);
       if (all) return true;
     }
-  } catch (...) {
-    RestoreAfterScan(hadRecord);
-    throw;
   }
   RestoreAfterScan(hadRecord);
   return false;
@@ -113,12 +112,10 @@ TVariant TDataSet::Lookup(const std::string& keyFields, const TVariant& keyValue
   const bool hadRecord = hasRecord_;
   if (!ScanForKeys(keyFields, keyValues, 0)) return {};
   std::vector<TVariant> values;
-  try {
+  {
+    const UndoOnFailure undo([&] { RestoreAfterScan(hadRecord); });
     for (std::string_view name : SplitNames(resultFields))
       values.push_back(FieldByName(name).Value());
-  } catch (...) {
-    RestoreAfterScan(hadRecord);
-    throw;
   }
   RestoreAfterScan(hadRecord);
   return values.size() == 1 ? values.front() : TVariant(std::move(values));

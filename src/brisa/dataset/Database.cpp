@@ -5,6 +5,7 @@
 
 #include "base/Exception.h"
 #include "base/Files.h"
+#include "base/ScopeGuard.h"
 #include "base/TextCase.h"
 #include "brisa/container/PFSManager.h"
 #include "brisa/container/PageFile.h"
@@ -116,11 +117,9 @@ void TBrisaDatabase::Connect() {
 
 void TBrisaDatabase::ConnectTo(TBrisaDatabaseManager& manager) {
   manager_ = &manager;
-  try {
+  {
+    const UndoOnFailure undo([&] { Disconnect(); });
     manager.ConnectDatabase(*this);
-  } catch (...) {
-    Disconnect();
-    throw;
   }
 }
 
@@ -161,11 +160,9 @@ void TBrisaDatabase::CreateDatabase() {
   if (fileName_.empty()) throw Exception("DatabaseFileName property is blank.");
   if (Connected()) throw Exception("CreateDatabase error. Database is connected.");
   Connect();
-  try {
+  {
+    const UndoOnFailure undo([&] { Disconnect(); });
     manager_->CreateDatabase(*this);
-  } catch (...) {
-    Disconnect();
-    throw;
   }
   Disconnect();
 }

@@ -4,6 +4,7 @@
 
 #include "base/Exception.h"
 #include "base/Files.h"
+#include "base/ScopeGuard.h"
 #include "base/TextCase.h"
 #include "base/os/Env.h"
 #include "brisa/container/PFSManager.h"
@@ -211,19 +212,17 @@ TAbstractFile* TBrisaDatabaseManager::CopyIntoMemory(TAbstractPlainFileSystem& m
   TAbstractPlainFileSystem* store = GetFileSystem(PersistentMode());
   if (store == nullptr) return memory.OpenFile(name, false, exclusive, readOnly);
   TAbstractFile* file = memory.OpenFile(name, true, exclusive, false);
-  try {
+  {
+    const UndoOnFailure undo([&] {
+      // No empty stand-in is left behind in memory.
+      memory.DeleteFile(name);
+    });
     TAbstractFile* source = store->OpenFile(name, false, false, true);
-    try {
+    {
+      const UndoOnFailure undo([&] { store->CloseFile(source); });
       file->CopyFrom(*source, 0);
-    } catch (...) {
-      store->CloseFile(source);
-      throw;
     }
     store->CloseFile(source);
-  } catch (...) {
-    // No empty stand-in is left behind in memory.
-    memory.DeleteFile(name);
-    throw;
   }
   file->SetReadOnly(readOnly);
   file->SetPosition(0);

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "base/ScopeGuard.h"
 #include "brisa/dataset/BrisaDataset.h"
 #include "brisa/dataset/Session.h"
 #include "brisa/tables/DataManager.h"
@@ -20,11 +21,9 @@ class TDatasetLock {
     session_->LockSession();
     manager_ = dataset.DataManager();
     if (manager_ != nullptr) {
-      try {
+      {
+        const UndoOnFailure undo([&] { session_->UnlockSession(); });
         manager_->Lock();
-      } catch (...) {
-        session_->UnlockSession();
-        throw;
       }
     }
     dataset.lockOwner_.store(std::this_thread::get_id(), std::memory_order_relaxed);

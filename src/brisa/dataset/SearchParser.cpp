@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/Exception.h"
+#include "base/ScopeGuard.h"
 #include "base/StrUtils.h"
 #include "base/TextCase.h"
 #include "brisa/dataset/BrisaDataset.h"
@@ -64,14 +65,12 @@ void TSearchParser::Parse(const std::string& text) {
   position_ = 0;
   depth_ = 0;
   if (Trimmed(text).empty()) return;
-  try {
+  {
+    const UndoOnFailure undo([&] { operations_.clear(); });
     ParseExpression();
     // One stray character (a closing quote, a blank) is let pass.
     if (text_.size() - position_ >= 2)
       throw Exception("End of line expected, but " + DoubleQuoted(Rest()) + " found");
-  } catch (...) {
-    operations_.clear();
-    throw;
   }
 }
 

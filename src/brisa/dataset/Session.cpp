@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ScopeGuard.h"
 #include "base/TextCase.h"
 #include "brisa/dataset/Database.h"
 #include "brisa/dataset/DatabaseUser.h"
@@ -108,13 +109,13 @@ void TBrisaSession::SetAutoSessionName(bool autoSessionName) {
   if (OwnerHoldsOtherSession()) throw BTblException(kErrAutoSessionNameMany, Name());
   autoNumber_ = List().TakeAutoNumber();
   autoSessionName_ = true;
-  try {
+  {
+    const UndoOnFailure undo([&] {
+      List().ReleaseAutoNumber(autoNumber_);
+      autoNumber_ = -1;
+      autoSessionName_ = false;
+    });
     ApplyAutoName();
-  } catch (...) {
-    List().ReleaseAutoNumber(autoNumber_);
-    autoNumber_ = -1;
-    autoSessionName_ = false;
-    throw;
   }
 }
 
@@ -125,11 +126,9 @@ void TBrisaSession::SetName(const std::string& name) {
 
 void TBrisaSession::ApplyAutoName() {
   updatingAutoName_ = true;
-  try {
+  {
+    const UndoOnFailure undo([&] { updatingAutoName_ = false; });
     SetSessionName(Name() + "_" + std::to_string(autoNumber_ + 1));
-  } catch (...) {
-    updatingAutoName_ = false;
-    throw;
   }
   updatingAutoName_ = false;
   SpreadSessionName();
@@ -175,7 +174,8 @@ TBrisaDatabase* TBrisaSession::OpenDatabase(const std::string& databaseName,
     return found;
   }
   auto* made = new TBrisaDatabase(this);
-  try {
+  {
+    const UndoOnFailure undo([&] { delete made; });
     made->temporary_ = true;
     made->SetDatabaseName(databaseName);
     made->SetDatabaseFileName(databaseFileName);
@@ -185,9 +185,6 @@ TBrisaDatabase* TBrisaSession::OpenDatabase(const std::string& databaseName,
     made->Open();
     ++made->referenceCount_;
     return made;
-  } catch (...) {
-    delete made;
-    throw;
   }
 }
 
@@ -219,12 +216,12 @@ TBrisaDatabase* TBrisaSession::FindDatabase(const std::string& databaseName,
 void TBrisaSession::LockSession() {
   sessionLock_.lock();
   if (lockDepth_++ > 0 || active_) return;
-  try {
+  {
+    const UndoOnFailure undo([&] {
+      --lockDepth_;
+      sessionLock_.unlock();
+    });
     SetActive(true);
-  } catch (...) {
-    --lockDepth_;
-    sessionLock_.unlock();
-    throw;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
+#include "base/ScopeGuard.h"
 #include "base/StrUtils.h"
 #include "base/TextCase.h"
 #include "brisa/container/PlainFile.h"
@@ -91,12 +92,10 @@ int32_t TBrisaDataManager::ConnectDataset(ITableUser& user) {
     CacheDisabled = user.TableCacheDisabled();
     ReadOnly = user.TableReadOnly();
     int32_t result = kConnectFilesFailed;
-    try {
+    {
+      const UndoOnFailure undo([&] { datasets_.clear(); });
       storeMode_ = DetectFileStoreMode();
       result = OpenTableFiles();
-    } catch (...) {
-      datasets_.clear();
-      throw;
     }
     if (result != kConnectOk) {
       datasets_.clear();

@@ -5,6 +5,7 @@
 
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
+#include "base/ScopeGuard.h"
 #include "base/StrUtils.h"
 #include "base/TextCase.h"
 #include "brisa/container/PlainFile.h"
@@ -330,13 +331,13 @@ void TIndexList::LoadKeys() {
     loading.push_back(&index.keys);
   }
   if (loading.empty()) return;
-  try {
+  {
+    const UndoOnFailure undo([&] {
+      for (TIndexKeys* keys : loading) keys->Forget();
+    });
     scan_([&](int32_t, const uint8_t* record) {
       for (TIndexKeys* keys : loading) keys->Append(record);
     });
-  } catch (...) {
-    for (TIndexKeys* keys : loading) keys->Forget();
-    throw;
   }
 }
 

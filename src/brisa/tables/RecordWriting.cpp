@@ -4,6 +4,7 @@
 
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
+#include "base/ScopeGuard.h"
 #include "brisa/container/PlainFile.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/KeyOrder.h"
@@ -80,7 +81,11 @@ int32_t TBrisaDataManager::koModifyRecord(const uint8_t* image, size_t cur, int3
 
   records_->LockRecordPage(recNo);
   int32_t position = 0;
-  try {
+  {
+    const UndoOnFailure undo([&] {
+      indexes_.Forget();
+      records_->UnlockRecordPage(recNo);
+    });
     const std::vector<uint8_t> old(records_->GetRecord(recNo),
                                    records_->GetRecord(recNo) + RecordSize());
     const bool due = IndexUpdateDue();
@@ -105,10 +110,6 @@ int32_t TBrisaDataManager::koModifyRecord(const uint8_t* image, size_t cur, int3
     std::memcpy(records_->GetRecord(recNo), image, static_cast<size_t>(RecordSize()));
     indexes_.RecordChanged(recNo, image);
     LogImage(recNo, image);
-  } catch (...) {
-    indexes_.Forget();
-    records_->UnlockRecordPage(recNo);
-    throw;
   }
   records_->UnlockRecordPage(recNo);
   FlushIfDue();

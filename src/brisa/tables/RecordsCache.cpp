@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Exception.h"
+#include "base/ScopeGuard.h"
 #include "brisa/container/PlainFile.h"
 #include "brisa/tables/BufferLog.h"
 #include "brisa/tables/RecordCrypt.h"
@@ -287,12 +288,12 @@ int32_t TkoRecordsArray::GetPageToUse(int32_t pageNo) {
 
 void TkoRecordsArray::LoadInto(int32_t slot, int32_t pageNo) {
   TRecordsPage& page = *pages_[slot];
-  try {
+  {
+    const UndoOnFailure undo([&] {
+      pageMap_.Delete(pageNo);
+      page.ResetPage(-1);
+    });
     page.LoadPage(pageNo);
-  } catch (...) {
-    pageMap_.Delete(pageNo);
-    page.ResetPage(-1);
-    throw;
   }
 }
 
