@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../ScratchDirectory.h"
-#include "brisa/container/SingleFileSystem.h"
+#include "brisa/container/ContainerFileSystem.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ std::string ContainerPath(bool encrypted) {
   return Scratch() + (encrypted ? "encrypted.bsfs" : "plain.bsfs");
 }
 
-std::unique_ptr<TBSingleFileSystem> OpenContainer(bool encrypted, uint32_t mode) {
-  return std::make_unique<TBSingleFileSystem>(
+std::unique_ptr<ContainerFileSystem> OpenContainer(bool encrypted, uint32_t mode) {
+  return std::make_unique<ContainerFileSystem>(
       ContainerPath(encrypted),
       ContainerOptions{.mode = mode, .password = encrypted ? "bench password" : ""});
 }

@@ -21,7 +21,7 @@
 
 #include "../ScratchDirectory.h"
 #include "base/LittleEndian.h"
-#include "brisa/container/PlainFile.h"
+#include "brisa/container/TableFile.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/RecordsCache.h"
 
@@ -73,7 +73,7 @@ struct DiskTable {
     file.Flush();
   }
 
-  TDiskFile file;
+  DiskTableFile file;
   TTableState state;
 };
 
@@ -83,7 +83,7 @@ DiskTable& Table() {
 }
 
 // Reads every field of every record, as a dataset would.
-int64_t ReadAll(TkoRecordsArray& cache) {
+int64_t ReadAll(RecordsArray& cache) {
   int64_t sum = 0;
   for (int32_t r = 0; r < kRecords; ++r) {
     const uint8_t* record = cache.GetRecord(r);
@@ -103,7 +103,7 @@ void CacheCold(benchmark::State& state, int32_t cacheSize, bool readOnly = false
   table.state.RecordCacheSize = cacheSize;
   table.state.ReadOnly = readOnly;
   for (auto _ : state) {
-    TkoRecordsArray cache(table.state, false);
+    RecordsArray cache(table.state, false);
     benchmark::DoNotOptimize(ReadAll(cache));
   }
   Report(state);
@@ -113,7 +113,7 @@ void CacheWarm(benchmark::State& state, int32_t cacheSize) {
   DiskTable& table = Table();
   table.state.RecordCacheSize = cacheSize;
   table.state.ReadOnly = false;
-  TkoRecordsArray cache(table.state, false);
+  RecordsArray cache(table.state, false);
   ReadAll(cache);
   for (auto _ : state) benchmark::DoNotOptimize(ReadAll(cache));
   Report(state);

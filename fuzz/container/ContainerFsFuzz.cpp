@@ -10,7 +10,7 @@
 #include "FuzzContainerFile.h"
 #include "base/Exception.h"
 #include "brisa/container/ContainerCheck.h"
-#include "brisa/container/SingleFileSystem.h"
+#include "brisa/container/ContainerFileSystem.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using namespace quillo;
 // Reads at most this many bytes per input, so a large valid file cannot stall the run.
 constexpr int64_t kReadBudget = 1 << 20;
 
-void ReadFile(TBSingleFileSystem& fs, const std::string& path, int64_t& budget) {
+void ReadFile(ContainerFileSystem& fs, const std::string& path, int64_t& budget) {
   const int32_t handle = fs.FileOpen(path, 2);
   if (handle < 0) return;
   std::vector<char> chunk(8192);
@@ -31,7 +31,7 @@ void ReadFile(TBSingleFileSystem& fs, const std::string& path, int64_t& budget) 
   fs.FileClose(handle);
 }
 
-void Walk(TBSingleFileSystem& fs, const std::string& folder, int depth, int64_t& budget,
+void Walk(ContainerFileSystem& fs, const std::string& folder, int depth, int64_t& budget,
           std::vector<std::string>& files) {
   if (depth > 6) return;
   std::vector<std::pair<std::string, bool>> entries;
@@ -50,7 +50,7 @@ void Walk(TBSingleFileSystem& fs, const std::string& folder, int depth, int64_t&
   }
 }
 
-void Change(TBSingleFileSystem& fs, const std::vector<std::string>& files) {
+void Change(ContainerFileSystem& fs, const std::vector<std::string>& files) {
   const std::string bytes(5000, 'z');
   const int32_t handle = fs.FileOpen("\\fuzz\\new.dat", TPageFileManager::kCreateMode);
   if (handle > 0) {
@@ -75,7 +75,7 @@ void Change(TBSingleFileSystem& fs, const std::vector<std::string>& files) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzzing::WriteContainerFile(data, size);
   try {
-    TBSingleFileSystem fs(path, {.mode = 2, .inMemory = true});
+    ContainerFileSystem fs(path, {.mode = 2, .inMemory = true});
     int64_t budget = kReadBudget;
     std::vector<std::string> files;
     Walk(fs, "", 0, budget, files);

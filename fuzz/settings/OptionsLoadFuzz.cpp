@@ -12,13 +12,13 @@
 #include "settings/FontOptions.h"
 #include "settings/MainOptions.h"
 #include "settings/SoundOptions.h"
-#include "settings/XMLIni.h"
+#include "settings/XmlIni.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillo;
   auto stream =
       std::make_shared<TMemoryStream>(std::string_view(reinterpret_cast<const char*>(data), size));
-  InterfacePtr<IXMLIni> store(new TXMLIni(stream));
+  InterfacePtr<IXmlIni> store(new XmlIni(stream));
   TFontOptions font;
   TMainOptions main;
   TSoundOptions sound;

@@ -19,7 +19,7 @@
 
 namespace {
 
-using quillo::TxmlNode;
+using quillo::XmlNode;
 
 bool PlainName(std::string_view name) {
   if (name.empty() || name.front() == '-') return false;
@@ -34,7 +34,7 @@ bool IsBlank(char c) {
   return static_cast<unsigned char>(c) <= ' ';
 }
 
-bool Carried(const TxmlNode& node) {
+bool Carried(const XmlNode& node) {
   if (!node.IsComment && !PlainName(node.Name)) return false;
   if (!node.IsComment && !node.Text.empty() &&
       (IsBlank(node.Text.front()) || IsBlank(node.Text.back())))
@@ -44,13 +44,13 @@ bool Carried(const TxmlNode& node) {
   return true;
 }
 
-bool ReadsBackUnchanged(const TxmlNode& root) {
-  std::vector<const TxmlNode*> pending = {&root};
+bool ReadsBackUnchanged(const XmlNode& root) {
+  std::vector<const XmlNode*> pending = {&root};
   while (!pending.empty()) {
-    const TxmlNode* node = pending.back();
+    const XmlNode* node = pending.back();
     pending.pop_back();
     for (int i = 0; i < node->ChildCount(); ++i) {
-      const TxmlNode* child = node->Child(i);
+      const XmlNode* child = node->Child(i);
       if (!Carried(*child)) return false;
       if (node != &root && child->Text == quillo::kPackageComment) return false;
       pending.push_back(child);
@@ -60,7 +60,7 @@ bool ReadsBackUnchanged(const TxmlNode& root) {
 }
 
 std::string Rewrite(std::string_view text) {
-  quillo::TxmlParser parser;
+  quillo::XmlParser parser;
   parser.Parse(text);
   return quillo::DocumentText(*parser.Root());
 }
@@ -68,7 +68,7 @@ std::string Rewrite(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  quillo::TxmlParser parser;
+  quillo::XmlParser parser;
   parser.Parse(std::string_view(reinterpret_cast<const char*>(data), size));
   const std::string written = quillo::DocumentText(*parser.Root());
   if (ReadsBackUnchanged(*parser.Root()) && Rewrite(written) != written) __builtin_trap();

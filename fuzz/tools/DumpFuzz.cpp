@@ -13,7 +13,7 @@
 
 #include "OpenDatabase.h"
 #include "RecordJson.h"
-#include "brisa/container/PFSManager.h"
+#include "brisa/container/TableFileSystemRegistry.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ constexpr std::string_view kSeparator = "\n--next file--\n";
 constexpr const char* kContainerName = "dump-fuzz.bsfs";
 constexpr int32_t kPageSizeType = 1;  // 4096-byte pages
 
-void WriteFile(TAbstractPlainFileSystem& files, std::string_view piece) {
+void WriteFile(TableFileSystem& files, std::string_view piece) {
   const size_t end = piece.find('\n');
   if (end == std::string_view::npos || end == 0) return;
-  TAbstractFile* file = files.OpenFile(std::string(piece.substr(0, end)), true, false, false);
+  TableFile* file = files.OpenFile(std::string(piece.substr(0, end)), true, false, false);
   if (file == nullptr) return;
   const std::string_view bytes = piece.substr(end + 1);
   file->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -36,10 +36,11 @@ void WriteFile(TAbstractPlainFileSystem& files, std::string_view piece) {
 // A fresh in-memory container holding the input's files; false when one
 // cannot be made.
 bool MakeContainer(std::string_view input) {
-  if (!PFSManager().CreateSingleFileDatabase(kContainerName, "", kPageSizeType, true)) return false;
+  if (!FileSystems().CreateSingleFileDatabase(kContainerName, "", kPageSizeType, true))
+    return false;
   bool readOnly = false;
-  TAbstractPlainFileSystem* files =
-      PFSManager().GetPFSHandle(kContainerName, "", kPageSizeType, true, readOnly, smContainer);
+  TableFileSystem* files =
+      FileSystems().GetPFSHandle(kContainerName, "", kPageSizeType, true, readOnly, smContainer);
   if (files == nullptr) return false;
   for (size_t start = 0; start <= input.size();) {
     const size_t end = std::min(input.find(kSeparator, start), input.size());
@@ -77,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const std::exception&) {
   }
-  PFSManager().ReleasePFS(kContainerName, true);
+  FileSystems().ReleasePFS(kContainerName, true);
   return 0;
 }

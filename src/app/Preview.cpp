@@ -4,7 +4,7 @@
 
 #include "base/MemoryStream.h"
 #include "base/Random.h"
-#include "settings/XMLIni.h"
+#include "settings/XmlIni.h"
 #include "show/ShowContent.h"
 #include "show/Trace.h"
 
@@ -68,7 +68,7 @@ void TPreviewForm::ShowFirstRecords() {
 void TPreviewForm::HeadReady(ShowHead head) {
   if (closed_) return;
   try {
-    InterfacePtr<IXMLIni> store = OpenOptionsStore(head.options);
+    InterfacePtr<IXmlIni> store = OpenOptionsStore(head.options);
     ShowFont->Load(*store);
     ShowMain->Load(*store);
     ShowSound->Load(*store);
@@ -97,7 +97,7 @@ void TPreviewForm::SlideReady(std::optional<LoadedSlide> slide) {
 
 bool TPreviewForm::ShowSlide(const LoadedSlide& slide) {
   try {
-    InterfacePtr<IXMLIni> store = OpenOptionsStore(slide.options);
+    InterfacePtr<IXmlIni> store = OpenOptionsStore(slide.options);
     SlideFont->Load(*store);
     SlideMain->Load(*store);
     SlideSound->Load(*store);

@@ -24,7 +24,7 @@
 #include "settings/FontOptions.h"
 #include "settings/MainOptions.h"
 #include "settings/SoundOptions.h"
-#include "settings/XMLIniIntf.h"
+#include "settings/XmlIniInterface.h"
 
 namespace quillo {
 

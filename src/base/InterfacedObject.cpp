@@ -4,15 +4,17 @@
 
 namespace quillo {
 
-int32_t TxInterfacedObject::_AddRef() noexcept { return ++refCount_; }
+int32_t InterfacedObject::_AddRef() noexcept {
+  return ++refCount_;
+}
 
-int32_t TxInterfacedObject::_Release() noexcept {
+int32_t InterfacedObject::_Release() noexcept {
   const int32_t count = --refCount_;
   if (count == 0) delete this;
   return count;
 }
 
-void TxInterfacedObject::Free() {
+void InterfacedObject::Free() {
   if (refCount_.load() != 0) throw Exception("TxInterfacedObject Invalid Pointer");
   delete this;
 }

@@ -3,7 +3,7 @@
 // settings model (stores, node wrappers, attribute lists).
 //
 // Every interface derives virtually from IInterface; a class implements one or
-// more interfaces by deriving from TxInterfacedObject and from them. The count
+// more interfaces by deriving from InterfacedObject and from them. The count
 // is atomic, so references may be taken and dropped on any thread.
 //
 // Lifetime: an object handed out as an interface is destroyed by its last
@@ -26,11 +26,11 @@ class IInterface {
   ~IInterface() = default;
 };
 
-class TxInterfacedObject : public virtual IInterface {
+class InterfacedObject : public virtual IInterface {
  public:
-  TxInterfacedObject() = default;
-  TxInterfacedObject(const TxInterfacedObject&) = delete;
-  TxInterfacedObject& operator=(const TxInterfacedObject&) = delete;
+  InterfacedObject() = default;
+  InterfacedObject(const InterfacedObject&) = delete;
+  InterfacedObject& operator=(const InterfacedObject&) = delete;
 
   int32_t _AddRef() noexcept override;
   int32_t _Release() noexcept override;
@@ -40,7 +40,7 @@ class TxInterfacedObject : public virtual IInterface {
   void Free();
 
  protected:
-  virtual ~TxInterfacedObject() = default;
+  virtual ~InterfacedObject() = default;
 
  private:
   std::atomic<int32_t> refCount_{0};

@@ -7,7 +7,7 @@
 
 namespace quillo {
 
-class TProtection : public TxInterfacedObject {
+class TProtection : public InterfacedObject {
  public:
   TProtection() = default;
   // Public, so that a protection used for one buffer may live on the stack.

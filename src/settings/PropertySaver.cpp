@@ -3,7 +3,7 @@
 #include "base/Exception.h"
 #include "base/Files.h"
 #include "base/TextCase.h"
-#include "settings/XMLIni.h"
+#include "settings/XmlIni.h"
 
 namespace quillo {
 
@@ -33,7 +33,7 @@ void TPropertySaver::FixKeyPath() {
   if (LowerCaseAscii(first) != "options") keyName_ = "Options\\" + keyName_;
 }
 
-bool TPropertySaver::Load(IXMLIni& store) {
+bool TPropertySaver::Load(IXmlIni& store) {
   FixKeyPath();
   if (!store.OpenKey(keyName_, false)) {
     ResetDefaults();
@@ -53,7 +53,7 @@ bool TPropertySaver::Load(IXMLIni& store) {
   return true;
 }
 
-void TPropertySaver::LoadProperty(IXMLIni& store, const PropertyInfo& info) {
+void TPropertySaver::LoadProperty(IXmlIni& store, const PropertyInfo& info) {
   switch (info.kind) {
     case PropertyKind::StringList:
       store.OpenKey(keyName_, true);
@@ -77,7 +77,7 @@ void TPropertySaver::LoadProperty(IXMLIni& store, const PropertyInfo& info) {
 
 bool TPropertySaver::LoadFromFile(const std::string& fileName) {
   if (FileExists(fileName)) {
-    InterfacePtr<IXMLIni> store(new TXMLIni(fileName));
+    InterfacePtr<IXmlIni> store(new XmlIni(fileName));
     Load(*store);
   } else {
     ResetDefaults();
@@ -85,13 +85,13 @@ bool TPropertySaver::LoadFromFile(const std::string& fileName) {
   return true;
 }
 
-void TPropertySaver::Save(IXMLIni& store) {
+void TPropertySaver::Save(IXmlIni& store) {
   FixKeyPath();
   store.OpenKey(keyName_, true);
   for (const PropertyInfo& info : Properties()) SaveProperty(store, info);
 }
 
-void TPropertySaver::SaveProperty(IXMLIni& store, const PropertyInfo& info) {
+void TPropertySaver::SaveProperty(IXmlIni& store, const PropertyInfo& info) {
   switch (info.kind) {
     case PropertyKind::StringList:
       store.OpenKey(keyName_, true);

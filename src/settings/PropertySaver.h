@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "settings/PropertyTable.h"
-#include "settings/XMLIniIntf.h"
+#include "settings/XmlIniInterface.h"
 
 namespace quillo {
 
@@ -36,11 +36,11 @@ class TPropertySaver {
 
   // True when the values were read or the key is missing; false when a value
   // did not convert (see above). Errors opening the key reach the caller.
-  virtual bool Load(IXMLIni& store);
+  virtual bool Load(IXmlIni& store);
   // Loads from the file when it exists, else ResetDefaults. True unless it raises.
   virtual bool LoadFromFile(const std::string& fileName);
   // Writes every property; the caller writes the store out.
-  virtual void Save(IXMLIni& store);
+  virtual void Save(IXmlIni& store);
   // What a record does when its key is missing or loading failed; nothing here.
   virtual void ResetDefaults() {}
   // Copies the properties that destination's class shares by name; one that
@@ -55,8 +55,8 @@ class TPropertySaver {
   explicit TPropertySaver(std::string className);
 
  private:
-  void LoadProperty(IXMLIni& store, const PropertyInfo& info);
-  void SaveProperty(IXMLIni& store, const PropertyInfo& info);
+  void LoadProperty(IXmlIni& store, const PropertyInfo& info);
+  void SaveProperty(IXmlIni& store, const PropertyInfo& info);
 
   std::string className_;
   std::string keyName_;

@@ -22,18 +22,18 @@ bool SameValue(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-TxmlNode::TxmlNode(TxmlNode* parent, std::string name) : Name(std::move(name)) {
+XmlNode::XmlNode(XmlNode* parent, std::string name) : Name(std::move(name)) {
   if (parent) {
     parent_ = parent;
     parent->children_.emplace_back(this);
   }
 }
 
-TxmlNode::~TxmlNode() {
+XmlNode::~XmlNode() {
   // Take the subtree apart level by level so that depth costs heap, not stack.
-  std::vector<std::unique_ptr<TxmlNode>> doomed = std::move(children_);
+  std::vector<std::unique_ptr<XmlNode>> doomed = std::move(children_);
   while (!doomed.empty()) {
-    std::unique_ptr<TxmlNode> node = std::move(doomed.back());
+    std::unique_ptr<XmlNode> node = std::move(doomed.back());
     doomed.pop_back();
     for (auto& child : node->children_) doomed.push_back(std::move(child));
     node->children_.clear();
@@ -41,24 +41,24 @@ TxmlNode::~TxmlNode() {
   }
 }
 
-TxmlNode* TxmlNode::Child(int index) const {
+XmlNode* XmlNode::Child(int index) const {
   return index >= 0 && index < ChildCount() ? children_[static_cast<size_t>(index)].get() : nullptr;
 }
 
-int TxmlNode::IndexOf(const TxmlNode* child) const {
+int XmlNode::IndexOf(const XmlNode* child) const {
   for (int i = 0; i < ChildCount(); ++i)
     if (children_[static_cast<size_t>(i)].get() == child) return i;
   return -1;
 }
 
-TxmlNode* TxmlNode::FindChild(std::string_view name, int after) const {
+XmlNode* XmlNode::FindChild(std::string_view name, int after) const {
   for (int i = std::max(after + 1, 0); i < ChildCount(); ++i)
     if (SameTextAscii(children_[static_cast<size_t>(i)]->Name, name)) return Child(i);
   return nullptr;
 }
 
-TxmlNode* TxmlNode::FindChildByValue(std::string_view valueName, std::string_view text,
-                                     std::string_view childName) const {
+XmlNode* XmlNode::FindChildByValue(std::string_view valueName, std::string_view text,
+                                   std::string_view childName) const {
   for (const auto& child : children_) {
     if (!childName.empty() && !SameTextAscii(child->Name, childName)) continue;
     const int index = child->Attributes.IndexOfName(valueName);
@@ -67,7 +67,7 @@ TxmlNode* TxmlNode::FindChildByValue(std::string_view valueName, std::string_vie
   return nullptr;
 }
 
-TxmlNode* TxmlNode::FindChildWithValues(std::string_view name, const TStringList& values) const {
+XmlNode* XmlNode::FindChildWithValues(std::string_view name, const TStringList& values) const {
   for (const auto& child : children_) {
     if (!SameTextAscii(child->Name, name)) continue;
     bool all = true;
@@ -81,61 +81,61 @@ TxmlNode* TxmlNode::FindChildWithValues(std::string_view name, const TStringList
   return nullptr;
 }
 
-TxmlNode* TxmlNode::AddChild(std::string name) {
-  return new TxmlNode(this, std::move(name));
+XmlNode* XmlNode::AddChild(std::string name) {
+  return new XmlNode(this, std::move(name));
 }
 
-TxmlNode* TxmlNode::InsertChild(int index, std::string name) {
+XmlNode* XmlNode::InsertChild(int index, std::string name) {
   if (index < 0 || index > ChildCount())
     throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-  auto node = std::make_unique<TxmlNode>(nullptr, std::move(name));
+  auto node = std::make_unique<XmlNode>(nullptr, std::move(name));
   node->parent_ = this;
   return children_.insert(children_.begin() + index, std::move(node))->get();
 }
 
-std::unique_ptr<TxmlNode> TxmlNode::Detach(int index) {
-  std::unique_ptr<TxmlNode> node = std::move(children_[static_cast<size_t>(index)]);
+std::unique_ptr<XmlNode> XmlNode::Detach(int index) {
+  std::unique_ptr<XmlNode> node = std::move(children_[static_cast<size_t>(index)]);
   children_.erase(children_.begin() + index);
   node->parent_ = nullptr;
   return node;
 }
 
-bool TxmlNode::RemoveChild(TxmlNode* child) {
+bool XmlNode::RemoveChild(XmlNode* child) {
   return RemoveChild(IndexOf(child));
 }
 
-bool TxmlNode::RemoveChild(int index) {
+bool XmlNode::RemoveChild(int index) {
   if (!Child(index)) return false;
   Detach(index);
   return true;
 }
 
-bool TxmlNode::RemoveChild(std::string_view name) {
-  TxmlNode* child = FindChild(name);
+bool XmlNode::RemoveChild(std::string_view name) {
+  XmlNode* child = FindChild(name);
   return child && RemoveChild(child);
 }
 
-void TxmlNode::ClearChildren() {
+void XmlNode::ClearChildren() {
   while (!children_.empty()) Detach(ChildCount() - 1);
 }
 
-void TxmlNode::MoveTo(TxmlNode& newParent) {
+void XmlNode::MoveTo(XmlNode& newParent) {
   if (&newParent == this || IsAncestorOf(newParent))
     throw Exception("Cannot move an XML node under itself");
-  std::unique_ptr<TxmlNode> self = parent_ ? parent_->Detach(parent_->IndexOf(this)) : nullptr;
+  std::unique_ptr<XmlNode> self = parent_ ? parent_->Detach(parent_->IndexOf(this)) : nullptr;
   if (!self) throw Exception("Cannot move an XML node that has no parent");
   self->parent_ = &newParent;
   newParent.children_.push_back(std::move(self));
 }
 
-void TxmlNode::SortChildren(const std::function<bool(const TxmlNode&, const TxmlNode&)>& less) {
+void XmlNode::SortChildren(const std::function<bool(const XmlNode&, const XmlNode&)>& less) {
   std::stable_sort(children_.begin(), children_.end(),
                    [&](const auto& a, const auto& b) { return less(*a, *b); });
 }
 
-std::string TxmlNode::Path() const {
-  std::vector<const TxmlNode*> chain;
-  for (const TxmlNode* node = this; node->parent_; node = node->parent_) chain.push_back(node);
+std::string XmlNode::Path() const {
+  std::vector<const XmlNode*> chain;
+  for (const XmlNode* node = this; node->parent_; node = node->parent_) chain.push_back(node);
   std::string path;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (!path.empty()) path += '\\';
@@ -144,8 +144,8 @@ std::string TxmlNode::Path() const {
   return path;
 }
 
-bool TxmlNode::IsAncestorOf(const TxmlNode& node) const {
-  for (const TxmlNode* up = node.parent_; up; up = up->parent_)
+bool XmlNode::IsAncestorOf(const XmlNode& node) const {
+  for (const XmlNode* up = node.parent_; up; up = up->parent_)
     if (up == this) return true;
   return false;
 }

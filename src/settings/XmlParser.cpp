@@ -16,7 +16,7 @@ bool IsSeparator(char c) {
 }
 }  // namespace
 
-void TxmlParser::Parse(TStream& stream) {
+void XmlParser::Parse(TStream& stream) {
   std::string text;
   char buffer[65536];
   for (int64_t count; (count = stream.Read(buffer, sizeof buffer)) > 0;)
@@ -24,43 +24,43 @@ void TxmlParser::Parse(TStream& stream) {
   Parse(text);
 }
 
-void TxmlParser::Parse(std::string_view text) {
+void XmlParser::Parse(std::string_view text) {
   input_ = text;
   next_ = 0;
   eof_ = false;
   pending_.clear();
   ReadChar();
-  root_ = std::make_unique<TxmlNode>(nullptr, "Root");
-  TxmlNode* current = root_.get();
+  root_ = std::make_unique<XmlNode>(nullptr, "Root");
+  XmlNode* current = root_.get();
   for (;;) {
-    TxmlToken token = NextToken();
-    if (token.kind == TxmlToken::Kind::EndOfInput || token.text.empty()) break;
+    XmlToken token = NextToken();
+    if (token.kind == XmlToken::Kind::EndOfInput || token.text.empty()) break;
     switch (token.kind) {
-      case TxmlToken::Kind::StartTag: {
+      case XmlToken::Kind::StartTag: {
         current = current->AddChild(std::move(token.text));
         for (std::string& line : token.attributes) current->Attributes.Add(std::move(line));
         break;
       }
-      case TxmlToken::Kind::EndTag: {
+      case XmlToken::Kind::EndTag: {
         if (token.text == "/>") {
           current = current->Parent();
           break;
         }
-        TxmlNode* match = current;
+        XmlNode* match = current;
         while (match && !SameTextAscii(match->Name, token.text)) match = match->Parent();
         current = match ? match->Parent() : root_.get();
         break;
       }
-      case TxmlToken::Kind::Comment: {
-        TxmlNode* comment = current->AddChild();
+      case XmlToken::Kind::Comment: {
+        XmlNode* comment = current->AddChild();
         comment->IsComment = true;
         comment->Text = std::move(token.text);
         break;
       }
-      case TxmlToken::Kind::Text:
+      case XmlToken::Kind::Text:
         current->Text = DecodeText(token.text);
         break;
-      case TxmlToken::Kind::EndOfInput:
+      case XmlToken::Kind::EndOfInput:
         break;
     }
     if (!current) current = root_.get();
@@ -68,22 +68,22 @@ void TxmlParser::Parse(std::string_view text) {
   input_ = {};
 }
 
-void TxmlParser::ParseFile(const std::string& fileName) {
+void XmlParser::ParseFile(const std::string& fileName) {
   if (!FileExists(fileName)) {
-    root_ = std::make_unique<TxmlNode>(nullptr, "Root");
+    root_ = std::make_unique<XmlNode>(nullptr, "Root");
     return;
   }
   TFileStream file(fileName, FileMode::OpenRead);
   Parse(file);
 }
 
-std::unique_ptr<TxmlNode> ParseXmlFile(const std::string& fileName) {
-  TxmlParser parser;
+std::unique_ptr<XmlNode> ParseXmlFile(const std::string& fileName) {
+  XmlParser parser;
   parser.ParseFile(fileName);
   return parser.TakeRoot();
 }
 
-void TxmlParser::ReadChar() {
+void XmlParser::ReadChar() {
   if (next_ < input_.size()) {
     current_ = input_[next_++];
   } else {
@@ -93,7 +93,7 @@ void TxmlParser::ReadChar() {
 }
 
 // Collects one chunk: text up to a tag, or "<", "</", "/>" or ">".
-std::string TxmlParser::ReadChunk() {
+std::string XmlParser::ReadChunk() {
   std::string chunk = std::exchange(pending_, {});
   while (!eof_) {
     switch (current_) {
@@ -136,7 +136,7 @@ std::string TxmlParser::ReadChunk() {
   return chunk;
 }
 
-TxmlToken TxmlParser::NextToken() {
+XmlToken XmlParser::NextToken() {
   for (;;) {
     const std::string chunk = ReadChunk();
     if (chunk == "<") {
@@ -144,27 +144,27 @@ TxmlToken TxmlParser::NextToken() {
       if (name == "?" || name == "!") {
         ReadAttributes();  // processing instruction or declaration: skipped
       } else if (name == "!--") {
-        return {TxmlToken::Kind::Comment, ReadComment(), {}};
+        return {XmlToken::Kind::Comment, ReadComment(), {}};
       } else {
         std::vector<std::string> attributes = ReadAttributes();
-        return {TxmlToken::Kind::StartTag, std::move(name), std::move(attributes)};
+        return {XmlToken::Kind::StartTag, std::move(name), std::move(attributes)};
       }
     } else if (chunk == "</") {
       std::string name = ReadName();
       ReadAttributes();
-      return {TxmlToken::Kind::EndTag, std::move(name), {}};
+      return {XmlToken::Kind::EndTag, std::move(name), {}};
     } else if (chunk == "/>") {
-      return {TxmlToken::Kind::EndTag, "/>", {}};
+      return {XmlToken::Kind::EndTag, "/>", {}};
     } else {
       if (chunk == ">") ReadChar();
       const std::string_view text = Trim(chunk);
-      if (!text.empty()) return {TxmlToken::Kind::Text, std::string(text), {}};
+      if (!text.empty()) return {XmlToken::Kind::Text, std::string(text), {}};
     }
     if (eof_ && pending_.empty()) return {};
   }
 }
 
-std::string TxmlParser::ReadName() {
+std::string XmlParser::ReadName() {
   std::string name = std::exchange(pending_, {});
   while (!eof_) {
     const char c = current_;
@@ -188,7 +188,7 @@ std::string TxmlParser::ReadName() {
 
 // Reads to the end of the tag; returns the name=value lines of its
 // double-quoted attributes.
-std::vector<std::string> TxmlParser::ReadAttributes() {
+std::vector<std::string> XmlParser::ReadAttributes() {
   std::vector<std::string> lines;
   std::string name;
   bool separated = true;
@@ -230,7 +230,7 @@ std::vector<std::string> TxmlParser::ReadAttributes() {
 // Reads the comment's text up to the first "-->" and the character after it.
 // The two characters after a "-" are only looked at, not taken, so a "-->"
 // right after another "-" still ends the comment.
-std::string TxmlParser::ReadComment() {
+std::string XmlParser::ReadComment() {
   std::string text;
   while (!eof_) {
     if (current_ == '-' && input_.substr(next_, 2) == "->") {

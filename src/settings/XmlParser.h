@@ -1,5 +1,5 @@
 #pragma once
-// TxmlParser: reads XML text into a TxmlNode tree under a root named "Root".
+// XmlParser: reads XML text into a XmlNode tree under a root named "Root".
 //
 // It is a forgiving reader, not a validating one: it never rejects input.
 // Elements, double-quoted attribute values, text and comments are read;
@@ -18,14 +18,14 @@
 
 namespace quillo {
 
-struct TxmlToken {
+struct XmlToken {
   enum class Kind { StartTag, EndTag, Comment, Text, EndOfInput };
   Kind kind = Kind::EndOfInput;
   std::string text;                     // tag name, "/>", comment text or trimmed text
   std::vector<std::string> attributes;  // start tags: name=value lines
 };
 
-class TxmlParser {
+class XmlParser {
  public:
   // Parses the rest of stream from its current position.
   void Parse(TStream& stream);
@@ -33,14 +33,14 @@ class TxmlParser {
   // Parses a file; when it does not exist the root stays empty.
   void ParseFile(const std::string& fileName);
 
-  TxmlNode* Root() const { return root_.get(); }
+  XmlNode* Root() const { return root_.get(); }
   // Hands the root to the caller, who then owns it.
-  std::unique_ptr<TxmlNode> TakeRoot() { return std::move(root_); }
+  std::unique_ptr<XmlNode> TakeRoot() { return std::move(root_); }
 
  private:
   void ReadChar();
   std::string ReadChunk();
-  TxmlToken NextToken();
+  XmlToken NextToken();
   std::string ReadName();
   std::vector<std::string> ReadAttributes();
   std::string ReadComment();
@@ -50,10 +50,10 @@ class TxmlParser {
   char current_ = 0;
   bool eof_ = false;
   std::string pending_;  // read but not yet consumed
-  std::unique_ptr<TxmlNode> root_ = std::make_unique<TxmlNode>(nullptr, "Root");
+  std::unique_ptr<XmlNode> root_ = std::make_unique<XmlNode>(nullptr, "Root");
 };
 
 // Parses a file and hands over its root (an empty "Root" when the file is missing).
-std::unique_ptr<TxmlNode> ParseXmlFile(const std::string& fileName);
+std::unique_ptr<XmlNode> ParseXmlFile(const std::string& fileName);
 
 }  // namespace quillo

@@ -14,7 +14,7 @@ constexpr const char* kLineBreak = "\r\n";
 
 // The opening line of node at level (without its line break). With children
 // it ends open: they follow on their own lines.
-std::string OpeningLine(const TxmlNode& node, int level) {
+std::string OpeningLine(const XmlNode& node, int level) {
   std::string line(static_cast<size_t>(2 * level), ' ');
   line += '<';
   line += node.Name;
@@ -41,7 +41,7 @@ std::string OpeningLine(const TxmlNode& node, int level) {
 
 }  // namespace
 
-std::string DocumentText(const TxmlNode& root, const std::string& encoding) {
+std::string DocumentText(const XmlNode& root, const std::string& encoding) {
   std::string text = "<?xml version=\"1.0\"";
   if (!encoding.empty()) text += " encoding=\"" + encoding + "\"";
   text += "?>";
@@ -54,7 +54,7 @@ std::string DocumentText(const TxmlNode& root, const std::string& encoding) {
   // Each entry is a node still to open, or (closing set) the closing line of
   // an element whose children have all been written.
   struct Step {
-    const TxmlNode* node;
+    const XmlNode* node;
     int level;
     bool closing;
   };
@@ -63,7 +63,7 @@ std::string DocumentText(const TxmlNode& root, const std::string& encoding) {
   while (!steps.empty()) {
     const Step step = steps.back();
     steps.pop_back();
-    const TxmlNode& node = *step.node;
+    const XmlNode& node = *step.node;
     if (step.closing) {
       text += std::string(static_cast<size_t>(2 * step.level), ' ') + "</" + node.Name + ">";
       text += kLineBreak;
@@ -81,12 +81,12 @@ std::string DocumentText(const TxmlNode& root, const std::string& encoding) {
   return text;
 }
 
-void WriteDocument(const TxmlNode& root, TStream& stream, const std::string& encoding) {
+void WriteDocument(const XmlNode& root, TStream& stream, const std::string& encoding) {
   const std::string text = DocumentText(root, encoding);
   stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
 }
 
-void WriteDocument(const TxmlNode& root, const std::string& fileName, const std::string& encoding) {
+void WriteDocument(const XmlNode& root, const std::string& fileName, const std::string& encoding) {
   const std::string text = DocumentText(root, encoding);
   TFileStream file(fileName, FileMode::Create);
   file.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));

@@ -5,7 +5,7 @@
 #include "base/LittleEndian.h"
 #include "base/MemoryStream.h"
 #include "settings/SoundOptions.h"
-#include "settings/XMLIni.h"
+#include "settings/XmlIni.h"
 
 namespace quillo {
 
@@ -34,19 +34,19 @@ std::vector<MusicTrack> DecodeMusicBlob(const std::string& blob) {
 
 std::string SaveOptionsText(const std::vector<TPropertySaver*>& records) {
   auto text = std::make_shared<TMemoryStream>();
-  InterfacePtr<IXMLIni> store(new TXMLIni(text));
+  InterfacePtr<IXmlIni> store(new XmlIni(text));
   for (TPropertySaver* record : records) record->Save(*store);
   store->UpdateFile();
   return std::string(text->Bytes());
 }
 
-InterfacePtr<IXMLIni> OpenOptionsStore(const std::string& text) {
-  InterfacePtr<IXMLIni> store(new TXMLIni(std::make_shared<TMemoryStream>(text)));
+InterfacePtr<IXmlIni> OpenOptionsStore(const std::string& text) {
+  InterfacePtr<IXmlIni> store(new XmlIni(std::make_shared<TMemoryStream>(text)));
   return store;  // the store holds its text weakly: the text goes now
 }
 
 void LoadOptionsText(const std::string& text, const std::vector<TPropertySaver*>& records) {
-  InterfacePtr<IXMLIni> store = OpenOptionsStore(text);
+  InterfacePtr<IXmlIni> store = OpenOptionsStore(text);
   for (TPropertySaver* record : records) record->Load(*store);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "settings/PropertySaver.h"
-#include "settings/XMLIniIntf.h"
+#include "settings/XmlIniInterface.h"
 
 namespace quillo {
 
@@ -27,7 +27,7 @@ std::vector<MusicTrack> DecodeMusicBlob(const std::string& blob);
 // The options text holding records, saved in this order into a new store.
 std::string SaveOptionsText(const std::vector<TPropertySaver*>& records);
 // A new store over an options text.
-InterfacePtr<IXMLIni> OpenOptionsStore(const std::string& text);
+InterfacePtr<IXmlIni> OpenOptionsStore(const std::string& text);
 // Loads every record from an options text as the player does: a record
 // whose key is missing gets Use := false. Raises when the text does not parse.
 void LoadOptionsText(const std::string& text, const std::vector<TPropertySaver*>& records);

@@ -319,7 +319,7 @@ TEST(PreviewTest, SlidesShowWhenTheyAreReady) {
 }
 
 TEST(PreviewTest, OptionsStoreReadsTheText) {
-  InterfacePtr<IXMLIni> store = OpenOptionsStore(kSlideMain);
+  InterfacePtr<IXmlIni> store = OpenOptionsStore(kSlideMain);
   EXPECT_TRUE(store->KeyExists("Options\\TMainOptions"));
   EXPECT_FALSE(store->UpdateFile());  // the text it was read from is gone
 }

@@ -17,7 +17,7 @@ class IGreeter : public virtual IInterface {
 class IOther : public virtual IInterface {};
 
 // Counts its destructions so tests can see when it dies.
-class Greeter : public TxInterfacedObject, public IGreeter {
+class Greeter : public InterfacedObject, public IGreeter {
  public:
   explicit Greeter(int& destroyed) : destroyed_(destroyed) {}
   std::string Greet() override { return "hello"; }

@@ -5,13 +5,13 @@
 #include "settings/FontOptions.h"
 #include "settings/MainOptions.h"
 #include "settings/SoundOptions.h"
-#include "settings/XMLIni.h"
+#include "settings/XmlIni.h"
 
 namespace quillo {
 namespace {
 
-InterfacePtr<IXMLIni> StoreOver(std::string_view text) {
-  return InterfacePtr<IXMLIni>(new TXMLIni(std::make_shared<TMemoryStream>(text)));
+InterfacePtr<IXmlIni> StoreOver(std::string_view text) {
+  return InterfacePtr<IXmlIni>(new XmlIni(std::make_shared<TMemoryStream>(text)));
 }
 
 std::string OptionsText(const std::string& elements) {
@@ -21,7 +21,7 @@ std::string OptionsText(const std::string& elements) {
 
 TEST(OptionRecordsTest, DefaultsSaveAsTheNineLineText) {
   auto stream = std::make_shared<TMemoryStream>();
-  InterfacePtr<IXMLIni> store(new TXMLIni(stream));
+  InterfacePtr<IXmlIni> store(new XmlIni(stream));
   TFontOptions font;
   TMainOptions main;
   TSoundOptions sound;

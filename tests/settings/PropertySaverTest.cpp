@@ -1,11 +1,10 @@
-#include "settings/PropertySaver.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "base/MemoryStream.h"
-#include "settings/XMLIni.h"
+#include "settings/PropertySaver.h"
+#include "settings/XmlIni.h"
 #include "settings/XmlWriter.h"
 
 namespace quillo {
@@ -67,11 +66,11 @@ class TMoreKinds : public TAllKinds {
   }
 };
 
-InterfacePtr<IXMLIni> StoreOver(std::string_view text) {
-  return InterfacePtr<IXMLIni>(new TXMLIni(std::make_shared<TMemoryStream>(text)));
+InterfacePtr<IXmlIni> StoreOver(std::string_view text) {
+  return InterfacePtr<IXmlIni>(new XmlIni(std::make_shared<TMemoryStream>(text)));
 }
 
-std::string Written(IXMLIni& store) {
+std::string Written(IXmlIni& store) {
   return DocumentText(*store.RootNode()->Node());
 }
 
@@ -186,7 +185,7 @@ TEST(PropertySaverTest, ConversionErrorsTakeTheFailurePath) {
   for (const Case& c : cases) {
     auto stream = std::make_shared<TMemoryStream>(std::string("<Options><TAllKinds ") +
                                                   c.attributes + " /><Keep /></Options>");
-    InterfacePtr<IXMLIni> store(new TXMLIni(stream));
+    InterfacePtr<IXmlIni> store(new XmlIni(stream));
     TAllKinds record;
     EXPECT_FALSE(record.Load(*store)) << c.attributes;
     EXPECT_EQ(record.LastError(), c.error);

@@ -7,16 +7,16 @@
 namespace quillo {
 namespace {
 
-std::string Names(const TxmlNode& node) {
+std::string Names(const XmlNode& node) {
   std::string names;
   for (int i = 0; i < node.ChildCount(); ++i) names += node.Child(i)->Name + ";";
   return names;
 }
 
 TEST(XmlNodeTest, ChildrenAreOwnedAndOrdered) {
-  TxmlNode root(nullptr, "Root");
-  TxmlNode* a = root.AddChild("A");
-  new TxmlNode(&root, "B");  // a node created with a parent joins its children
+  XmlNode root(nullptr, "Root");
+  XmlNode* a = root.AddChild("A");
+  new XmlNode(&root, "B");  // a node created with a parent joins its children
   root.InsertChild(1, "Mid");
   EXPECT_EQ(Names(root), "A;Mid;B;");
   EXPECT_EQ(root.Child(3), nullptr);
@@ -36,11 +36,11 @@ TEST(XmlNodeTest, ChildrenAreOwnedAndOrdered) {
 }
 
 TEST(XmlNodeTest, FindByValues) {
-  TxmlNode root(nullptr, "Root");
-  TxmlNode* open = root.AddChild("Item");
+  XmlNode root(nullptr, "Root");
+  XmlNode* open = root.AddChild("Item");
   open->Attributes.Add("Caption=&Open");
   open->Attributes.Add("Id=1");
-  TxmlNode* other = root.AddChild("Other");
+  XmlNode* other = root.AddChild("Other");
   other->Attributes.Add("Caption=Save");
   EXPECT_EQ(root.FindChildByValue("caption", "OPEN"), open);
   EXPECT_EQ(root.FindChildByValue("Caption", "save"), other);
@@ -53,10 +53,10 @@ TEST(XmlNodeTest, FindByValues) {
 }
 
 TEST(XmlNodeTest, MoveAndSort) {
-  TxmlNode root(nullptr, "Root");
-  TxmlNode* a = root.AddChild("a");
-  TxmlNode* b = root.AddChild("b");
-  TxmlNode* inner = a->AddChild("inner");
+  XmlNode root(nullptr, "Root");
+  XmlNode* a = root.AddChild("a");
+  XmlNode* b = root.AddChild("b");
+  XmlNode* inner = a->AddChild("inner");
   inner->MoveTo(*b);
   EXPECT_EQ(inner->Parent(), b);
   EXPECT_EQ(a->ChildCount(), 0);
@@ -65,7 +65,7 @@ TEST(XmlNodeTest, MoveAndSort) {
   EXPECT_THROW(root.MoveTo(*a), Exception);
 
   root.AddChild("C");
-  root.SortChildren([](const TxmlNode& x, const TxmlNode& y) { return x.Name > y.Name; });
+  root.SortChildren([](const XmlNode& x, const XmlNode& y) { return x.Name > y.Name; });
   EXPECT_EQ(Names(root), "b;a;C;");
 }
 

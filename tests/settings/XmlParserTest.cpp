@@ -9,17 +9,17 @@
 namespace quillo {
 namespace {
 
-std::unique_ptr<TxmlNode> ParseText(std::string_view text) {
-  TxmlParser parser;
+std::unique_ptr<XmlNode> ParseText(std::string_view text) {
+  XmlParser parser;
   parser.Parse(text);
   return parser.TakeRoot();
 }
 
 // The tree as one line per node, "name[attributes]:text", indented by level.
-std::string Outline(const TxmlNode& root) {
+std::string Outline(const XmlNode& root) {
   std::string out;
   struct Step {
-    const TxmlNode* node;
+    const XmlNode* node;
     int level;
   };
   std::vector<Step> steps;
@@ -27,7 +27,7 @@ std::string Outline(const TxmlNode& root) {
   while (!steps.empty()) {
     const Step step = steps.back();
     steps.pop_back();
-    const TxmlNode& node = *step.node;
+    const XmlNode& node = *step.node;
     out += std::string(static_cast<size_t>(step.level), ' ');
     out += node.IsComment ? "#" : node.Name;
     if (node.Attributes.Count() > 0) {
@@ -45,7 +45,7 @@ std::string Outline(const TxmlNode& root) {
 
 TEST(XmlParserTest, ReadsTheOptionsText) {
   TMemoryStream stream(ReadTestData("default-options.xml"));
-  TxmlParser parser;
+  XmlParser parser;
   parser.Parse(stream);
   EXPECT_EQ(parser.Root()->Name, "Root");
   EXPECT_EQ(Outline(*parser.Root()),
@@ -128,7 +128,7 @@ TEST(XmlParserTest, DeepNestingCostsNoStack) {
   for (int i = 0; i < kDepth; ++i) text += "<a>";
   const auto root = ParseText(text);
   int depth = 0;
-  for (const TxmlNode* node = root.get(); node->ChildCount() > 0; node = node->Child(0)) ++depth;
+  for (const XmlNode* node = root.get(); node->ChildCount() > 0; node = node->Child(0)) ++depth;
   EXPECT_EQ(depth, kDepth);
 }
 

@@ -16,23 +16,23 @@ constexpr const char* kHeader =
     "<?xml version=\"1.0\"?>\r\n<!-- created by Corvane XML package -->\r\n";
 
 TEST(XmlWriterTest, LineShapes) {
-  TxmlNode root(nullptr, "Root");
-  TxmlNode* options = root.AddChild("Options");
-  TxmlNode* font = options->AddChild("Font");
+  XmlNode root(nullptr, "Root");
+  XmlNode* options = root.AddChild("Options");
+  XmlNode* font = options->AddChild("Font");
   font->Attributes.Add("Name=a \"b\" & <c>");
-  TxmlNode* list = options->AddChild("List");  // attributes and children: " >"
+  XmlNode* list = options->AddChild("List");  // attributes and children: " >"
   list->Attributes.Add("n=1");
   list->AddChild("Item")->Text = "x > y";
   list->AddChild("Empty");
-  TxmlNode* comment = options->AddChild();
+  XmlNode* comment = options->AddChild();
   comment->IsComment = true;
   comment->Text = " <raw> ";
-  TxmlNode* emptyComment = options->AddChild();  // "< />" is never written
+  XmlNode* emptyComment = options->AddChild();  // "< />" is never written
   emptyComment->IsComment = true;
-  TxmlNode* header = options->AddChild("Old");  // the package comment, wherever it is
+  XmlNode* header = options->AddChild("Old");  // the package comment, wherever it is
   header->Text = kPackageComment;
   header->AddChild("Hidden");
-  TxmlNode* texted = options->AddChild("Texted");  // text and children
+  XmlNode* texted = options->AddChild("Texted");  // text and children
   texted->Text = "t&t";
   texted->AddChild("Inner");
 
@@ -48,17 +48,17 @@ TEST(XmlWriterTest, LineShapes) {
                                     "      <Inner />\r\n"
                                     "    </Texted>\r\n"
                                     "  </Options>\r\n");
-  EXPECT_EQ(DocumentText(TxmlNode(nullptr, "Root"), "windows-1252"),
+  EXPECT_EQ(DocumentText(XmlNode(nullptr, "Root"), "windows-1252"),
             "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
             "<!-- created by Corvane XML package -->\r\n");
 }
 
 TEST(XmlWriterTest, TextsReadBackUnchanged) {
-  TxmlNode root(nullptr, "Root");
+  XmlNode root(nullptr, "Root");
   root.AddChild("A")->Text = "1 > 0 & \"q\"";
   root.AddChild("B")->Attributes.Add("v=<#0>");
   root.AddChild("C")->Text = "C:/music/";
-  TxmlParser parser;
+  XmlParser parser;
   parser.Parse(DocumentText(root));
   EXPECT_EQ(parser.Root()->FindChild("a")->Text, "1 > 0 & \"q\"");
   EXPECT_EQ(parser.Root()->FindChild("b")->Attributes.Values("v"), "<#0>");
@@ -70,11 +70,11 @@ TEST(XmlWriterTest, TextsReadBackUnchanged) {
 
 TEST(XmlWriterTest, DeepTreeIsWrittenWithoutRecursion) {
   constexpr int kDepth = 1000;
-  TxmlNode root(nullptr, "Root");
-  TxmlNode* node = &root;
+  XmlNode root(nullptr, "Root");
+  XmlNode* node = &root;
   for (int i = 0; i < kDepth; ++i) node = node->AddChild("n");
   const std::string text = DocumentText(root);
-  TxmlParser parser;
+  XmlParser parser;
   parser.Parse(text);
   EXPECT_EQ(DocumentText(*parser.Root()), text);
 }
@@ -85,7 +85,7 @@ TEST(XmlWriterTest, FileIsCreatedAnew) {
     TMemoryStream longer(std::string(500, 'x'));
     longer.SaveToFile(path.string());
   }
-  TxmlNode root(nullptr, "Root");
+  XmlNode root(nullptr, "Root");
   root.AddChild("Only");
   WriteDocument(root, path.string());
   TMemoryStream written;

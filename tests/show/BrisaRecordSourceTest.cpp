@@ -1,5 +1,3 @@
-#include "show/BrisaRecordSource.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +7,7 @@
 #include "base/Files.h"
 #include "base/MemoryStream.h"
 #include "base/Windows1252.h"
-#include "brisa/container/SingleFileSystem.h"
+#include "brisa/container/ContainerFileSystem.h"
 #include "brisa/container/TestFiles.h"
 #include "brisa/dataset/DatabaseManager.h"
 #include "brisa/dataset/Engine.h"
@@ -17,6 +15,7 @@
 #include "codecs/Hash.h"
 #include "codecs/Sha256.h"
 #include "codecs/StringFormats.h"
+#include "show/BrisaRecordSource.h"
 #include "show/DemoShow.h"
 #include "show/ShowDatabase.h"
 
@@ -122,9 +121,9 @@ TEST_F(BrisaRecordSourceTest, ReadsTheKnownAnswerShowInAContainer) {
   const std::string file = dir / "show-plain.db";
   {
     const auto geometry = TPageFileManager::kPageGeometries[1];
-    TBSingleFileSystem fs(file, {.mode = TPageFileManager::kCreateMode,
-                                 .pageSize = geometry.PageSize,
-                                 .extentPageCount = geometry.ExtentPageCount});
+    ContainerFileSystem fs(file, {.mode = TPageFileManager::kCreateMode,
+                                  .pageSize = geometry.PageSize,
+                                  .extentPageCount = geometry.ExtentPageCount});
     for (const char* name : {"Data.dat", "Data.idx", "Data.bif", "Data.bdf"}) {
       const std::string bytes =
           ReadWholeFile(std::string(QUILLO_TEST_DATA) + "/tables/show-plain/" + name);
@@ -186,7 +185,7 @@ TEST_F(BrisaRecordSourceTest, AShowThatDoesNotOpenSaysWhy) {
   write("sealed.db", "Data", sealed);
   {
     // The show's table files with a blob index that is not zlib data.
-    TBSingleFileSystem fs(dir / "damaged.db", {.mode = TPageFileManager::kCreateMode});
+    ContainerFileSystem fs(dir / "damaged.db", {.mode = TPageFileManager::kCreateMode});
     for (const char* name : {"Data.dat", "Data.idx", "Data.bif", "Data.bdf"}) {
       std::string bytes =
           ReadWholeFile(std::string(QUILLO_TEST_DATA) + "/tables/show-plain/" + name);

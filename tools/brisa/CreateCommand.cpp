@@ -9,7 +9,7 @@
 #include "Commands.h"
 #include "base/Exception.h"
 #include "base/Files.h"
-#include "brisa/container/SingleFileSystem.h"
+#include "brisa/container/ContainerFileSystem.h"
 
 namespace quillo::brisa {
 namespace {
@@ -32,11 +32,11 @@ void Create(const CreateOptions& options) {
   if (PathExists(options.database))
     throw Exception(options.database + " exists already");
   const auto geometry = TPageFileManager::kPageGeometries[options.pageSizeType];
-  TBSingleFileSystem fs(options.database, {.mode = TPageFileManager::kCreateMode,
-                                           .password = options.password,
-                                           .pageSize = geometry.PageSize,
-                                           .extentPageCount = geometry.ExtentPageCount,
-                                           .partSize = options.partSize});
+  ContainerFileSystem fs(options.database, {.mode = TPageFileManager::kCreateMode,
+                                            .password = options.password,
+                                            .pageSize = geometry.PageSize,
+                                            .extentPageCount = geometry.ExtentPageCount,
+                                            .partSize = options.partSize});
   for (const std::string& path : options.files) {
     const std::string bytes = ReadFile(path);
     const std::string name = std::filesystem::path(path).filename().string();

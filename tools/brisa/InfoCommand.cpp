@@ -52,7 +52,7 @@ void ShowInfo(const InfoOptions& options) {
     throw Exception(options.password.empty()
                         ? options.database + " is encrypted: give its --password"
                         : "the password does not open " + options.database);
-  const TBSFSHugeFile& file = pageFile.File();
+  const PartChain& file = pageFile.File();
   const TContainerHeader& h = pageFile.Header();
   const TMapGeometry geometry = *TMapGeometry::For(pageFile.PageDataSize(), h.ExtentPageCount);
 

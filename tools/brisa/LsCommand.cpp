@@ -25,13 +25,13 @@ std::string LowerWindows1252(std::string text) {
 
 void List(const LsOptions& options) {
   const auto fs = OpenContainerForReading(options.database, options.password);
-  const TDIRArray& items = fs->Directory().Items();
+  const DirectoryArray& items = fs->Directory().Items();
   struct Line {
     std::string key, text;
   };
   std::vector<Line> lines;
   for (int32_t n = 0; n < items.Count(); ++n) {
-    const TDirItem& item = items.Item(n);
+    const DirectoryItem& item = items.Item(n);
     if (item.Deleted) continue;
     const std::string path = ItemPath(items, n);
     const std::string size = item.IsFolder ? "-" : std::to_string(item.FileSize);

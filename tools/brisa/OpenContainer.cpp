@@ -8,10 +8,10 @@
 
 namespace quillo::brisa {
 
-std::unique_ptr<TBSingleFileSystem> OpenContainerForReading(const std::string& database,
-                                                            const std::string& password) {
+std::unique_ptr<ContainerFileSystem> OpenContainerForReading(const std::string& database,
+                                                             const std::string& password) {
   try {
-    return std::make_unique<TBSingleFileSystem>(database, ContainerOptions{.password = password});
+    return std::make_unique<ContainerFileSystem>(database, ContainerOptions{.password = password});
   } catch (const EContainerPassword&) {
     throw PasswordRefused(password.empty() ? database + " is encrypted: give its --password"
                                            : "the password does not open " + database);
@@ -39,7 +39,7 @@ std::string Utf8ToWindows1252(std::string_view text) {
   return out;
 }
 
-std::string ItemPath(const TDIRArray& items, int32_t n) {
+std::string ItemPath(const DirectoryArray& items, int32_t n) {
   std::string path;
   // A chain longer than the item count must loop: damaged folders.
   for (int32_t steps = 0; n != kRootItem; ++steps) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "brisa/container/SingleFileSystem.h"
+#include "brisa/container/ContainerFileSystem.h"
 
 namespace quillo::brisa {
 
@@ -28,12 +28,12 @@ class PasswordRefused : public Exception {
 // Opens for reading, checking the password as it opens; raises
 // PasswordRefused with a plain message when the password is missing or
 // wrong, and Exception when the container cannot be opened.
-std::unique_ptr<TBSingleFileSystem> OpenContainerForReading(const std::string& database,
-                                                            const std::string& password);
+std::unique_ptr<ContainerFileSystem> OpenContainerForReading(const std::string& database,
+                                                             const std::string& password);
 // Raises when text is not UTF-8 or holds a character Windows-1252 lacks.
 std::string Utf8ToWindows1252(std::string_view text);
 // The path of item n from the root with "/" separators, in Windows-1252;
 // raises when its folders do not lead to the root.
-std::string ItemPath(const TDIRArray& items, int32_t n);
+std::string ItemPath(const DirectoryArray& items, int32_t n);
 
 }  // namespace quillo::brisa

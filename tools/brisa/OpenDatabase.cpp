@@ -5,7 +5,7 @@
 #include "base/Exception.h"
 #include "base/Files.h"
 #include "base/StringList.h"
-#include "brisa/container/PlainFileSystems.h"
+#include "brisa/container/TableFileSystems.h"
 #include "brisa/dataset/DatabaseManager.h"
 
 namespace quillo::brisa {
@@ -51,7 +51,7 @@ ReadOnlyDatabase::ReadOnlyDatabase(const std::string& name, InMemoryContainer)
 ReadOnlyDatabase::~ReadOnlyDatabase() = default;
 
 std::vector<std::string> ReadOnlyDatabase::TableNames() {
-  TAbstractPlainFileSystem* files = database_->DatabaseManager()->GetFileSystem(0);
+  TableFileSystem* files = database_->DatabaseManager()->GetFileSystem(0);
   if (files == nullptr) throw Exception("the database's files cannot be listed");
   TStringList list;
   files->GetFileNames(".dat", list);

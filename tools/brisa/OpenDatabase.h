@@ -22,7 +22,7 @@ class ReadOnlyDatabase {
   // be opened.
   ReadOnlyDatabase(const std::string& path, const std::string& password);
   // The container held in memory under name by the file-system registry
-  // (PFSManager), unencrypted.
+  // (FileSystems), unencrypted.
   ReadOnlyDatabase(const std::string& name, InMemoryContainer);
   ~ReadOnlyDatabase();
 

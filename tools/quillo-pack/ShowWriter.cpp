@@ -8,8 +8,8 @@
 #include "base/FileStream.h"
 #include "base/os/Env.h"
 #include "brisa/container/ContainerLocation.h"
-#include "brisa/container/DiskFile.h"
-#include "brisa/container/HugeFile.h"
+#include "brisa/container/DiskPartFile.h"
+#include "brisa/container/PartChain.h"
 #include "show/QuilloViewerData.h"
 #include "show/ShowContent.h"
 
@@ -44,7 +44,7 @@ std::vector<MemoryTable::Value> ShowRecord(const ShowPlan& plan) {
 }
 
 // A player is an ELF executable, not a show file.
-void CheckPlayer(TBSFSAbstractFile& file, const std::string& player,
+void CheckPlayer(PartFile& file, const std::string& player,
                  const std::optional<int64_t>& appendedShow) {
   char magic[4] = {};
   file.SetPosition(0);
@@ -54,9 +54,8 @@ void CheckPlayer(TBSFSAbstractFile& file, const std::string& player,
   if (appendedShow && *appendedShow == 0) throw Exception(player + ": a show, not a player");
 }
 
-
 size_t PartCount(const std::string& show) {
-  TBSFSHugeFile container(show, true, false, false, -1);
+  PartChain container(show, true, false, false, -1);
   if (!container.Open(false, false))
     throw Exception(show + ": cannot reopen the show (" + container.FailureReason() + ")");
   const size_t parts = container.Parts().size();
@@ -104,7 +103,7 @@ void WriteExecutable(const std::string& player, const std::string& show, const s
                     " part files; only a show in one part can be appended to the player");
   std::optional<int64_t> appended;
   {
-    TBSFSDiskFile file(player, true, false);
+    DiskPartFile file(player, true, false);
     if (!file.Open(false)) throw Exception(player + ": cannot read the player");
     // A show already appended to the player is left out of the copy.
     appended = FindContainerStart(file);

@@ -14,7 +14,7 @@ bool Bit(const std::vector<uint8_t>& bitmap, int64_t i) {
 
 class Checker {
  public:
-  explicit Checker(TBSingleFileSystem& fs)
+  explicit Checker(ContainerFileSystem& fs)
       : fs_(fs), pageCount_(fs.PageFile().Header().PageCount) {}
 
   std::vector<std::string> Run() {
@@ -23,7 +23,7 @@ class Checker {
     for (int32_t p = 1; p < pageCount_; ++p)
       if (fsm.IsMapPage(p)) Claim(p, "the free-space maps");
     CheckDirectory();
-    const TDIRArray& items = fs_.Directory().Items();
+    const DirectoryArray& items = fs_.Directory().Items();
     for (int32_t n = 0; n < items.Count(); ++n)
       if (!items.Item(n).Deleted && !items.Item(n).IsFolder) CheckFile(n, items.Item(n));
     CheckFreeSpace();
@@ -59,11 +59,11 @@ class Checker {
   }
 
   void CheckDirectory() {
-    const TDIRManager& dir = fs_.Directory();
+    const DirectoryManager& dir = fs_.Directory();
     for (int32_t i = 0; i < dir.Pages().Count(); ++i) Claim(dir.Pages()[i], "the directory");
   }
 
-  void CheckFile(int32_t n, const TDirItem& item) {
+  void CheckFile(int32_t n, const DirectoryItem& item) {
     std::string name = "file " + item.FileName + " (item " + std::to_string(n) + ")";
     if (item.FirstMapPageNo == -1) {
       if (item.FileSize != 0)
@@ -130,7 +130,7 @@ class Checker {
       Problem(extent + " is full but marked " + (gam ? "wholly free (GAM)" : "mixed (SGAM)"));
   }
 
-  TBSingleFileSystem& fs_;
+  ContainerFileSystem& fs_;
   int32_t pageCount_;
   std::map<int32_t, std::string> owners_;
   std::vector<std::string> problems_;
@@ -140,7 +140,7 @@ class Checker {
 
 }  // namespace
 
-std::vector<std::string> CheckContainer(TBSingleFileSystem& fs) {
+std::vector<std::string> CheckContainer(ContainerFileSystem& fs) {
   return Checker(fs).Run();
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "brisa/container/SingleFileSystem.h"
+#include "brisa/container/ContainerFileSystem.h"
 
 namespace quillo {
 
-std::vector<std::string> CheckContainer(TBSingleFileSystem& fs);
+std::vector<std::string> CheckContainer(ContainerFileSystem& fs);
 
 }  // namespace quillo

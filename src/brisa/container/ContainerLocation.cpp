@@ -17,7 +17,7 @@ constexpr int64_t kConfirmSize = kPartHeaderSize + static_cast<int64_t>(kContain
 
 }  // namespace
 
-bool ConfirmContainerAt(TBSFSAbstractFile& file, int64_t position) {
+bool ConfirmContainerAt(PartFile& file, int64_t position) {
   const int64_t remembered = file.Position();
   bool confirmed = false;
   if (position >= 0 && file.Size() - position >= kConfirmSize &&
@@ -31,7 +31,7 @@ bool ConfirmContainerAt(TBSFSAbstractFile& file, int64_t position) {
   return confirmed;
 }
 
-std::optional<int64_t> FindContainerStart(TBSFSAbstractFile& file) {
+std::optional<int64_t> FindContainerStart(PartFile& file) {
   std::optional<int64_t> found;
   std::vector<char> chunk(kChunkSize);
   const int64_t size = file.Size();

@@ -79,8 +79,7 @@ void TPageFileManager::CreateContainer(const std::string& question, const std::s
   TPasswordRecord passwordRecord;
   if (!password_.empty()) MakePasswordRecord(passwordRecord, password_, question, answer);
 
-  file_ =
-      std::make_unique<TBSFSHugeFile>(fileName_, readOnly_, exclusive_, inMemory_, partSize, env_);
+  file_ = std::make_unique<PartChain>(fileName_, readOnly_, exclusive_, inMemory_, partSize, env_);
   if (!file_->Open(true, false))
     throw Exception("TPageFileManager.Create - cannot create " + fileName_ + ": " +
                     file_->FailureReason());
@@ -99,7 +98,7 @@ void TPageFileManager::CreateContainer(const std::string& question, const std::s
 
 void TPageFileManager::OpenContainer() {
   if (env_.Kind(fileName_) != PathKind::File) throw Exception("File '" + fileName_ + "' not found");
-  file_ = std::make_unique<TBSFSHugeFile>(fileName_, readOnly_, exclusive_, inMemory_, -1, env_);
+  file_ = std::make_unique<PartChain>(fileName_, readOnly_, exclusive_, inMemory_, -1, env_);
   if (!file_->Open(false, true))
     throw Exception("File " + NameWithoutDirectory(fileName_) + " has corrupted header.");
   if (!LoadHeader()) throw Exception(kCorruptedHeader);

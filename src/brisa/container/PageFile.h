@@ -26,8 +26,8 @@
 #include "brisa/container/ContainerErrors.h"
 #include "brisa/container/ContainerHeader.h"
 #include "brisa/container/ContainerOptions.h"
-#include "brisa/container/HugeFile.h"
 #include "brisa/container/PageCipher.h"
+#include "brisa/container/PartChain.h"
 
 namespace quillo {
 
@@ -102,7 +102,7 @@ class TPageFileManager {
   // The layers above read and change header fields directly and then call SaveHeader.
   TContainerHeader& Header() { return header_; }
   const TContainerHeader& Header() const { return header_; }
-  TBSFSHugeFile& File() { return *file_; }
+  PartChain& File() { return *file_; }
   const std::string& FileName() const { return fileName_; }
   bool InMemory() const { return inMemory_; }
   bool ReadOnly() const { return readOnly_; }
@@ -139,7 +139,7 @@ class TPageFileManager {
     return false;
   }
 
-  std::unique_ptr<TBSFSHugeFile> file_;
+  std::unique_ptr<PartChain> file_;
   std::string fileName_;
   bool inMemory_;
   TContainerHeader header_;

@@ -32,7 +32,7 @@ int64_t TUserFilePageMapManager::PageCountFor(int64_t size) const {
   return size / pageDataSize_ + (size % pageDataSize_ != 0 ? 1 : 0);
 }
 
-void TUserFilePageMapManager::ReadChain(const TDirItem& fileRec, TFileMaps& maps) {
+void TUserFilePageMapManager::ReadChain(const DirectoryItem& fileRec, TFileMaps& maps) {
   const int32_t pageCount = pageFile_.Header().PageCount;
   // A file cannot have more pages than the container: a larger length is damage.
   if (fileRec.FileSize < 0 || PageCountFor(fileRec.FileSize) >= pageCount)
@@ -62,7 +62,7 @@ void TUserFilePageMapManager::ReadChain(const TDirItem& fileRec, TFileMaps& maps
   }
 }
 
-TFileMaps& TUserFilePageMapManager::GetMaps(const TDirItem& fileRec) {
+TFileMaps& TUserFilePageMapManager::GetMaps(const DirectoryItem& fileRec) {
   if (fileRec.FirstMapPageNo == -1) Fail("GetMaps - Invalid parameter FileRec.FirstMapPageNo");
   auto found = cache_.find(fileRec.FirstMapPageNo);
   if (found == cache_.end()) {
@@ -91,7 +91,7 @@ bool TUserFilePageMapManager::Allocate(int32_t n, int32_t near, bool uniformOnly
   return false;
 }
 
-bool TUserFilePageMapManager::AppendPages(TDirItem& fileRec, int32_t n, bool initPages) {
+bool TUserFilePageMapManager::AppendPages(DirectoryItem& fileRec, int32_t n, bool initPages) {
   if (n <= 0) Fail("AppendPages - PageCount <= 0.");
   lastError_ = 0;
   const bool newMap = fileRec.FirstMapPageNo == -1;
@@ -171,7 +171,7 @@ void TUserFilePageMapManager::WriteZeroPages(const TIntegerArray& dataList, int3
   }
 }
 
-void TUserFilePageMapManager::DeletePagesFromEOF(TDirItem& fileRec, int32_t n) {
+void TUserFilePageMapManager::DeletePagesFromEOF(DirectoryItem& fileRec, int32_t n) {
   if (fileRec.FirstMapPageNo == -1) Fail("DeletePagesFromEOF - File map not exists.");
   TFileMaps& maps = GetMaps(fileRec);
   const int32_t dataCount = maps.DataList.Count();
@@ -191,7 +191,7 @@ void TUserFilePageMapManager::DeletePagesFromEOF(TDirItem& fileRec, int32_t n) {
   }
 }
 
-bool TUserFilePageMapManager::SetFileSize(TDirItem& fileRec, bool initPages, int64_t newSize) {
+bool TUserFilePageMapManager::SetFileSize(DirectoryItem& fileRec, bool initPages, int64_t newSize) {
   lastError_ = 0;
   if (newSize < 0 || PageCountFor(newSize) > INT32_MAX) {
     lastError_ = kNoFreeSpace;
@@ -211,7 +211,7 @@ bool TUserFilePageMapManager::SetFileSize(TDirItem& fileRec, bool initPages, int
   return true;
 }
 
-bool TUserFilePageMapManager::GrowForWrite(TDirItem& fileRec, int64_t position, int64_t end) {
+bool TUserFilePageMapManager::GrowForWrite(DirectoryItem& fileRec, int64_t position, int64_t end) {
   const int32_t before = fileRec.FirstMapPageNo == -1 ? 0 : GetMaps(fileRec).DataList.Count();
   if (!SetFileSize(fileRec, false, end)) return false;
   const TIntegerArray& data = GetMaps(fileRec).DataList;
@@ -226,8 +226,9 @@ bool TUserFilePageMapManager::GrowForWrite(TDirItem& fileRec, int64_t position, 
   return true;
 }
 
-bool TUserFilePageMapManager::GetPagesForRange(TDirItem& fileRec, bool grow, TIntegerArray& pages,
-                                               int64_t count, int64_t position) {
+bool TUserFilePageMapManager::GetPagesForRange(DirectoryItem& fileRec, bool grow,
+                                               TIntegerArray& pages, int64_t count,
+                                               int64_t position) {
   pages.Clear();
   if (position < 0 || count < 0 || position > INT64_MAX - count) return false;
   const int64_t end = position + count;

@@ -18,7 +18,7 @@
 #include <map>
 #include <memory>
 
-#include "brisa/container/DirItem.h"
+#include "brisa/container/DirectoryItem.h"
 #include "brisa/container/FreeSpaceManager.h"
 #include "brisa/container/IntegerArrays.h"
 #include "brisa/container/PageFile.h"
@@ -40,20 +40,20 @@ class TUserFilePageMapManager {
 
   // The file's lists (the cached objects). Raises when the file has no map or
   // its chain is broken.
-  TFileMaps& GetMaps(const TDirItem& fileRec);
+  TFileMaps& GetMaps(const DirectoryItem& fileRec);
   // Adds n data pages at the end (and map pages as needed), zero-filled when
   // initPages is set. False with LastError -17 when the pages cannot be had;
   // then nothing has changed.
-  bool AppendPages(TDirItem& fileRec, int32_t n, bool initPages);
+  bool AppendPages(DirectoryItem& fileRec, int32_t n, bool initPages);
   // Gives back the last n data pages and the map pages no longer needed.
-  void DeletePagesFromEOF(TDirItem& fileRec, int32_t n);
+  void DeletePagesFromEOF(DirectoryItem& fileRec, int32_t n);
   // Makes the page lists fit newSize (FileSize itself is the caller's);
   // newSize 0 drops the map chain as well.
-  bool SetFileSize(TDirItem& fileRec, bool initPages, int64_t newSize);
+  bool SetFileSize(DirectoryItem& fileRec, bool initPages, int64_t newSize);
   // The data pages covering count bytes at position, growing the file first
   // when grow is set and the range ends beyond it (for a write of those
   // bytes: see GrowForWrite).
-  bool GetPagesForRange(TDirItem& fileRec, bool grow, TIntegerArray& pages, int64_t count,
+  bool GetPagesForRange(DirectoryItem& fileRec, bool grow, TIntegerArray& pages, int64_t count,
                         int64_t position);
   int64_t PageCountFor(int64_t size) const;
 
@@ -63,7 +63,7 @@ class TUserFilePageMapManager {
 
  private:
   void MakeRoom();
-  void ReadChain(const TDirItem& fileRec, TFileMaps& maps);
+  void ReadChain(const DirectoryItem& fileRec, TFileMaps& maps);
   void WriteMaps(int32_t first, int32_t count, const TFileMaps& maps);
   bool Allocate(int32_t n, int32_t near, bool uniformOnly, TIntegerArray& pages);
   // Zero-fills the data pages dataList[from] to dataList[to - 1].
@@ -72,7 +72,7 @@ class TUserFilePageMapManager {
   // end. New pages are zero-filled except those the write fills whole: writing
   // them twice (zeros, then the data) doubled the cost of every appended blob.
   // A gap before position and the page the write ends in still read as zeros.
-  bool GrowForWrite(TDirItem& fileRec, int64_t position, int64_t end);
+  bool GrowForWrite(DirectoryItem& fileRec, int64_t position, int64_t end);
 
   TPageFileManager& pageFile_;
   int32_t lastError_ = 0;

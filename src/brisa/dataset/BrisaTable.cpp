@@ -4,8 +4,8 @@
 #include "base/Files.h"
 #include "base/ScopeGuard.h"
 #include "base/StrUtils.h"
-#include "brisa/container/PFSManager.h"
-#include "brisa/container/PlainFileSystems.h"
+#include "brisa/container/TableFileSystemRegistry.h"
+#include "brisa/container/TableFileSystems.h"
 #include "brisa/dataset/Database.h"
 #include "brisa/dataset/DatabaseManager.h"
 #include "brisa/dataset/Session.h"
@@ -47,7 +47,7 @@ bool TBrisaTable::Exists() {
   TSessionLockGuard lock(session);
   // Only a store that is already there is asked: asking never makes one.
   const bool storePresent = !DatabaseFileName().empty()
-                                ? (PFSManager().IsRegistered(DatabaseFileName(), smContainer) ||
+                                ? (FileSystems().IsRegistered(DatabaseFileName(), smContainer) ||
                                    FileExists(DatabaseFileName()))
                                 : (IsMemoryDatabaseName(DatabaseName()) || DatabaseName().empty() ||
                                    DirectoryExists(DatabaseName()));

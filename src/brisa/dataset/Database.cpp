@@ -7,8 +7,8 @@
 #include "base/Files.h"
 #include "base/ScopeGuard.h"
 #include "base/TextCase.h"
-#include "brisa/container/PFSManager.h"
 #include "brisa/container/PageFile.h"
+#include "brisa/container/TableFileSystemRegistry.h"
 #include "brisa/dataset/DatabaseManager.h"
 #include "brisa/dataset/DatabaseManagerList.h"
 #include "brisa/dataset/DatabaseUser.h"
@@ -73,7 +73,7 @@ void TBrisaDatabase::OpenContainer() {
   // An open container exists, whatever the letter case it is named in here;
   // otherwise one on disk exists once its file does, one in memory never.
   const bool exists =
-      PFSManager().IsRegistered(fileName_, smContainer) || (!inMemory_ && FileExists(fileName_));
+      FileSystems().IsRegistered(fileName_, smContainer) || (!inMemory_ && FileExists(fileName_));
   if (!exists) CreateDatabase();
   Connect();
   if (!Encrypted()) password_.clear();
@@ -198,7 +198,7 @@ void TBrisaDatabase::SetKeepConnection(bool keep) {
 bool TBrisaDatabase::Encrypted() const {
   if (fileName_.empty()) return false;
   if (Connected()) {
-    auto* store = dynamic_cast<TBSFSPlainFileSystem*>(manager_->GetFileSystem(smContainer));
+    auto* store = dynamic_cast<ContainerTableFileSystem*>(manager_->GetFileSystem(smContainer));
     if (store != nullptr) return store->Container().IsEncrypted();
   }
   if (!FileExists(fileName_)) return false;

@@ -22,7 +22,7 @@ class TBrisaSession;
 // Page-size class of a new container file (page-size type 0, 1, 2).
 enum TDatabaseFileMode : int32_t { dfmCompact, dfmNormal, dfmLarge };
 
-enum TkoProgressProcess : int32_t {
+enum ProgressProcess : int32_t {
   koppImport,
   koppExport,
   koppRestructure,
@@ -44,7 +44,7 @@ bool IsDirectoryDatabaseName(const std::string& name);
 class TBrisaDatabase : public TComponent {
  public:
   using TProgressEvent = std::function<void(TBrisaDatabase& sender, double percentDone,
-                                            TkoProgressProcess process, bool& cancel)>;
+                                            ProgressProcess process, bool& cancel)>;
 
   // A database made with an owner that holds an auto-named session takes
   // that session's name.

@@ -7,7 +7,7 @@
 #include "base/ScopeGuard.h"
 #include "base/TextCase.h"
 #include "base/os/Env.h"
-#include "brisa/container/PFSManager.h"
+#include "brisa/container/TableFileSystemRegistry.h"
 #include "brisa/dataset/DatabaseManagerList.h"
 #include "brisa/dataset/DatabaseUser.h"
 
@@ -44,7 +44,7 @@ TBrisaDatabaseManager::TBrisaDatabaseManager(TDatabaseManagerList& list, std::st
       fileMode_(database.DatabaseFileMode()) {}
 
 TBrisaDatabaseManager::~TBrisaDatabaseManager() {
-  if (singleFile_ && !inMemory_) PFSManager().ReleasePFS(key_, inMemory_);
+  if (singleFile_ && !inMemory_) FileSystems().ReleasePFS(key_, inMemory_);
 }
 
 void TBrisaDatabaseManager::ConnectDatabase(TBrisaDatabase& database) {
@@ -140,13 +140,13 @@ int32_t TBrisaDatabaseManager::PersistentMode() const {
   return IsMemoryDatabaseName(key_) ? 0 : smDisk;
 }
 
-TAbstractPlainFileSystem* TBrisaDatabaseManager::GetFileSystem(int32_t storeMode) {
+TableFileSystem* TBrisaDatabaseManager::GetFileSystem(int32_t storeMode) {
   std::lock_guard<std::recursive_mutex> guard(list_.Lock());
   // The registry may switch read-only on (a container that cannot be
   // written), never off.
   bool readOnly = readOnly_;
-  TAbstractPlainFileSystem* fs = PFSManager().GetPFSHandle(
-      key_, GetPassword(), kOpenPageSizeType, inMemory_, readOnly, ResolveMode(storeMode));
+  TableFileSystem* fs = FileSystems().GetPFSHandle(key_, GetPassword(), kOpenPageSizeType,
+                                                   inMemory_, readOnly, ResolveMode(storeMode));
   if (readOnly) readOnly_ = true;
   return fs;
 }
@@ -175,7 +175,7 @@ void TBrisaDatabaseManager::CreateDatabase(const TBrisaDatabase& requester) {
   // The requester is not listed when its file is still missing: its
   // password is the one the new container gets.
   const std::string password = SuppliesPassword(requester) ? requester.Password() : GetPassword();
-  if (!PFSManager().CreateSingleFileDatabase(key_, password, fileMode_, inMemory_))
+  if (!FileSystems().CreateSingleFileDatabase(key_, password, fileMode_, inMemory_))
     throw Exception("TBrisaDatabaseManager.CreateDatabase - Cannot create database file \"" + key_ +
                     "\"");
 }
@@ -192,32 +192,30 @@ bool TBrisaDatabaseManager::DatabaseExists() {
   }
 }
 
-TAbstractFile* TBrisaDatabaseManager::OpenTableFile(const std::string& name, int32_t storeMode,
-                                                    bool create, bool exclusive, bool readOnly) {
+TableFile* TBrisaDatabaseManager::OpenTableFile(const std::string& name, int32_t storeMode,
+                                                bool create, bool exclusive, bool readOnly) {
   std::lock_guard<std::recursive_mutex> guard(list_.Lock());
   const int32_t mode = ResolveMode(storeMode);
-  TAbstractPlainFileSystem* fs = GetFileSystem(mode);
+  TableFileSystem* fs = GetFileSystem(mode);
   if (fs == nullptr) return nullptr;
-  TAbstractFile* file =
-      mode == smMemory && !create && PersistentMode() != 0 && !fs->FileExists(name)
-          ? CopyIntoMemory(*fs, name, exclusive, readOnly)
-          : fs->OpenFile(name, create, exclusive, readOnly);
+  TableFile* file = mode == smMemory && !create && PersistentMode() != 0 && !fs->FileExists(name)
+                        ? CopyIntoMemory(*fs, name, exclusive, readOnly)
+                        : fs->OpenFile(name, create, exclusive, readOnly);
   openFiles_.emplace_back(file, fs);
   return file;
 }
 
-TAbstractFile* TBrisaDatabaseManager::CopyIntoMemory(TAbstractPlainFileSystem& memory,
-                                                     const std::string& name, bool exclusive,
-                                                     bool readOnly) {
-  TAbstractPlainFileSystem* store = GetFileSystem(PersistentMode());
+TableFile* TBrisaDatabaseManager::CopyIntoMemory(TableFileSystem& memory, const std::string& name,
+                                                 bool exclusive, bool readOnly) {
+  TableFileSystem* store = GetFileSystem(PersistentMode());
   if (store == nullptr) return memory.OpenFile(name, false, exclusive, readOnly);
-  TAbstractFile* file = memory.OpenFile(name, true, exclusive, false);
+  TableFile* file = memory.OpenFile(name, true, exclusive, false);
   {
     const UndoOnFailure undo([&] {
       // No empty stand-in is left behind in memory.
       memory.DeleteFile(name);
     });
-    TAbstractFile* source = store->OpenFile(name, false, false, true);
+    TableFile* source = store->OpenFile(name, false, false, true);
     {
       const UndoOnFailure undo([&] { store->CloseFile(source); });
       file->CopyFrom(*source, 0);
@@ -229,23 +227,23 @@ TAbstractFile* TBrisaDatabaseManager::CopyIntoMemory(TAbstractPlainFileSystem& m
   return file;
 }
 
-void TBrisaDatabaseManager::CloseTableFile(TAbstractFile* file) {
+void TBrisaDatabaseManager::CloseTableFile(TableFile* file) {
   std::lock_guard<std::recursive_mutex> guard(list_.Lock());
   const auto open =
       std::ranges::find_if(openFiles_, [file](const auto& entry) { return entry.first == file; });
   if (open == openFiles_.end()) return;
-  TAbstractPlainFileSystem* fs = open->second;
+  TableFileSystem* fs = open->second;
   openFiles_.erase(open);
   fs->CloseFile(file);
 }
 
 bool TBrisaDatabaseManager::TableFileExists(const std::string& name, int32_t storeMode) {
-  TAbstractPlainFileSystem* fs = GetFileSystem(storeMode);
+  TableFileSystem* fs = GetFileSystem(storeMode);
   return fs != nullptr && fs->FileExists(name);
 }
 
 bool TBrisaDatabaseManager::DeleteTableFile(const std::string& name, int32_t storeMode) {
-  TAbstractPlainFileSystem* fs = GetFileSystem(storeMode);
+  TableFileSystem* fs = GetFileSystem(storeMode);
   return fs != nullptr && fs->DeleteFile(name);
 }
 
@@ -254,14 +252,14 @@ void TBrisaDatabaseManager::SaveTableFileToStore(const std::string& name) {
   try {
     const int32_t persistent = PersistentMode();
     if (persistent == 0) return;
-    TAbstractPlainFileSystem* memory = GetFileSystem(smMemory);
-    TAbstractPlainFileSystem* store = GetFileSystem(persistent);
+    TableFileSystem* memory = GetFileSystem(smMemory);
+    TableFileSystem* store = GetFileSystem(persistent);
     // An in-memory container is its own store.
     if (memory == nullptr || store == nullptr || memory == store) return;
-    TAbstractFile* source = memory->FindOpenFile(name);
+    TableFile* source = memory->FindOpenFile(name);
     if (source == nullptr) return;
     const int32_t position = source->Position();
-    TAbstractFile* target = store->OpenFile(name, true, false, false);
+    TableFile* target = store->OpenFile(name, true, false, false);
     try {
       target->CopyFrom(*source, 0);
     } catch (const std::exception&) {

@@ -23,8 +23,8 @@
 namespace quillo {
 
 class IDatabaseUser;
-class TAbstractFile;
-class TAbstractPlainFileSystem;
+class TableFile;
+class TableFileSystem;
 class TDatabaseManagerList;
 
 class TBrisaDatabaseManager : public ITableFileStore {
@@ -51,7 +51,7 @@ class TBrisaDatabaseManager : public ITableFileStore {
 
   // The plain file system for storeMode (0: the manager's own), or nullptr.
   // Memory asked of a container manager in memory means the container.
-  TAbstractPlainFileSystem* GetFileSystem(int32_t storeMode);
+  TableFileSystem* GetFileSystem(int32_t storeMode);
   // Makes the container of a single-file manager; the requesting database's
   // password is used when it would supply one.
   void CreateDatabase(const TBrisaDatabase& requester);
@@ -62,9 +62,9 @@ class TBrisaDatabaseManager : public ITableFileStore {
 
   // ITableFileStore. A file asked in memory that memory does not hold yet
   // is first copied there from the database's own store.
-  TAbstractFile* OpenTableFile(const std::string& name, int32_t storeMode, bool create,
-                               bool exclusive, bool readOnly) override;
-  void CloseTableFile(TAbstractFile* file) override;
+  TableFile* OpenTableFile(const std::string& name, int32_t storeMode, bool create, bool exclusive,
+                           bool readOnly) override;
+  void CloseTableFile(TableFile* file) override;
   bool TableFileExists(const std::string& name, int32_t storeMode) override;
   bool DeleteTableFile(const std::string& name, int32_t storeMode) override;
   void SaveTableFileToStore(const std::string& name) override;
@@ -88,8 +88,8 @@ class TBrisaDatabaseManager : public ITableFileStore {
   // directory (1), or 0 for the in-memory database.
   int32_t PersistentMode() const;
   bool SuppliesPassword(const TBrisaDatabase& database) const;
-  TAbstractFile* CopyIntoMemory(TAbstractPlainFileSystem& memory, const std::string& name,
-                                bool exclusive, bool readOnly);
+  TableFile* CopyIntoMemory(TableFileSystem& memory, const std::string& name, bool exclusive,
+                            bool readOnly);
   // Closes every open dataset and connected database (the engine's stop).
   void CloseAll();
   void FreeIfUnused();
@@ -104,7 +104,7 @@ class TBrisaDatabaseManager : public ITableFileStore {
   std::vector<TBrisaDatabase*> databases_;
   std::vector<IDatabaseUser*> datasets_;
   // Each open table file and the file system that opened it.
-  std::vector<std::pair<TAbstractFile*, TAbstractPlainFileSystem*>> openFiles_;
+  std::vector<std::pair<TableFile*, TableFileSystem*>> openFiles_;
 };
 
 }  // namespace quillo

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/TextCase.h"
-#include "brisa/container/PlainFileSystems.h"
+#include "brisa/container/TableFileSystems.h"
 #include "brisa/dataset/Database.h"
 #include "brisa/dataset/DatabaseManager.h"
 

@@ -1,7 +1,7 @@
 #include "brisa/dataset/Engine.h"
 
 #include "base/Exception.h"
-#include "brisa/container/PFSManager.h"
+#include "brisa/container/TableFileSystemRegistry.h"
 #include "brisa/dataset/DatabaseManagerList.h"
 #include "brisa/dataset/SessionList.h"
 #include "brisa/tables/DataManagerList.h"
@@ -21,7 +21,7 @@ void TBrisaEngine::Start() {
   sessions_ = std::make_unique<TBrisaSessionList>(sessionLock_);
   databaseManagers_ = std::make_unique<TDatabaseManagerList>(databaseManagerLock_);
   DataManagers();
-  PFSManager();
+  FileSystems();
 }
 
 void TBrisaEngine::Stop() {
@@ -32,7 +32,7 @@ void TBrisaEngine::Stop() {
   // A data manager closing its table still reaches its database manager.
   DataManagers().DestroyAll();
   databaseManagers_.reset();
-  PFSManager().Clear();
+  FileSystems().Clear();
 }
 
 TBrisaSessionList& TBrisaEngine::Sessions() {

@@ -6,7 +6,7 @@
 
 namespace quillo {
 
-struct TkoBLOBPart {
+struct BlobPart {
   int32_t FirstBlock = 0;
   int32_t BlockCount = 0;
 };

@@ -7,7 +7,7 @@
 #include "base/LittleEndian.h"
 #include "base/MemoryStream.h"
 #include "base/Stream.h"
-#include "brisa/container/PlainFile.h"
+#include "brisa/container/TableFile.h"
 #include "brisa/tables/BufferLog.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/RecordCrypt.h"
@@ -29,7 +29,7 @@ constexpr size_t kStoredCrcSize = 16;
                   " is damaged.");
 }
 
-std::string WholeFile(TAbstractFile& file) {
+std::string WholeFile(TableFile& file) {
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.Seek(0, SeekOrigin::Beginning);
   file.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -62,7 +62,7 @@ void TBlobStore::Reset(int32_t blobFieldCount, int32_t blockSize) {
 }
 
 void TBlobStore::LoadBlobHeaders() {
-  TAbstractFile& file = *table_.blobIndexFile;
+  TableFile& file = *table_.blobIndexFile;
   const std::string& name = file.FileName();
   const double version = table_.tableHeader.Version;
   std::string image = WholeFile(file);
@@ -103,8 +103,8 @@ void TBlobStore::LoadBlobHeaders() {
 
   const auto readParts = [&](int64_t offset, int32_t count) {
     if (count < 0 || offset < 0 || offset + int64_t{count} * 8 > imageSize) Damaged(name);
-    std::vector<TkoBLOBPart> parts(static_cast<size_t>(count));
-    for (TkoBLOBPart& part : parts) {
+    std::vector<BlobPart> parts(static_cast<size_t>(count));
+    for (BlobPart& part : parts) {
       part.FirstBlock = LoadLE<int32_t>(bytes + offset);
       part.BlockCount = LoadLE<int32_t>(bytes + offset + 4);
       if (part.FirstBlock < 0 || part.BlockCount < 0) Damaged(name);
@@ -113,9 +113,9 @@ void TBlobStore::LoadBlobHeaders() {
     return parts;
   };
 
-  std::vector<TkoBLOBHeader> loaded(static_cast<size_t>(headerBytes / kBlobHeaderSize));
+  std::vector<BlobHeader> loaded(static_cast<size_t>(headerBytes / kBlobHeaderSize));
   const uint8_t* at = bytes + kBlobFileHeaderSize;
-  for (TkoBLOBHeader& header : loaded) {
+  for (BlobHeader& header : loaded) {
     header.PartCount = LoadLE<int32_t>(at);
     header.PartListOffset = LoadLE<int32_t>(at + 4);
     header.StoredSize = LoadLE<int32_t>(at + 8);
@@ -160,7 +160,7 @@ void TBlobStore::SaveBlobHeaders(bool force) {
     std::string partLists;
     for (int32_t r = 0; r < h.RecordCount; ++r) {
       for (int32_t k = 0; k < h.BlobFieldCount; ++k) {
-        TkoBLOBHeader& header = headers[static_cast<size_t>(blobMap[static_cast<size_t>(r)] + k)];
+        BlobHeader& header = headers[static_cast<size_t>(blobMap[static_cast<size_t>(r)] + k)];
         header.PartListOffset = position;
         if (header.StoredSize <= 0) {
           header.StoredSize = header.PlainSize = header.PartCount = 0;
@@ -175,7 +175,7 @@ void TBlobStore::SaveBlobHeaders(bool force) {
         stored[16] = static_cast<uint8_t>(crcLength);
         std::memcpy(stored + 17, header.Crc.data(), crcLength);
         image.append(reinterpret_cast<const char*>(stored), kBlobHeaderSize);
-        for (const TkoBLOBPart& part : header.Parts) {
+        for (const BlobPart& part : header.Parts) {
           AppendLE<int32_t>(partLists, part.FirstBlock);
           AppendLE<int32_t>(partLists, part.BlockCount);
         }
@@ -184,7 +184,7 @@ void TBlobStore::SaveBlobHeaders(bool force) {
     }
     image += partLists;
   }
-  for (const TkoBLOBPart& part : freeParts) {
+  for (const BlobPart& part : freeParts) {
     AppendLE<int32_t>(image, part.FirstBlock);
     AppendLE<int32_t>(image, part.BlockCount);
   }
@@ -214,7 +214,7 @@ int32_t TBlobStore::Ordinal(int32_t fieldNo, const char* operation) const {
   return ordinal;
 }
 
-TkoBLOBHeader& TBlobStore::HeaderOf(int32_t fieldNo, int32_t recNo, const char* operation) {
+BlobHeader& TBlobStore::HeaderOf(int32_t fieldNo, int32_t recNo, const char* operation) {
   const int32_t ordinal = Ordinal(fieldNo, operation);
   if (recNo < 0 || recNo >= static_cast<int32_t>(blobMap.size()) ||
       ordinal >= blobFileHeader.BlobFieldCount)
@@ -227,18 +227,18 @@ TkoBLOBHeader& TBlobStore::HeaderOf(int32_t fieldNo, int32_t recNo, const char* 
   return headers[static_cast<size_t>(index)];
 }
 
-std::string TBlobStore::ReadStoredBytes(const TkoBLOBHeader& header) {
+std::string TBlobStore::ReadStoredBytes(const BlobHeader& header) {
   const int64_t blockSize = blobFileHeader.BlockSize;
   int64_t blocks = 0;
-  for (const TkoBLOBPart& part : header.Parts) blocks += part.BlockCount;
+  for (const BlobPart& part : header.Parts) blocks += part.BlockCount;
   const int64_t total = blocks * blockSize;
-  TAbstractFile& data = *table_.blobDataFile;
+  TableFile& data = *table_.blobDataFile;
   if (header.StoredSize < 0 || header.PlainSize < 0 || header.StoredSize > total ||
       total > data.Size())
     throw Exception("Error in TBrisaDataManager.koReadBLOBValue - blob header is damaged.");
   std::string bytes(static_cast<size_t>(total), '\0');
   char* at = bytes.data();
-  for (const TkoBLOBPart& part : header.Parts) {
+  for (const BlobPart& part : header.Parts) {
     const int64_t offset = part.FirstBlock * blockSize;
     const int64_t length = part.BlockCount * blockSize;
     if (offset + length > data.Size())
@@ -253,7 +253,7 @@ std::string TBlobStore::ReadStoredBytes(const TkoBLOBHeader& header) {
 
 void TBlobStore::ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) {
   if (blobFileHeader.RecordCount == 0) return;
-  const TkoBLOBHeader& header = HeaderOf(fieldNo, recNo, "ReadBLOBValue");
+  const BlobHeader& header = HeaderOf(fieldNo, recNo, "ReadBLOBValue");
   stream.SetSize(0);
   if (header.PartCount == 0) return;
 
@@ -291,11 +291,11 @@ void TBlobStore::ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) 
   stream.SetPosition(0);
 }
 
-std::vector<TkoBLOBPart> TBlobStore::TakeBlocks(int32_t need) {
-  std::vector<TkoBLOBPart> parts;
+std::vector<BlobPart> TBlobStore::TakeBlocks(int32_t need) {
+  std::vector<BlobPart> parts;
   int32_t got = 0;
   while (got < need && !freeParts.empty()) {
-    TkoBLOBPart& free = freeParts.back();
+    BlobPart& free = freeParts.back();
     if (free.BlockCount > need - got) {
       parts.push_back({free.FirstBlock, need - got});
       free.FirstBlock += need - got;
@@ -318,7 +318,7 @@ std::vector<TkoBLOBPart> TBlobStore::TakeBlocks(int32_t need) {
 void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) {
   if (blobFileHeader.RecordCount == 0) return;
   const std::string error = "Error in TBrisaDataManager.koWriteBLOBValue - ";
-  TkoBLOBHeader& header = HeaderOf(fieldNo, recNo, "WriteBLOBValue");
+  BlobHeader& header = HeaderOf(fieldNo, recNo, "WriteBLOBValue");
   if (stream.Size() == 0) {
     DeleteBLOBValue(fieldNo, recNo);
     return;
@@ -392,7 +392,7 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
 
 void TBlobStore::DeleteBLOBValue(int32_t fieldNo, int32_t recNo) {
   if (blobFileHeader.RecordCount <= 0) return;
-  TkoBLOBHeader& header = HeaderOf(fieldNo, recNo, "DeleteBLOBValue");
+  BlobHeader& header = HeaderOf(fieldNo, recNo, "DeleteBLOBValue");
   if (header.PartCount <= 0) return;
   releasedParts.insert(releasedParts.end(), header.Parts.begin(), header.Parts.end());
   header.PartCount = header.StoredSize = header.PlainSize = 0;

@@ -18,13 +18,13 @@ namespace quillo {
 
 class TStream;
 
-struct TkoBLOBHeader {
+struct BlobHeader {
   int32_t PartCount = 0;
   int32_t PartListOffset = 0;
   int32_t StoredSize = 0;
   int32_t PlainSize = 0;
   std::string Crc;  // at most 15 characters
-  std::vector<TkoBLOBPart> Parts;
+  std::vector<BlobPart> Parts;
 };
 
 struct TBlobFileHeader {
@@ -62,22 +62,22 @@ class TBlobStore {
   void koDeleteBLOBRecord(int32_t recNo);
 
   TBlobFileHeader blobFileHeader;
-  std::vector<TkoBLOBHeader> headers;
+  std::vector<BlobHeader> headers;
   std::vector<int32_t> blobMap;  // per blob record slot: index of its first header
-  std::vector<TkoBLOBPart> freeParts;
+  std::vector<BlobPart> freeParts;
   // Blocks of deleted and replaced values. The blob index on disk may still
   // point to them, so they become free only once the index is saved.
-  std::vector<TkoBLOBPart> releasedParts;
+  std::vector<BlobPart> releasedParts;
   int32_t TotalBlocks = 0;
 
   // The header of a record's blob field.
-  TkoBLOBHeader& HeaderOf(int32_t fieldNo, int32_t recNo, const char* operation);
+  BlobHeader& HeaderOf(int32_t fieldNo, int32_t recNo, const char* operation);
 
  private:
   int32_t Ordinal(int32_t fieldNo, const char* operation) const;
-  std::string ReadStoredBytes(const TkoBLOBHeader& header);
+  std::string ReadStoredBytes(const BlobHeader& header);
   // Blocks for a value of need blocks: from the end of the free list first.
-  std::vector<TkoBLOBPart> TakeBlocks(int32_t need);
+  std::vector<BlobPart> TakeBlocks(int32_t need);
 
   TTableState& table_;
 };

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/Exception.h"
-#include "brisa/container/PlainFile.h"
+#include "brisa/container/TableFile.h"
 
 namespace quillo {
 
@@ -19,7 +19,7 @@ int32_t FilePosition(int64_t position, const char* what) {
 }
 
 // Writes count zero bytes at the file's position; returns how many it wrote.
-int32_t WriteZeros(TAbstractFile& file, int32_t count) {
+int32_t WriteZeros(TableFile& file, int32_t count) {
   static constexpr uint8_t kZeros[4096] = {};
   int32_t written = 0;
   while (written < count) {
@@ -33,31 +33,30 @@ int32_t WriteZeros(TAbstractFile& file, int32_t count) {
 
 }  // namespace
 
-int32_t TkoBuffersArray::Add(std::vector<uint8_t> buffer) {
+int32_t BuffersArray::Add(std::vector<uint8_t> buffer) {
   totalLength_ += static_cast<int64_t>(buffer.size());
   return buffers_.Append(std::move(buffer));
 }
 
-const std::vector<uint8_t>& TkoBuffersArray::Get(int32_t index) const {
+const std::vector<uint8_t>& BuffersArray::Get(int32_t index) const {
   CheckArrayIndex("TkoBuffersArray.Get", index, Count());
   return buffers_[index];
 }
 
-void TkoBuffersArray::Clear() {
+void BuffersArray::Clear() {
   buffers_.SetCount(0);
   totalLength_ = 0;
 }
 
-TkoBufferLogArray::TkoBufferLogArray(TTableState& table, int32_t blobBlockSize,
-                                     TSystemStatus status)
+BufferLogArray::BufferLogArray(TTableState& table, int32_t blobBlockSize, TSystemStatus status)
     : table_(table),
       blobBlockSize_(blobBlockSize),
       status_(std::move(status)),
       byteLimit_(std::min<int64_t>(static_cast<int64_t>(status_.availableMemory() / 20) + 1,
-                                     kMaxBufferedBytes)),
+                                   kMaxBufferedBytes)),
       entries_(TArraySizing({1000, 1000, 10000}, TArraySteps{100, 100, 10000})) {}
 
-void TkoBufferLogArray::LogRecordImage(int32_t recNo, std::vector<uint8_t> image) {
+void BufferLogArray::LogRecordImage(int32_t recNo, std::vector<uint8_t> image) {
   if (recNo < 0 || image.size() != static_cast<size_t>(table_.RecordSize()))
     throw Exception("TkoBufferLogArray.Log - bad record image: record " + std::to_string(recNo) +
                     ", " + std::to_string(image.size()) + " bytes, record size " +
@@ -69,9 +68,9 @@ void TkoBufferLogArray::LogRecordImage(int32_t recNo, std::vector<uint8_t> image
   newestImage_[recNo] = Count() - 1;
 }
 
-void TkoBufferLogArray::LogBlobData(std::vector<uint8_t> data, std::vector<TkoBLOBPart> parts) {
+void BufferLogArray::LogBlobData(std::vector<uint8_t> data, std::vector<BlobPart> parts) {
   int64_t blocks = 0;
-  for (const TkoBLOBPart& part : parts) {
+  for (const BlobPart& part : parts) {
     if (part.FirstBlock < 0 || part.BlockCount < 0)
       throw Exception("TkoBufferLogArray.Log - bad blob part: first block " +
                       std::to_string(part.FirstBlock) + ", block count " +
@@ -92,35 +91,35 @@ void TkoBufferLogArray::LogBlobData(std::vector<uint8_t> data, std::vector<TkoBL
   Append(std::move(entry), std::move(data));
 }
 
-void TkoBufferLogArray::Append(TBufferLogEntry entry, std::vector<uint8_t> buffer) {
+void BufferLogArray::Append(TBufferLogEntry entry, std::vector<uint8_t> buffer) {
   entry.Tick = status_.tickCount();
   entry.BufferIndex = buffers_.Add(std::move(buffer));
   entries_.Append(std::move(entry));
 }
 
-const uint8_t* TkoBufferLogArray::Lookup(int32_t recNo) const {
+const uint8_t* BufferLogArray::Lookup(int32_t recNo) const {
   const auto found = newestImage_.find(recNo);
   if (found == newestImage_.end()) return nullptr;
   return buffers_.Get(entries_[found->second].BufferIndex).data();
 }
 
-const TBufferLogEntry& TkoBufferLogArray::Entry(int32_t index) const {
+const TBufferLogEntry& BufferLogArray::Entry(int32_t index) const {
   CheckArrayIndex("TkoBufferLogArray.Entry", index, Count());
   return entries_[index];
 }
 
-bool TkoBufferLogArray::FlushDue() const {
+bool BufferLogArray::FlushDue() const {
   return Count() > 0 && (BufferedBytes() >= byteLimit_ || Count() >= kMaxEntries ||
                          status_.tickCount() - entries_[0].Tick > kMaxAgeMs);
 }
 
-bool TkoBufferLogArray::FlushIfDue() {
+bool BufferLogArray::FlushIfDue() {
   const bool due = FlushDue();
   if (due) FlushBuffers();
   return due;
 }
 
-void TkoBufferLogArray::FlushBuffers() {
+void BufferLogArray::FlushBuffers() {
   for (int32_t i = 0; i < Count(); ++i) {
     const TBufferLogEntry& entry = entries_[i];
     if (entry.Kind == TBufferLogKind::RecordImage)
@@ -131,8 +130,8 @@ void TkoBufferLogArray::FlushBuffers() {
   Clear();
 }
 
-void TkoBufferLogArray::WriteRecordImage(const TBufferLogEntry& entry) {
-  TAbstractFile* file = table_.dataFile;
+void BufferLogArray::WriteRecordImage(const TBufferLogEntry& entry) {
+  TableFile* file = table_.dataFile;
   if (file == nullptr) throw Exception("TkoBufferLogArray.FlushBuffers - no data file.");
   const int32_t position = FilePosition(table_.SlotOffset(entry.RecNo), "record");
   if (file->Position() != position) file->Seek(position, SeekOrigin::Beginning);
@@ -140,12 +139,12 @@ void TkoBufferLogArray::WriteRecordImage(const TBufferLogEntry& entry) {
   file->WriteBuffer(image.data(), static_cast<int32_t>(image.size()));
 }
 
-void TkoBufferLogArray::WriteBlobData(const TBufferLogEntry& entry) {
-  TAbstractFile* file = table_.blobDataFile;
+void BufferLogArray::WriteBlobData(const TBufferLogEntry& entry) {
+  TableFile* file = table_.blobDataFile;
   if (file == nullptr) throw Exception("TkoBufferLogArray.FlushBuffers - no blob data file.");
   const std::vector<uint8_t>& data = buffers_.Get(entry.BufferIndex);
   size_t at = 0;
-  for (const TkoBLOBPart& part : entry.Parts) {
+  for (const BlobPart& part : entry.Parts) {
     const int32_t length = part.BlockCount * blobBlockSize_;  // bounded when logged
     file->Seek(FilePosition(int64_t{part.FirstBlock} * blobBlockSize_, "blob"),
                SeekOrigin::Beginning);
@@ -160,7 +159,7 @@ void TkoBufferLogArray::WriteBlobData(const TBufferLogEntry& entry) {
   }
 }
 
-void TkoBufferLogArray::Clear() {
+void BufferLogArray::Clear() {
   entries_.SetCount(0);
   buffers_.Clear();
   newestImage_.clear();

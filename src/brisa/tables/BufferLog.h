@@ -19,9 +19,9 @@
 namespace quillo {
 
 // The log's buffers with the total length of all of them.
-class TkoBuffersArray {
+class BuffersArray {
  public:
-  TkoBuffersArray() : buffers_(TArraySizing({1000, 100, 10000}, TArraySteps{10, 10, 10000})) {}
+  BuffersArray() : buffers_(TArraySizing({1000, 100, 10000}, TArraySteps{10, 10, 10000})) {}
 
   int32_t Count() const { return buffers_.Count(); }
   int32_t Capacity() const { return buffers_.Capacity(); }
@@ -46,10 +46,10 @@ struct TBufferLogEntry {
   int32_t RecNo = -1;  // -1 for blob data
   TBufferLogKind Kind = TBufferLogKind::RecordImage;
   int32_t BufferIndex = 0;         // into the buffers array
-  std::vector<TkoBLOBPart> Parts;  // blob data: the blocks the buffer fills, in order
+  std::vector<BlobPart> Parts;     // blob data: the blocks the buffer fills, in order
 };
 
-class TkoBufferLogArray {
+class BufferLogArray {
  public:
   static constexpr int32_t kMaxEntries = 10000;
   static constexpr uint32_t kMaxAgeMs = 1000;
@@ -60,14 +60,14 @@ class TkoBufferLogArray {
 
   // Writes record images to the table's data file at its DataOffset, and
   // blob data to its blob data file in blocks of blobBlockSize bytes.
-  TkoBufferLogArray(TTableState& table, int32_t blobBlockSize, TSystemStatus status = {});
+  BufferLogArray(TTableState& table, int32_t blobBlockSize, TSystemStatus status = {});
 
   // Logs the enciphered slot image of a record: RecordSize bytes, taken
   // over (pass a copy to keep yours).
   void LogRecordImage(int32_t recNo, std::vector<uint8_t> image);
   // Logs blob data with its block list. The data fills the blocks in order;
   // zeros fill the rest of the last block when it is written.
-  void LogBlobData(std::vector<uint8_t> data, std::vector<TkoBLOBPart> parts);
+  void LogBlobData(std::vector<uint8_t> data, std::vector<BlobPart> parts);
 
   // The newest pending image of the record, or nullptr.
   const uint8_t* Lookup(int32_t recNo) const;
@@ -99,7 +99,7 @@ class TkoBufferLogArray {
   TSystemStatus status_;
   int64_t byteLimit_;
   TEngineArray<TBufferLogEntry> entries_;
-  TkoBuffersArray buffers_;
+  BuffersArray buffers_;
   std::unordered_map<int32_t, int32_t> newestImage_;  // record number -> entry index
 };
 

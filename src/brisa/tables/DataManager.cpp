@@ -9,7 +9,7 @@
 #include "base/ScopeGuard.h"
 #include "base/StrUtils.h"
 #include "base/TextCase.h"
-#include "brisa/container/PlainFile.h"
+#include "brisa/container/TableFile.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/RecordCrypt.h"
 #include "brisa/tables/SystemStatus.h"
@@ -149,8 +149,8 @@ uint8_t TBrisaDataManager::DetectFileStoreMode() const {
   return inMemory ? tsmMemory : tsmNormal;
 }
 
-TAbstractFile* TBrisaDataManager::OpenOneFile(const std::string& name, bool create, bool readOnly) {
-  TAbstractFile* file = nullptr;
+TableFile* TBrisaDataManager::OpenOneFile(const std::string& name, bool create, bool readOnly) {
+  TableFile* file = nullptr;
   try {
     file = store_.OpenTableFile(name, storeMode_, create, false, readOnly);
   } catch (const std::exception&) {
@@ -186,7 +186,7 @@ bool TBrisaDataManager::OpenFiles(bool create) {
 
 void TBrisaDataManager::CloseFiles() {
   Guard guard(lock_);
-  for (TAbstractFile** file : {&dataFile, &indexFile, &blobIndexFile, &blobDataFile}) {
+  for (TableFile** file : {&dataFile, &indexFile, &blobIndexFile, &blobDataFile}) {
     if (*file != nullptr) store_.CloseTableFile(*file);
     *file = nullptr;
   }
@@ -275,7 +275,7 @@ int32_t TBrisaDataManager::OpenTableFiles() {
     CloseFiles();
     return kConnectFilesFailed;
   }
-  records_ = std::make_unique<TkoRecordsArray>(*this, false);
+  records_ = std::make_unique<RecordsArray>(*this, false);
   if (hasBlobFields_) {
     try {
       blobs_.LoadBlobHeaders();
@@ -291,17 +291,17 @@ int32_t TBrisaDataManager::OpenTableFiles() {
     return kConnectBadPassword;
   }
   opened_ = true;
-  log_ = std::make_unique<TkoBufferLogArray>(*this, BLOBBlockSize);
+  log_ = std::make_unique<BufferLogArray>(*this, BLOBBlockSize);
   bufferLog = log_.get();
   indexes_.LoadIndexes();
   if (records_->CacheDisabled() != CacheDisabled)
-    records_ = std::make_unique<TkoRecordsArray>(*this, CacheDisabled);
+    records_ = std::make_unique<RecordsArray>(*this, CacheDisabled);
   if (tableHeader.AutoIncKind != kVisibleAutoInc && tableHeader.AutoIncKind != kHiddenAutoInc)
     tableHeader.AutoIncKind = kVisibleAutoInc;
   if (tableHeader.Version < kConvertedVersion) {
     ConvertToCurrentTable();
     // The records moved: the cache starts afresh.
-    records_ = std::make_unique<TkoRecordsArray>(*this, CacheDisabled);
+    records_ = std::make_unique<RecordsArray>(*this, CacheDisabled);
   }
   RepairBlobRecordCount();
   openCompleted_ = true;
@@ -584,7 +584,7 @@ void TBrisaDataManager::CreateTable(const std::vector<TFieldDefinition>& fields,
   OpenFiles(true);
   SaveTableHeaders();
   if (!hasBlobFields_) {
-    for (TAbstractFile** file : {&blobDataFile, &blobIndexFile}) {
+    for (TableFile** file : {&blobDataFile, &blobIndexFile}) {
       const std::string name = (*file)->FileName();
       store_.CloseTableFile(*file);
       *file = nullptr;

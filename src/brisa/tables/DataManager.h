@@ -103,8 +103,8 @@ class TBrisaDataManager : public TTableState {
   TBlobStore& Blobs() { return blobs_; }
   TIndexList& Indexes() { return indexes_; }
   // The records cache and the buffer log of an open table.
-  TkoRecordsArray* Records() { return records_.get(); }
-  TkoBufferLogArray* Log() { return log_.get(); }
+  RecordsArray* Records() { return records_.get(); }
+  BufferLogArray* Log() { return log_.get(); }
 
   // The plain image of a record; valid until the next call.
   const uint8_t* RecordImage(int32_t recNo);
@@ -139,7 +139,7 @@ class TBrisaDataManager : public TTableState {
 
   void InitTableHeaders();
   std::string FileName(const char* extension) const { return tableName_ + extension; }
-  TAbstractFile* OpenOneFile(const std::string& name, bool create, bool readOnly);
+  TableFile* OpenOneFile(const std::string& name, bool create, bool readOnly);
   void ReadFieldHeaders();
   void TrimDataFile();
   void SetDataFileSize();
@@ -170,8 +170,8 @@ class TBrisaDataManager : public TTableState {
   TBlobStore blobs_{*this};
   TIndexList indexes_{*this, [this](int32_t recNo) { return RecordImage(recNo); },
                       [this](const RecordVisitor& visit) { ScanRecords(visit); }};
-  std::unique_ptr<TkoRecordsArray> records_;
-  std::unique_ptr<TkoBufferLogArray> log_;
+  std::unique_ptr<RecordsArray> records_;
+  std::unique_ptr<BufferLogArray> log_;
   bool autoFlush_ = true;
   uint32_t lastChangeTick_ = 0;
   int32_t burstChanges_ = 0;

@@ -36,17 +36,17 @@ void CheckArrayIndex(const char* where, int64_t index, int64_t limit) {
                     " out of bounds (count = " + std::to_string(limit) + ").");
 }
 
-int32_t TkoIntArray::Get(int32_t index) const {
+int32_t IntArray::Get(int32_t index) const {
   CheckArrayIndex("Get", index, Count());
   return items_[index];
 }
 
-void TkoIntArray::Set(int32_t index, int32_t value) {
+void IntArray::Set(int32_t index, int32_t value) {
   CheckArrayIndex("Set", index, Count());
   items_[index] = value;
 }
 
-void TkoIntArray::Insert(int32_t index, int32_t value) {
+void IntArray::Insert(int32_t index, int32_t value) {
   CheckArrayIndex("Insert", index, int64_t{Count()} + 1);
   items_.SetCount(Count() + 1);
   int32_t* data = items_.Data();
@@ -54,14 +54,14 @@ void TkoIntArray::Insert(int32_t index, int32_t value) {
   data[index] = value;
 }
 
-void TkoIntArray::Delete(int32_t index) {
+void IntArray::Delete(int32_t index) {
   CheckArrayIndex("Delete", index, Count());
   int32_t* data = items_.Data();
   std::memmove(data + index, data + index + 1, sizeof(int32_t) * (Count() - 1 - index));
   items_.SetCount(Count() - 1);
 }
 
-void TkoIntArray::Move(int32_t from, int32_t to) {
+void IntArray::Move(int32_t from, int32_t to) {
   CheckArrayIndex("Move", from, Count());
   CheckArrayIndex("Move", to, Count());
   int32_t* data = items_.Data();
@@ -71,7 +71,7 @@ void TkoIntArray::Move(int32_t from, int32_t to) {
     std::rotate(data + to, data + from, data + from + 1);
 }
 
-void TkoIntArray::CopyTo(int32_t index, int32_t count, int32_t* dest) const {
+void IntArray::CopyTo(int32_t index, int32_t count, int32_t* dest) const {
   CheckArrayCount("CopyTo", count);
   if (count == 0) return;
   CheckArrayIndex("CopyTo", index, Count());
@@ -79,7 +79,7 @@ void TkoIntArray::CopyTo(int32_t index, int32_t count, int32_t* dest) const {
   std::memcpy(dest, items_.Data() + index, sizeof(int32_t) * count);
 }
 
-int32_t TkoSortedIntArray::Search(int32_t key) const {
+int32_t SortedIntArray::Search(int32_t key) const {
   const int32_t* keys = keys_.Data();
   int32_t low = 0;
   int32_t high = Count();
@@ -93,23 +93,23 @@ int32_t TkoSortedIntArray::Search(int32_t key) const {
   return low;
 }
 
-int32_t TkoSortedIntArray::Find(int32_t key) const {
+int32_t SortedIntArray::Find(int32_t key) const {
   const int32_t index = Search(key);
   return index < Count() && keys_[index] == key ? index : -1;
 }
 
-int32_t TkoSortedIntArray::Get(int32_t key) const {
+int32_t SortedIntArray::Get(int32_t key) const {
   const int32_t index = Find(key);
   return index < 0 ? -1 : values_[index];
 }
 
-void TkoSortedIntArray::Add(int32_t key, int32_t value) {
+void SortedIntArray::Add(int32_t key, int32_t value) {
   const int32_t index = Count() == 1 ? (key < keys_[0] ? 0 : 1) : Search(key);
   keys_.Insert(index, key);
   values_.Insert(index, value);
 }
 
-void TkoSortedIntArray::Delete(int32_t key) {
+void SortedIntArray::Delete(int32_t key) {
   if (Count() == 0) throw Exception("TkoSortedIntArray.Delete - no elements in array!");
   const int32_t index = Count() == 1 ? 0 : Find(key);
   if (index < 0)
@@ -119,7 +119,7 @@ void TkoSortedIntArray::Delete(int32_t key) {
   values_.Delete(index);
 }
 
-void TkoSortedIntArray::Clear() {
+void SortedIntArray::Clear() {
   keys_.SetCount(0);
   values_.SetCount(0);
 }

@@ -92,9 +92,9 @@ class TEngineArray {
 };
 
 // A list of int32 values.
-class TkoIntArray {
+class IntArray {
  public:
-  TkoIntArray(int32_t growStep, int32_t shrinkStep, int32_t maxStep)
+  IntArray(int32_t growStep, int32_t shrinkStep, int32_t maxStep)
       : items_(TArraySizing({growStep, shrinkStep, maxStep})) {}
 
   int32_t Count() const { return items_.Count(); }
@@ -122,9 +122,9 @@ class TkoIntArray {
 };
 
 // Keys kept in ascending order with a value beside each.
-class TkoSortedIntArray {
+class SortedIntArray {
  public:
-  TkoSortedIntArray() : keys_(1000, 1000, 10000), values_(1000, 1000, 10000) {}
+  SortedIntArray() : keys_(1000, 1000, 10000), values_(1000, 1000, 10000) {}
 
   int32_t Count() const { return keys_.Count(); }
   int32_t Capacity() const { return keys_.Capacity(); }
@@ -146,8 +146,8 @@ class TkoSortedIntArray {
   // The index of key when present, else the index of the first larger key.
   int32_t Search(int32_t key) const;
 
-  TkoIntArray keys_;
-  TkoIntArray values_;
+  IntArray keys_;
+  IntArray values_;
 };
 
 }  // namespace quillo

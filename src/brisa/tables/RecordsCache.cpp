@@ -7,7 +7,7 @@
 
 #include "base/Exception.h"
 #include "base/ScopeGuard.h"
-#include "brisa/container/PlainFile.h"
+#include "brisa/container/TableFile.h"
 #include "brisa/tables/BufferLog.h"
 #include "brisa/tables/RecordCrypt.h"
 
@@ -120,7 +120,7 @@ void TRecordsPage::ReadRecords(int32_t first, int32_t n) {
   firstRecNo_ = first;
   count_ = 0;
   std::fill(damaged_.begin(), damaged_.end(), false);
-  const TkoBufferLogArray* log = table_.bufferLog;
+  const BufferLogArray* log = table_.bufferLog;
   const bool imagesPending = log != nullptr && log->HasRecordImages();
   int32_t r = first;
   while (r < first + n) {
@@ -139,7 +139,7 @@ void TRecordsPage::ReadRecords(int32_t first, int32_t n) {
 }
 
 void TRecordsPage::ReadSlots(int32_t recNo, int32_t n) {
-  TAbstractFile* file = table_.dataFile;
+  TableFile* file = table_.dataFile;
   const int64_t start = table_.SlotOffset(recNo);
   const int64_t length = static_cast<int64_t>(n) * recordSize_;
   const std::string range =
@@ -192,14 +192,14 @@ void TRecordsPage::ResetPage(int32_t pageNo) {
   std::fill(damaged_.begin(), damaged_.end(), false);
 }
 
-// ---- TkoRecordsArray
+// ---- RecordsArray
 
-TkoRecordsArray::TkoRecordsArray(TTableState& table, bool cacheDisabled, TSystemStatus status)
+RecordsArray::RecordsArray(TTableState& table, bool cacheDisabled, TSystemStatus status)
     : table_(table), status_(std::move(status)), cacheDisabled_(cacheDisabled) {
   Setup();
 }
 
-void TkoRecordsArray::Setup() {
+void RecordsArray::Setup() {
   const uint64_t fit = status_.availableMemory() / 3 / static_cast<uint64_t>(table_.RecordSize());
   if (fit < static_cast<uint64_t>(std::max(table_.RecordCount(), 0)) || cacheDisabled_)
     wholeTable_ = false;
@@ -223,7 +223,7 @@ void TkoRecordsArray::Setup() {
   shrinkPending_ = false;
 }
 
-void TkoRecordsArray::CheckShrink() {
+void RecordsArray::CheckShrink() {
   if (!shrinkPending_ || !wholeTable_) return;
   for (const auto& page : pages_)
     if (page && page->LockCount() > 0) return;
@@ -231,7 +231,7 @@ void TkoRecordsArray::CheckShrink() {
   Setup();
 }
 
-void TkoRecordsArray::EnsureLastPage() {
+void RecordsArray::EnsureLastPage() {
   if (lastPageSlot_ != -1) return;
   if (int64_t{SlotCount()} * recordsPerPage_ < table_.RecordCount()) {
     shrinkPending_ = true;
@@ -244,7 +244,7 @@ void TkoRecordsArray::EnsureLastPage() {
   lastPageSlot_ = slot;
 }
 
-int32_t TkoRecordsArray::GetPageToUse(int32_t pageNo) {
+int32_t RecordsArray::GetPageToUse(int32_t pageNo) {
   const uint32_t now = status_.tickCount();
   int32_t chosen = -1;
   int32_t leastUsed = -1;
@@ -286,7 +286,7 @@ int32_t TkoRecordsArray::GetPageToUse(int32_t pageNo) {
   return chosen;
 }
 
-void TkoRecordsArray::LoadInto(int32_t slot, int32_t pageNo) {
+void RecordsArray::LoadInto(int32_t slot, int32_t pageNo) {
   TRecordsPage& page = *pages_[slot];
   {
     const UndoOnFailure undo([&] {
@@ -297,12 +297,12 @@ void TkoRecordsArray::LoadInto(int32_t slot, int32_t pageNo) {
   }
 }
 
-int32_t TkoRecordsArray::SlotOf(int32_t pageNo) const {
+int32_t RecordsArray::SlotOf(int32_t pageNo) const {
   if (pageMap_.Count() == 1 && pageMap_.KeyAt(0) == pageNo) return pageMap_.ValueAt(0);
   return pageMap_.Get(pageNo);
 }
 
-uint8_t* TkoRecordsArray::GetRecord(int32_t recNo) {
+uint8_t* RecordsArray::GetRecord(int32_t recNo) {
   if (lastPageSlot_ == -1) EnsureLastPage();
   const int32_t pageNo = recNo / recordsPerPage_;
   int32_t slot = recNo < 0 ? -1 : SlotOf(pageNo);
@@ -317,7 +317,7 @@ uint8_t* TkoRecordsArray::GetRecord(int32_t recNo) {
   return pages_[slot]->GetRecordPtr(recNo);
 }
 
-void TkoRecordsArray::ScanRecords(const RecordVisitor& visit) {
+void RecordsArray::ScanRecords(const RecordVisitor& visit) {
   const int32_t count = table_.RecordCount();
   if (wholeTable_) {
     for (int32_t recNo = 0; recNo < count; ++recNo) visit(recNo, GetRecord(recNo));
@@ -332,20 +332,20 @@ void TkoRecordsArray::ScanRecords(const RecordVisitor& visit) {
   }
 }
 
-void TkoRecordsArray::LockRecordPage(int32_t recNo) {
+void RecordsArray::LockRecordPage(int32_t recNo) {
   GetRecord(recNo);
   const int32_t slot = SlotOf(recNo / recordsPerPage_);
   if (slot < 0) throw Exception("TkoRecordsArray.LockRecordPage - Page is already unloaded.");
   pages_[slot]->Lock();
 }
 
-void TkoRecordsArray::UnlockRecordPage(int32_t recNo) {
+void RecordsArray::UnlockRecordPage(int32_t recNo) {
   const int32_t slot = recNo < 0 ? -1 : SlotOf(recNo / recordsPerPage_);
   if (slot < 0) throw Exception("TkoRecordsArray.UnlockRecordPage - Page is already unloaded.");
   pages_[slot]->Unlock();
 }
 
-uint8_t* TkoRecordsArray::AppendSlot(const uint8_t* buffer) {
+uint8_t* RecordsArray::AppendSlot(const uint8_t* buffer) {
   CheckShrink();
   EnsureLastPage();
   const TRecordsPage& last = *pages_[lastPageSlot_];
@@ -353,7 +353,7 @@ uint8_t* TkoRecordsArray::AppendSlot(const uint8_t* buffer) {
   return pages_[lastPageSlot_]->AppendRecord(buffer);
 }
 
-void TkoRecordsArray::RemoveSlot(int32_t recNo) {
+void RecordsArray::RemoveSlot(int32_t recNo) {
   const int32_t formerLast = table_.RecordCount();
   if (recNo < 0 || recNo > formerLast)
     throw Exception("TkoRecordsArray.RemoveSlot - record " + std::to_string(recNo) +

@@ -93,15 +93,15 @@ class TRecordsPage {
   std::string damageMessage_;
 };
 
-class TkoRecordsArray {
+class RecordsArray {
  public:
   static constexpr int32_t kWholeTableSlots = 50;
   static constexpr int32_t kSingleRecordSlots = 25;
   static constexpr uint32_t kIdleMs = 100;
 
-  TkoRecordsArray(TTableState& table, bool cacheDisabled, TSystemStatus status = {});
-  TkoRecordsArray(const TkoRecordsArray&) = delete;
-  TkoRecordsArray& operator=(const TkoRecordsArray&) = delete;
+  RecordsArray(TTableState& table, bool cacheDisabled, TSystemStatus status = {});
+  RecordsArray(const RecordsArray&) = delete;
+  RecordsArray& operator=(const RecordsArray&) = delete;
 
   // The plain record in the cache.
   uint8_t* GetRecord(int32_t recNo);
@@ -124,7 +124,7 @@ class TkoRecordsArray {
   int32_t RecordsPerPage() const { return recordsPerPage_; }
   int32_t SlotCount() const { return static_cast<int32_t>(pages_.size()); }
   int32_t LastPageSlot() const { return lastPageSlot_; }
-  const TkoSortedIntArray& PageMap() const { return pageMap_; }
+  const SortedIntArray& PageMap() const { return pageMap_; }
   // The page in a slot, or nullptr for an empty slot.
   const TRecordsPage* Page(int32_t slot) const { return pages_.at(slot).get(); }
 
@@ -142,7 +142,7 @@ class TkoRecordsArray {
   TSystemStatus status_;
   std::vector<std::unique_ptr<TRecordsPage>> pages_;
   TSlotReadAhead readAhead_;
-  TkoSortedIntArray pageMap_;  // page number -> slot
+  SortedIntArray pageMap_;  // page number -> slot
   int32_t recordsPerPage_ = 1;
   int32_t lastPageSlot_ = -1;
   bool wholeTable_ = true;

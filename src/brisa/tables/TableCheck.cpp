@@ -6,7 +6,7 @@
 
 #include "base/LittleEndian.h"
 #include "base/MemoryStream.h"
-#include "brisa/container/PlainFile.h"
+#include "brisa/container/TableFile.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/KeyOrder.h"
@@ -89,7 +89,7 @@ class TableChecker {
 
   // The index file as stored, not as the open table repaired it.
   void CheckIndexFile() {
-    TAbstractFile& file = *t_.indexFile;
+    TableFile& file = *t_.indexFile;
     std::string bytes(static_cast<size_t>(file.Size()), '\0');
     file.Seek(0, SeekOrigin::Beginning);
     file.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -166,7 +166,7 @@ class TableChecker {
                           std::to_string(t_.tableHeader.RecordCount));
     const int64_t totalBlocks = t_.blobDataFile->Size() / h.BlockSize;
     std::map<int64_t, std::string> owners;  // block -> who uses it
-    const auto claim = [&](const TkoBLOBPart& part, const std::string& who) {
+    const auto claim = [&](const BlobPart& part, const std::string& who) {
       if (int64_t{part.FirstBlock} + part.BlockCount > totalBlocks) {
         Problem(".bif", who + " uses blocks past the end of the blob data file");
         return;
@@ -180,16 +180,16 @@ class TableChecker {
         }
       }
     };
-    for (const TkoBLOBPart& part : blobs.freeParts) claim(part, "the free list");
+    for (const BlobPart& part : blobs.freeParts) claim(part, "the free list");
     const int32_t records = std::min<int32_t>(h.RecordCount, t_.tableHeader.RecordCount);
     for (int32_t r = 0; r < records; ++r) {
       for (int32_t f = 0; f < static_cast<int32_t>(t_.fieldHeaders.size()); ++f) {
         if (!IsBlobType(t_.fieldHeaders[static_cast<size_t>(f)].FieldType)) continue;
         const std::string who = "record " + std::to_string(r) + " field \"" +
                                 t_.fieldHeaders[static_cast<size_t>(f)].Name + "\"";
-        const TkoBLOBHeader& header = blobs.HeaderOf(f, r, "CheckTable");
+        const BlobHeader& header = blobs.HeaderOf(f, r, "CheckTable");
         const size_t problemsBefore = problems_.size();
-        for (const TkoBLOBPart& part : header.Parts) claim(part, who);
+        for (const BlobPart& part : header.Parts) claim(part, who);
         if (problems_.size() != problemsBefore || header.PartCount == 0) continue;
         try {
           TMemoryStream value;

@@ -5,7 +5,7 @@
 
 #include "base/Exception.h"
 #include "base/StrUtils.h"
-#include "brisa/container/PlainFile.h"
+#include "brisa/container/TableFile.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/FieldTypes.h"
 

@@ -13,7 +13,7 @@
 
 namespace quillo {
 
-class TAbstractFile;
+class TableFile;
 
 // The format version this engine writes.
 inline constexpr double kInternalCurrentVersion = 4.5;
@@ -75,6 +75,6 @@ TFieldHeader DecodeFieldHeader(const uint8_t* in, double version);
 // in (1.11, 4.501) (layout A); else the one at offset 268 when it lies in
 // (4.499, 100) (layout B, a newer engine's versions included so that
 // they can be refused); else 2.1.
-double DetectTableVersion(TAbstractFile& dataFile);
+double DetectTableVersion(TableFile& dataFile);
 
 }  // namespace quillo

@@ -14,8 +14,8 @@
 
 namespace quillo {
 
-class TAbstractFile;
-class TkoBufferLogArray;
+class TableFile;
+class BufferLogArray;
 
 // Visits records in order: each record's plain image is valid during its visit.
 using RecordVisitor = std::function<void(int32_t recNo, const uint8_t* record)>;
@@ -34,13 +34,13 @@ struct TTableState {
   bool ReadOnly = false;
   int32_t BLOBBlockSize = 512;
 
-  TAbstractFile* dataFile = nullptr;
-  TAbstractFile* indexFile = nullptr;
-  TAbstractFile* blobIndexFile = nullptr;
-  TAbstractFile* blobDataFile = nullptr;
+  TableFile* dataFile = nullptr;
+  TableFile* indexFile = nullptr;
+  TableFile* blobIndexFile = nullptr;
+  TableFile* blobDataFile = nullptr;
 
   // Pending writes, when the table has them (owned by the data manager).
-  TkoBufferLogArray* bufferLog = nullptr;
+  BufferLogArray* bufferLog = nullptr;
 
   int32_t RecordCount() const { return tableHeader.RecordCount; }
   int32_t RecordSize() const { return geometry.RecordSize; }

@@ -12,8 +12,8 @@ namespace {
 
 using testing::TempDir;
 
-std::unique_ptr<TBSingleFileSystem> Open(const std::string& path, uint32_t mode) {
-  return std::make_unique<TBSingleFileSystem>(path, ContainerOptions{.mode = mode});
+std::unique_ptr<ContainerFileSystem> Open(const std::string& path, uint32_t mode) {
+  return std::make_unique<ContainerFileSystem>(path, ContainerOptions{.mode = mode});
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -47,7 +47,7 @@ TEST(ContainerCheckTest, DamagedDataPageIsReported) {
   int64_t position;
   {
     auto fs = Open(dir / "c.bsfs", 0);
-    const TDirItem item = fs->Directory().ReadItem(0);
+    const DirectoryItem item = fs->Directory().ReadItem(0);
     const int32_t page = fs->Maps().GetMaps(item).DataList[1];
     position = fs->PageFile().File().BaseOffset() + kPartHeaderSize +
                fs->PageFile().PagePosition(page) + 40;
@@ -66,7 +66,7 @@ TEST(ContainerCheckTest, SharedAndUnownedPagesAreReported) {
   MakeSample(dir / "c.bsfs");
   {
     auto fs = Open(dir / "c.bsfs", 2);
-    TDirItem b = fs->Directory().ReadItem(1);
+    DirectoryItem b = fs->Directory().ReadItem(1);
     b.FirstMapPageNo = fs->Directory().ReadItem(0).FirstMapPageNo;  // b now claims a's pages
     fs->Directory().WriteItem(1, b);
   }
@@ -82,7 +82,7 @@ struct ExtentsByState {
   std::vector<int32_t> full, mixed, free;
 };
 
-ExtentsByState Extents(TBSingleFileSystem& fs) {
+ExtentsByState Extents(ContainerFileSystem& fs) {
   const TFreeSpaceManager& fsm = fs.FreeSpace();
   const int32_t perExtent = fsm.Geometry().ExtentPageCount;
   const int32_t first = fs.PageFile().Header().FirstExtentPage;

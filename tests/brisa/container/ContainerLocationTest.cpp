@@ -2,7 +2,7 @@
 
 #include "TestFiles.h"
 #include "brisa/container/ContainerLocation.h"
-#include "brisa/container/MemoryFile.h"
+#include "brisa/container/MemoryPartFile.h"
 
 namespace quillo {
 namespace {
@@ -24,10 +24,10 @@ class InMemory {
     file_.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     file_.SetPosition(0);
   }
-  TBSFSMemoryFile& operator*() { return file_; }
+  MemoryPartFile& operator*() { return file_; }
 
  private:
-  TBSFSMemoryFile file_;
+  MemoryPartFile file_;
 };
 
 TEST(ContainerLocationTest, FindsAContainerAtTheStart) {

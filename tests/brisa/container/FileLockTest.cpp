@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "TestFiles.h"
-#include "brisa/container/DiskFile.h"
-#include "brisa/container/HugeFile.h"
+#include "brisa/container/DiskPartFile.h"
+#include "brisa/container/PartChain.h"
 
 namespace quillo {
 namespace {
@@ -64,7 +64,7 @@ constexpr Access kExclusiveWriter{false, true};
 // Opens path in a child process: the file object lives until the child ends.
 OtherProcess Holding(const std::string& path, Access access) {
   return OtherProcess(
-      [&] { return (new TBSFSDiskFile(path, access.readOnly, access.exclusive))->Open(false); });
+      [&] { return (new DiskPartFile(path, access.readOnly, access.exclusive))->Open(false); });
 }
 
 TEST(FileLockTest, WritersExcludeWritersButNotReaders) {
@@ -90,14 +90,14 @@ TEST(FileLockTest, WritersExcludeWritersButNotReaders) {
   for (const Case& c : cases) {
     OtherProcess other = Holding(path, c.held);
     ASSERT_TRUE(other.Opened()) << c.what;
-    TBSFSDiskFile file(path, c.wanted.readOnly, c.wanted.exclusive);
+    DiskPartFile file(path, c.wanted.readOnly, c.wanted.exclusive);
     EXPECT_EQ(file.Open(false), c.allowed) << c.what;
     if (!c.allowed) {
       EXPECT_EQ(file.OpenError(), "the file is in use by another process") << c.what;
     }
   }
   // Locks end with the process that held them.
-  TBSFSDiskFile file(path, false, true);
+  DiskPartFile file(path, false, true);
   EXPECT_TRUE(file.Open(false));
 }
 
@@ -105,7 +105,7 @@ TEST(FileLockTest, ChangingAFlagReopensWithTheNewLocks) {
   testing::TempDir dir;
   const std::string path = dir / "f";
   testing::WriteWholeFile(path, "content");
-  TBSFSDiskFile file(path, false, false);
+  DiskPartFile file(path, false, false);
   ASSERT_TRUE(file.Open(false));
   file.SetPosition(3);
   EXPECT_FALSE(Holding(path, kWriter).Opened());
@@ -121,13 +121,13 @@ TEST(FileLockTest, ChangingAFlagReopensWithTheNewLocks) {
 class ContainerLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TBSFSHugeFile file(path, false, false, false, 380);
+    PartChain file(path, false, false, false, 380);
     ASSERT_TRUE(file.Open(true, false));
     file.WriteBuffer(content.data(), static_cast<int64_t>(content.size()));
   }
   OtherProcess WriterElsewhere() {
     return OtherProcess(
-        [&] { return (new TBSFSHugeFile(path, false, false, false, -1))->Open(false, false); });
+        [&] { return (new PartChain(path, false, false, false, -1))->Open(false, false); });
   }
 
   testing::TempDir dir;
@@ -138,10 +138,10 @@ class ContainerLockTest : public ::testing::Test {
 TEST_F(ContainerLockTest, OneWriterAtATimeWhileReadersRead) {
   OtherProcess writer = WriterElsewhere();
   ASSERT_TRUE(writer.Opened());
-  TBSFSHugeFile second(path, false, false, false, -1);
+  PartChain second(path, false, false, false, -1);
   EXPECT_FALSE(second.Open(false, false));
   EXPECT_NE(second.FailureReason().find("in use by another process"), std::string::npos);
-  TBSFSHugeFile reader(path, true, false, false, -1);
+  PartChain reader(path, true, false, false, -1);
   ASSERT_TRUE(reader.Open(false, false)) << reader.FailureReason();
   std::string bytes(250, '\0');
   reader.ReadBuffer(bytes.data(), 250);
@@ -152,7 +152,7 @@ TEST_F(ContainerLockTest, CreatingLeavesAContainerInUseIntact) {
   const std::string before = testing::ReadWholeFile(path);
   OtherProcess writer = WriterElsewhere();
   ASSERT_TRUE(writer.Opened());
-  TBSFSHugeFile creator(path, false, true, false, 380);
+  PartChain creator(path, false, true, false, 380);
   EXPECT_FALSE(creator.Open(true, false));
   EXPECT_EQ(testing::ReadWholeFile(path), before);
   EXPECT_TRUE(std::filesystem::exists(path + "1"));

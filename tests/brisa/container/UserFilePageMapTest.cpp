@@ -18,14 +18,14 @@ struct Container {
         freeSpace(std::make_unique<TFreeSpaceManager>(*pageFile)),
         maps(std::make_unique<TUserFilePageMapManager>(*pageFile, *freeSpace)) {}
   // Grows (or shrinks) the file as a write or set-size would, keeping FileSize.
-  void Resize(TDirItem& item, int64_t size) {
+  void Resize(DirectoryItem& item, int64_t size) {
     ASSERT_TRUE(maps->SetFileSize(item, true, size));
     item.FileSize = size;
   }
   // Pages in use that are neither free-space maps nor listed in files.
-  std::set<int32_t> Leaked(const std::vector<TDirItem>& files) {
+  std::set<int32_t> Leaked(const std::vector<DirectoryItem>& files) {
     std::set<int32_t> owned;
-    for (const TDirItem& f : files) {
+    for (const DirectoryItem& f : files) {
       if (f.FirstMapPageNo == -1) continue;
       TFileMaps& m = maps->GetMaps(f);
       for (int32_t i = 0; i < m.MapList.Count(); ++i) owned.insert(m.MapList[i]);
@@ -51,7 +51,7 @@ TEST(UserFilePageMapTest, PageCountsFollowTheLength) {
   } cases[] = {{1, 1, 1}, {4064, 1, 1}, {4065, 2, 1}, {4129025, 1017, 2}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.size);
-    TDirItem item;
+    DirectoryItem item;
     c.Resize(item, k.size);
     TFileMaps& m = c.maps->GetMaps(item);
     EXPECT_EQ(m.DataList.Count(), k.data);
@@ -67,7 +67,7 @@ TEST(UserFilePageMapTest, PageCountsFollowTheLength) {
 
 TEST(UserFilePageMapTest, MapPagesHoldTheDataPageNumbers) {
   Container c;
-  TDirItem item;
+  DirectoryItem item;
   c.Resize(item, 4129025);
   TFileMaps& m = c.maps->GetMaps(item);
   std::vector<uint8_t> data(4064);
@@ -85,7 +85,7 @@ TEST(UserFilePageMapTest, MapPagesHoldTheDataPageNumbers) {
 
 TEST(UserFilePageMapTest, GrowToOneByteAndShrinkToZero) {
   Container c;
-  TDirItem item;
+  DirectoryItem item;
   c.Resize(item, 1);
   ASSERT_NE(item.FirstMapPageNo, -1);
   const int32_t mapPage = item.FirstMapPageNo;
@@ -98,7 +98,7 @@ TEST(UserFilePageMapTest, GrowToOneByteAndShrinkToZero) {
 
 TEST(UserFilePageMapTest, ZeroByteFileWithAChainGivesTheChainBack) {
   Container c;
-  TDirItem item;
+  DirectoryItem item;
   ASSERT_TRUE(c.maps->AppendPages(item, 1, true));
   item.FileSize = 0;  // its length was never written
   TUserFilePageMapManager fresh(*c.pageFile, *c.freeSpace);
@@ -110,7 +110,7 @@ TEST(UserFilePageMapTest, ZeroByteFileWithAChainGivesTheChainBack) {
 
 TEST(UserFilePageMapTest, RangesListTheCoveringPages) {
   Container c;
-  TDirItem item;
+  DirectoryItem item;
   c.Resize(item, 8000);
   TFileMaps& m = c.maps->GetMaps(item);
   TIntegerArray pages;
@@ -126,9 +126,9 @@ TEST(UserFilePageMapTest, RangesListTheCoveringPages) {
 
 TEST(UserFilePageMapTest, ManyNewFilesLeakNoPage) {
   Container c;
-  std::vector<TDirItem> files(130);
+  std::vector<DirectoryItem> files(130);
   TIntegerArray pages;
-  for (TDirItem& f : files) {
+  for (DirectoryItem& f : files) {
     ASSERT_TRUE(c.maps->GetPagesForRange(f, true, pages, 1, 0));
     ASSERT_EQ(pages.Count(), 1);
     f.FileSize = 1;
@@ -139,7 +139,7 @@ TEST(UserFilePageMapTest, ManyNewFilesLeakNoPage) {
 
 TEST(UserFilePageMapTest, DamagedChainsRaise) {
   Container c;
-  TDirItem item;
+  DirectoryItem item;
   c.Resize(item, 4129025);
   TPageRecord rec;
   ASSERT_TRUE(c.pageFile->ReadPage(rec, item.FirstMapPageNo, {}, 0));
@@ -147,13 +147,13 @@ TEST(UserFilePageMapTest, DamagedChainsRaise) {
   ASSERT_TRUE(c.pageFile->WritePage(rec, item.FirstMapPageNo, {}, 0));
   TUserFilePageMapManager fresh(*c.pageFile, *c.freeSpace);
   EXPECT_THROW(fresh.GetMaps(item), Exception);
-  TDirItem huge = item;
+  DirectoryItem huge = item;
   huge.FileSize = INT64_MAX;
   EXPECT_THROW(fresh.GetMaps(huge), Exception);
-  TDirItem wild = item;
+  DirectoryItem wild = item;
   wild.FirstMapPageNo = 1 << 30;
   EXPECT_THROW(fresh.GetMaps(wild), Exception);
-  TDirItem none;
+  DirectoryItem none;
   EXPECT_THROW(fresh.GetMaps(none), Exception);
   EXPECT_THROW(fresh.DeletePagesFromEOF(none, 1), Exception);
   EXPECT_THROW(fresh.AppendPages(none, 0, true), Exception);

@@ -13,7 +13,7 @@
 #include "FreshEngineTest.h"
 #include "base/Exception.h"
 #include "base/Files.h"
-#include "brisa/container/PFSManager.h"
+#include "brisa/container/TableFileSystemRegistry.h"
 #include "brisa/dataset/Engine.h"
 
 namespace quillo::testing {
@@ -29,7 +29,7 @@ class AccessTest : public FreshEngineTest {
   // A new container in the scratch directory.
   std::string MakeContainer(const std::string& name, const std::string& password = "") {
     const std::string path = dir / name;
-    EXPECT_TRUE(PFSManager().CreateSingleFileDatabase(path, password, 1, false));
+    EXPECT_TRUE(FileSystems().CreateSingleFileDatabase(path, password, 1, false));
     return path;
   }
 

@@ -153,16 +153,16 @@ TEST_F(DatabaseTest, KeepConnectionDecidesWhetherTheLastUserClosesTheDatabase) {
   TBrisaDatabase* kept = session.OpenDatabase("", path, nullptr);
   session.CloseDatabase(kept);
   EXPECT_TRUE(kept->Connected());
-  EXPECT_TRUE(PFSManager().IsRegistered(path, smContainer));
+  EXPECT_TRUE(FileSystems().IsRegistered(path, smContainer));
   session.SetKeepConnections(false);
   session.SetActive(false);
-  EXPECT_FALSE(PFSManager().IsRegistered(path, smContainer));
+  EXPECT_FALSE(FileSystems().IsRegistered(path, smContainer));
   TBrisaDatabase* dropped = session.OpenDatabase("", path, nullptr);
   EXPECT_FALSE(dropped->KeepConnection());
   session.CloseDatabase(dropped);
   EXPECT_TRUE(session.Databases().empty());
   EXPECT_EQ(ManagerCount(), 0u);
-  EXPECT_FALSE(PFSManager().IsRegistered(path, smContainer));
+  EXPECT_FALSE(FileSystems().IsRegistered(path, smContainer));
 }
 
 TEST_F(DatabaseTest, InMemoryDatabaseByNameInAnyCase) {
@@ -250,7 +250,7 @@ TEST_F(DatabaseTest, CloseClosesTheDatasetsAndLetsGoOfTheManager) {
   EXPECT_TRUE(database->Datasets().empty());
   EXPECT_EQ(database->ReferenceCount(), 0);
   EXPECT_EQ(ManagerCount(), 0u);
-  EXPECT_FALSE(PFSManager().IsRegistered(path, smContainer));
+  EXPECT_FALSE(FileSystems().IsRegistered(path, smContainer));
 }
 
 TEST_F(DatabaseTest, PropertiesOfAnOpenDatabase) {

@@ -27,7 +27,7 @@ TEST_F(EngineTest, StopClosesEverythingAndStartBeginsAgain) {
   ASSERT_EQ(showTable.OpenTable("Data"), kConnectOk);
   inMemory.Open("MEMORY", "");
   inMemory.Manager()->OpenTableFile("M.dat", 0, true, false, false);
-  ASSERT_TRUE(PFSManager().IsRegistered("MEMORY", smMemory));
+  ASSERT_TRUE(FileSystems().IsRegistered("MEMORY", smMemory));
 
   BrisaEngine().Stop();
   EXPECT_FALSE(BrisaEngine().Running());
@@ -37,8 +37,8 @@ TEST_F(EngineTest, StopClosesEverythingAndStartBeginsAgain) {
   EXPECT_FALSE(inMemory.Active());
   EXPECT_FALSE(own->Connected());
   EXPECT_FALSE(work->Active());
-  EXPECT_FALSE(PFSManager().IsRegistered(path, smContainer));
-  EXPECT_FALSE(PFSManager().IsRegistered("MEMORY", smMemory));
+  EXPECT_FALSE(FileSystems().IsRegistered(path, smContainer));
+  EXPECT_FALSE(FileSystems().IsRegistered("MEMORY", smMemory));
   EXPECT_EQ(MessageOf([] { Sessions(); }), "The Brisa engine is stopped.");
   EXPECT_EQ(MessageOf([&] { own->Open(); }), "The Brisa engine is stopped.");
   // Components that outlive the engine go quietly.

@@ -19,7 +19,7 @@ std::vector<uint8_t> Filled(size_t size, uint8_t value) {
   return std::vector<uint8_t>(size, value);
 }
 
-std::vector<uint8_t> FileBytes(TAbstractFile& file, int32_t offset, int32_t count) {
+std::vector<uint8_t> FileBytes(TableFile& file, int32_t offset, int32_t count) {
   std::vector<uint8_t> bytes(count);
   file.Seek(offset, SeekOrigin::Beginning);
   file.ReadBuffer(bytes.data(), count);
@@ -29,7 +29,7 @@ std::vector<uint8_t> FileBytes(TAbstractFile& file, int32_t offset, int32_t coun
 TEST(BufferLogTest, LookupSeesTheNewestImageAndFlushWritesInOrder) {
   TestTable table(4);
   FakeSystem system;
-  TkoBufferLogArray log(table.state, 512, system.Status());
+  BufferLogArray log(table.state, 512, system.Status());
   EXPECT_EQ(log.Lookup(1), nullptr);
   log.LogRecordImage(1, Filled(kTestRecordSize, 0x11));
   log.LogRecordImage(3, Filled(kTestRecordSize, 0x33));
@@ -58,13 +58,13 @@ TEST(BufferLogTest, LookupSeesTheNewestImageAndFlushWritesInOrder) {
 
 TEST(BufferLogTest, BlobDataFillsItsBlocksInOrder) {
   TestTable table(0);
-  TMemoryFile blobs("t.bdf");
+  MemoryTableFile blobs("t.bdf");
   blobs.Open(true);
   const std::vector<uint8_t> before = Filled(8 * 16, 0xEE);
   blobs.WriteBuffer(before.data(), static_cast<int32_t>(before.size()));
   table.state.blobDataFile = &blobs;
   FakeSystem system;
-  TkoBufferLogArray log(table.state, 16, system.Status());
+  BufferLogArray log(table.state, 16, system.Status());
 
   // 40 bytes for three 16-byte blocks: the last 8 bytes are zero padding.
   std::vector<uint8_t> data(40);
@@ -82,11 +82,11 @@ TEST(BufferLogTest, BlobDataFillsItsBlocksInOrder) {
 }
 
 // A file that takes at most 10 bytes a write.
-class ShortWriteFile : public TMemoryFile {
+class ShortWriteFile : public MemoryTableFile {
  public:
-  using TMemoryFile::TMemoryFile;
+  using MemoryTableFile::MemoryTableFile;
   int32_t Write(const void* buffer, int32_t count) override {
-    return TMemoryFile::Write(buffer, std::min(count, 10));
+    return MemoryTableFile::Write(buffer, std::min(count, 10));
   }
 };
 
@@ -96,7 +96,7 @@ TEST(BufferLogTest, FailedFlushReportsAndKeepsTheEntries) {
   blobs.Open(true);
   table.state.blobDataFile = &blobs;
   FakeSystem system;
-  TkoBufferLogArray log(table.state, 16, system.Status());
+  BufferLogArray log(table.state, 16, system.Status());
   log.LogRecordImage(0, Filled(kTestRecordSize, 0x55));
   log.LogBlobData(Filled(32, 7), {{0, 2}});
   try {
@@ -113,7 +113,7 @@ TEST(BufferLogTest, FailedFlushReportsAndKeepsTheEntries) {
 TEST(BufferLogTest, BadEntriesAreRefused) {
   TestTable table(2);
   FakeSystem system;
-  TkoBufferLogArray log(table.state, 16, system.Status());
+  BufferLogArray log(table.state, 16, system.Status());
   EXPECT_THROW(log.LogRecordImage(-1, Filled(kTestRecordSize, 0)), Exception);
   EXPECT_THROW(log.LogRecordImage(0, Filled(kTestRecordSize - 1, 0)), Exception);
   EXPECT_THROW(log.LogBlobData(Filled(16, 0), {{-1, 1}}), Exception);
@@ -126,7 +126,7 @@ TEST(BufferLogTest, FlushIsDueAtEachLimit) {
   TestTable table(2);
   FakeSystem system;
   system.memory = 2000;  // byte limit 2000 / 20 + 1 = 101
-  TkoBufferLogArray log(table.state, 512, system.Status());
+  BufferLogArray log(table.state, 512, system.Status());
   EXPECT_EQ(log.ByteLimit(), 101);
   EXPECT_FALSE(log.FlushIfDue());
 
@@ -158,9 +158,9 @@ TEST(BufferLogTest, FlushIsDueAtEachLimit) {
 
   // Entries: 10000 of them, whatever their size.
   system.memory = uint64_t{1} << 40;
-  TkoBufferLogArray many(table.state, 512, system.Status());
-  EXPECT_EQ(many.ByteLimit(), TkoBufferLogArray::kMaxBufferedBytes);  // capped
-  for (int i = 0; i < TkoBufferLogArray::kMaxEntries - 1; ++i)
+  BufferLogArray many(table.state, 512, system.Status());
+  EXPECT_EQ(many.ByteLimit(), BufferLogArray::kMaxBufferedBytes);  // capped
+  for (int i = 0; i < BufferLogArray::kMaxEntries - 1; ++i)
     many.LogRecordImage(i % 2, Filled(kTestRecordSize, 6));
   EXPECT_FALSE(many.FlushIfDue());
   many.LogRecordImage(0, Filled(kTestRecordSize, 7));

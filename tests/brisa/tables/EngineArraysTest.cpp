@@ -37,7 +37,7 @@ void Walk(const std::function<void(int32_t)>& setCount, const std::function<int3
 // needs more than the shrink step of slack and doubles it; emptying keeps
 // the steps of an int array.
 TEST(EngineArraysTest, IntArrayCapacityFollowsTheSteps) {
-  TkoIntArray a(1000, 1000, 10000);
+  IntArray a(1000, 1000, 10000);
   Walk([&](int32_t n) { a.SetCount(n); }, [&] { return a.Capacity(); },
        [&]() -> const TArraySizing& { return a.Sizing(); },
        {{1, 2000, 2000, 1000},
@@ -57,7 +57,7 @@ TEST(EngineArraysTest, IntArrayCapacityFollowsTheSteps) {
 
 // Emptying the log arrays puts their steps back to the reset values.
 TEST(EngineArraysTest, LogArraysResetTheirSteps) {
-  TkoBuffersArray buffers;
+  BuffersArray buffers;
   buffers.Add({1, 2, 3});
   EXPECT_EQ(buffers.Capacity(), 2000);
   EXPECT_EQ(buffers.Sizing().GrowStep(), 2000);
@@ -73,7 +73,7 @@ TEST(EngineArraysTest, LogArraysResetTheirSteps) {
 
   TestTable table(1);
   FakeSystem system;
-  TkoBufferLogArray log(table.state, 512, system.Status());
+  BufferLogArray log(table.state, 512, system.Status());
   log.LogRecordImage(0, table.StoredRecord(0));
   EXPECT_EQ(log.Capacity(), 2000);
   log.FlushBuffers();
@@ -84,14 +84,14 @@ TEST(EngineArraysTest, LogArraysResetTheirSteps) {
   EXPECT_EQ(log.Capacity(), 200);
 }
 
-std::vector<int32_t> Items(const TkoIntArray& a) {
+std::vector<int32_t> Items(const IntArray& a) {
   std::vector<int32_t> items(a.Count());
   a.CopyTo(0, a.Count(), items.data());
   return items;
 }
 
 TEST(EngineArraysTest, IntArrayEditsKeepOrder) {
-  TkoIntArray a(1000, 1000, 10000);
+  IntArray a(1000, 1000, 10000);
   for (int32_t v : {10, 20, 30, 40, 50}) a.Append(v);
   a.Insert(0, 5);
   a.Insert(6, 60);
@@ -117,7 +117,7 @@ TEST(EngineArraysTest, IntArrayEditsKeepOrder) {
 }
 
 TEST(EngineArraysTest, SortedArrayKeepsKeysAscending) {
-  TkoSortedIntArray map;
+  SortedIntArray map;
   for (auto [key, value] : {std::pair{50, 0}, {30, 1}, {90, 2}, {70, 3}, {10, 4}})
     map.Add(key, value);
   ASSERT_EQ(map.Count(), 5);
@@ -139,7 +139,7 @@ TEST(EngineArraysTest, SortedArrayKeepsKeysAscending) {
 }
 
 TEST(EngineArraysTest, SortedArraySingleEntryRules) {
-  TkoSortedIntArray map;
+  SortedIntArray map;
   try {
     map.Delete(1);
     FAIL();

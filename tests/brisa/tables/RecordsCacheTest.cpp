@@ -19,7 +19,7 @@ using testing::kTestRecordSize;
 using testing::MessageOf;
 using testing::TestTable;
 
-std::vector<uint8_t> Cached(TkoRecordsArray& cache, int32_t recNo) {
+std::vector<uint8_t> Cached(RecordsArray& cache, int32_t recNo) {
   const uint8_t* record = cache.GetRecord(recNo);
   return std::vector<uint8_t>(record, record + kTestRecordSize);
 }
@@ -31,7 +31,7 @@ std::vector<uint8_t> Expected(const TestTable& table, int32_t recNo) {
   return record;
 }
 
-int32_t HeldPages(const TkoRecordsArray& cache) {
+int32_t HeldPages(const RecordsArray& cache) {
   int32_t held = 0;
   for (int32_t slot = 0; slot < cache.SlotCount(); ++slot)
     if (cache.Page(slot) != nullptr && cache.Page(slot)->PageNo() != -1) ++held;
@@ -48,7 +48,7 @@ TEST(RecordsCacheTest, PageSizeComesFromTheCacheSize) {
     TestTable table(10);
     table.state.RecordCacheSize = c.cacheSize;
     FakeSystem system;
-    TkoRecordsArray cache(table.state, false, system.Status());
+    RecordsArray cache(table.state, false, system.Status());
     EXPECT_TRUE(cache.WholeTable());
     EXPECT_EQ(cache.RecordsPerPage(), c.recordsPerPage);
     EXPECT_EQ(cache.SlotCount(), 50);
@@ -61,7 +61,7 @@ TEST(RecordsCacheTest, WholeTableUpToFiftyPages) {
   FakeSystem system;
   TestTable table(100);
   table.state.RecordCacheSize = 3;
-  TkoRecordsArray cache(table.state, false, system.Status());
+  RecordsArray cache(table.state, false, system.Status());
   for (int32_t r = 99; r >= 0; --r) ASSERT_EQ(Cached(cache, r), Expected(table, r)) << r;
   EXPECT_TRUE(cache.WholeTable());
   EXPECT_EQ(cache.PageMap().Count(), 50);
@@ -70,7 +70,7 @@ TEST(RecordsCacheTest, WholeTableUpToFiftyPages) {
   // One record more than that from the start: one-record pages.
   TestTable bigger(101);
   bigger.state.RecordCacheSize = 3;
-  TkoRecordsArray small(bigger.state, false, system.Status());
+  RecordsArray small(bigger.state, false, system.Status());
   EXPECT_FALSE(small.WholeTable());
   EXPECT_EQ(small.RecordsPerPage(), 1);
   EXPECT_EQ(small.SlotCount(), 25);
@@ -84,14 +84,14 @@ TEST(RecordsCacheTest, ReadOnlyTablesOutsideTheCacheKeepRunsOfRecords) {
   TestTable table(2000);
   table.state.RecordCacheSize = 100;
   table.state.ReadOnly = true;
-  TkoRecordsArray cache(table.state, false, system.Status());
+  RecordsArray cache(table.state, false, system.Status());
   EXPECT_FALSE(cache.WholeTable());
   EXPECT_EQ(cache.RecordsPerPage(), 4);
   EXPECT_EQ(cache.SlotCount(), 25);
   for (int32_t r = 0; r < 2000; r += 7) ASSERT_EQ(Cached(cache, r), Expected(table, r)) << r;
   for (int32_t r = 1999; r >= 0; r -= 13) ASSERT_EQ(Cached(cache, r), Expected(table, r)) << r;
   EXPECT_LE(HeldPages(cache), 25);
-  TkoRecordsArray uncached(table.state, true, system.Status());
+  RecordsArray uncached(table.state, true, system.Status());
   EXPECT_EQ(uncached.RecordsPerPage(), 1);
 }
 
@@ -102,7 +102,7 @@ TEST(RecordsCacheTest, OutgrownTableFallsBackWhenTheLastPageIsNeeded) {
   TestTable table(101);
   table.state.RecordCacheSize = 3;
   table.state.tableHeader.RecordCount = 100;
-  TkoRecordsArray cache(table.state, false, system.Status());
+  RecordsArray cache(table.state, false, system.Status());
   EXPECT_TRUE(cache.WholeTable());
   table.state.tableHeader.RecordCount = 101;
   EXPECT_EQ(Cached(cache, 0), Expected(table, 0));
@@ -118,7 +118,7 @@ TEST(RecordsCacheTest, AppendingPastTheCacheSwitchesOnTheNextAppend) {
   FakeSystem system;
   TestTable table(100);
   table.state.RecordCacheSize = 3;
-  TkoRecordsArray cache(table.state, false, system.Status());
+  RecordsArray cache(table.state, false, system.Status());
   for (int32_t r = 0; r < 100; ++r) cache.GetRecord(r);
   const std::vector<uint8_t> record100 = table.PlainRecord(100);
   cache.AppendSlot(record100.data());
@@ -142,7 +142,7 @@ TEST(RecordsCacheTest, ReusedUntouchedPageLeavesTheMap) {
   FakeSystem system;
   TestTable table(100);
   table.state.RecordCacheSize = 3;
-  TkoRecordsArray cache(table.state, false, system.Status());
+  RecordsArray cache(table.state, false, system.Status());
   cache.GetRecord(0);  // page 49 in slot 0, page 0 in slot 1
   const std::vector<uint8_t> record100 = table.PlainRecord(100);
   cache.AppendSlot(record100.data());  // page 50 in slot 2
@@ -162,7 +162,7 @@ TEST(RecordsCacheTest, LittleMemoryMeansOneRecordPages) {
     FakeSystem system;
     system.memory = 3 * kTestRecordSize * records;  // a third fits this many records
     TestTable table(100);
-    TkoRecordsArray cache(table.state, false, system.Status());
+    RecordsArray cache(table.state, false, system.Status());
     EXPECT_EQ(cache.WholeTable(), records == 100);
   }
 }
@@ -170,7 +170,7 @@ TEST(RecordsCacheTest, LittleMemoryMeansOneRecordPages) {
 TEST(RecordsCacheTest, DisabledCacheKeepsAtMost25Records) {
   FakeSystem system;
   TestTable table(40);
-  TkoRecordsArray cache(table.state, true, system.Status());
+  RecordsArray cache(table.state, true, system.Status());
   EXPECT_FALSE(cache.WholeTable());
   EXPECT_EQ(cache.RecordsPerPage(), 1);
   for (int pass = 0; pass < 2; ++pass) {
@@ -191,12 +191,12 @@ TEST(RecordsCacheTest, PendingLogImagesAreRead) {
     SCOPED_TRACE(password);
     FakeSystem system;
     TestTable table(10, password);
-    TkoBufferLogArray log(table.state, 512, system.Status());
+    BufferLogArray log(table.state, 512, system.Status());
     table.state.bufferLog = &log;
     log.LogRecordImage(4, table.StoredRecord(14));
     log.LogRecordImage(10, table.StoredRecord(20));
     table.state.tableHeader.RecordCount = 11;
-    TkoRecordsArray cache(table.state, false, system.Status());
+    RecordsArray cache(table.state, false, system.Status());
     EXPECT_EQ(Cached(cache, 4), Expected(table, 14));
     EXPECT_EQ(Cached(cache, 10), Expected(table, 20));
     for (int32_t r : {0, 3, 5, 9}) EXPECT_EQ(Cached(cache, r), Expected(table, r));
@@ -211,7 +211,7 @@ TEST(RecordsCacheTest, DamagedEncryptedRecordFailsAlone) {
     std::vector<uint8_t> damaged = table.StoredRecord(2);
     damaged[3] ^= 0x10;
     table.WriteSlot(2, damaged);
-    TkoRecordsArray cache(table.state, disabled, system.Status());
+    RecordsArray cache(table.state, disabled, system.Status());
     EXPECT_EQ(Cached(cache, 0), Expected(table, 0));
     EXPECT_EQ(Cached(cache, 1), Expected(table, 1));
     for (int attempt = 0; attempt < 2; ++attempt)
@@ -235,7 +235,7 @@ struct FullSingleRecordCache {
 
   FakeSystem system;
   TestTable table;
-  TkoRecordsArray cache;
+  RecordsArray cache;
 };
 
 TEST(RecordsCacheTest, ReuseTakesThePageIdleLongest) {
@@ -285,7 +285,7 @@ TEST(RecordsCacheTest, AppendAndRemoveKeepThePagesDense) {
   FakeSystem system;
   TestTable table(5);
   table.state.RecordCacheSize = 3;  // 2-record pages
-  TkoRecordsArray cache(table.state, false, system.Status());
+  RecordsArray cache(table.state, false, system.Status());
   for (int32_t r = 5; r < 7; ++r) {
     const std::vector<uint8_t> record = table.PlainRecord(r);
     EXPECT_EQ(std::memcmp(cache.AppendSlot(record.data()), record.data(), kTestRecordSize), 0);
@@ -312,7 +312,7 @@ TEST(RecordsCacheTest, AppendAndRemoveKeepThePagesDense) {
 TEST(RecordsCacheTest, RemovingTheLastPageLoadsThePreviousOne) {
   FakeSystem system;
   TestTable table(3);
-  TkoRecordsArray cache(table.state, true, system.Status());
+  RecordsArray cache(table.state, true, system.Status());
   Cached(cache, 2);
   EXPECT_EQ(cache.PageMap().Count(), 1);
   table.state.tableHeader.RecordCount = 2;
@@ -325,7 +325,7 @@ TEST(RecordsCacheTest, RemovingTheLastPageLoadsThePreviousOne) {
 TEST(RecordsCacheTest, EmptyTableTakesAnEmptyPageForAppends) {
   FakeSystem system;
   TestTable table(0);
-  TkoRecordsArray cache(table.state, false, system.Status());
+  RecordsArray cache(table.state, false, system.Status());
   EXPECT_THROW(cache.GetRecord(0), Exception);
   EXPECT_EQ(cache.LastPageSlot(), 0);
   EXPECT_EQ(cache.Page(0)->PageNo(), 0);
@@ -344,7 +344,7 @@ TEST(RecordsCacheTest, ShortDataFileGivesAReadError) {
     FakeSystem system;
     TestTable table(10);
     table.state.tableHeader.RecordCount = 12;
-    TkoRecordsArray cache(table.state, disabled, system.Status());
+    RecordsArray cache(table.state, disabled, system.Status());
     for (int attempt = 0; attempt < 2; ++attempt) {
       const std::string message = MessageOf([&] { cache.GetRecord(9); });
       if (disabled) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "brisa/container/PlainFile.h"
+#include "brisa/container/TableFile.h"
 #include "brisa/tables/SystemStatus.h"
 #include "brisa/tables/TableState.h"
 
@@ -36,7 +36,7 @@ struct TestTable {
   std::vector<uint8_t> ReadSlot(int32_t recNo);
 
   TTableState state;
-  std::unique_ptr<TMemoryFile> file;
+  std::unique_ptr<MemoryTableFile> file;
 };
 
 // A system status with a fixed memory figure and a tick count the test moves.

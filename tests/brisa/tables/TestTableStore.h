@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../container/TestFiles.h"
-#include "brisa/container/PlainFileSystems.h"
+#include "brisa/container/TableFileSystems.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/TableFileStore.h"
 #include "brisa/tables/TableUser.h"
@@ -21,11 +21,11 @@ class DirectoryTableStore : public ITableFileStore {
   explicit DirectoryTableStore(const std::string& directory)
       : key_(directory), fs_(directory + "/") {}
 
-  TAbstractFile* OpenTableFile(const std::string& name, int32_t, bool create, bool exclusive,
-                               bool readOnly) override {
+  TableFile* OpenTableFile(const std::string& name, int32_t, bool create, bool exclusive,
+                           bool readOnly) override {
     return fs_.OpenFile(name, create, exclusive, readOnly);
   }
-  void CloseTableFile(TAbstractFile* file) override { fs_.CloseFile(file); }
+  void CloseTableFile(TableFile* file) override { fs_.CloseFile(file); }
   bool TableFileExists(const std::string& name, int32_t) override { return fs_.FileExists(name); }
   bool DeleteTableFile(const std::string& name, int32_t) override { return fs_.DeleteFile(name); }
   void SaveTableFileToStore(const std::string&) override {}
@@ -33,7 +33,7 @@ class DirectoryTableStore : public ITableFileStore {
 
  private:
   std::string key_;
-  TDiskPlainFileSystem fs_;
+  DiskTableFileSystem fs_;
 };
 
 struct TableUser : ITableUser {

@@ -140,7 +140,7 @@ TEST_F(ShowWriterTest, ManifestOptionsReadByThePlayersOwnOptionLoading) {
   auto load = [&] {
     TMemoryStream text;
     table.FieldByName("Options").SaveToStream(text);
-    InterfacePtr<IXMLIni> store = OpenOptionsStore(std::string(text.Bytes()));
+    InterfacePtr<IXmlIni> store = OpenOptionsStore(std::string(text.Bytes()));
     font.Load(*store);
     main.Load(*store);
     sound.Load(*store);
