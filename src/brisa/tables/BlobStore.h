@@ -1,11 +1,44 @@
 #pragma once
-// The blob values of a table: the blob index (".bif", one zlib-compressed
-// image held whole in memory: a 24-byte header, one 32-byte header per
-// record and blob field, their block lists and the free block list) and the
-// blob data file (".bdf", fixed-size blocks).
+// The blob values of a table: their headers and block lists in the blob
+// index (".bif"), held whole in memory and replaced whole when saved, and
+// their bytes in the blob data file (".bdf", blocks of BlockSize bytes;
+// layout: BufferLog.h).
 //
 // A value is stored compressed by the table's level, then enciphered when
-// the table is encrypted, and carries a CRC text of the plain bytes.
+// the table is encrypted, and carries a CRC text of the plain bytes. A
+// graphic is stored without its 8-byte header (IsStreamGraphic). All
+// integers little-endian.
+//
+// Blob index file, tables of version 1.249 and above (an older table's file
+// is the image alone, uncompressed; versions from 1.249 below 2.199 are
+// refused):
+//   offset size field
+//   0      4    ImageSize  bytes of the image once inflated, at least 24
+//   4      -    the image, one zlib stream (compression mode 1)
+//
+// The image begins with the 24-byte file header (TBlobFileHeader):
+//   0   4   BlockSize       bytes per block of the blob data file
+//   4   4   FreePartCount   parts in the free list
+//   8   4   BlobFieldCount  the table's blob fields
+//   12  4   RecordCount     records with blob headers; on opening, the table
+//                           header's count rules
+//   16  8   Version         double; not used on reading (the table's version is)
+//
+// then RecordCount * BlobFieldCount blob headers (BlobHeader) of 32 bytes,
+// record by record, a record's blob fields in field order:
+//   0   4   PartCount       runs of blocks holding the value, 0 without a value
+//   4   4   PartListOffset  image offset of the value's parts; written for every
+//                           header, read only when PartCount > 0
+//   8   4   StoredSize      bytes stored (compressed, enciphered)
+//   12  4   PlainSize       bytes of the value
+//   16  16  Crc             length byte, at most 15 characters, zeros: the CRC text
+//                           of the plain value (RecordCrypt.h)
+//
+// then each header's PartCount parts, in header order, and last the
+// FreePartCount parts of the free list, which end the image. A part
+// (BlobPart), 8 bytes:
+//   0   4   FirstBlock      block number in the blob data file
+//   4   4   BlockCount
 
 #include <cstdint>
 #include <string>

@@ -6,6 +6,23 @@
 // available memory or 16 MiB, or when its oldest entry is more than a second old
 // (FlushIfDue), and whenever the table asks (FlushBuffers).
 // Not thread-safe: the owning table's lock guards it.
+//
+// What it writes, integers little-endian. A record image goes to its
+// record's slot in the data file, RecordSize bytes at DataOffset + recNo *
+// RecordSize (TableHeaders.h). M is the null bitmap's size:
+// (FieldCount + 7) / 8, or 8 in tables before version 1.24:
+//   offset            size      field
+//   0                 DataSize  field values at FieldOffsets; enciphered in an
+//                               encrypted table
+//   DataSize          4         autoinc value
+//   DataSize + 4      M         null bitmap: bit f % 8 of byte f / 8 set when field f is null
+//   DataSize + 4 + M  13        CRC text of the plain field values: length byte, at most
+//                               12 characters (RecordCrypt.h); filled in encrypted tables only
+//   DataSize + 17 + M -         reserved up to RecordSize = DataSize + max(M + 17, 32)
+//
+// Blob data goes to the blob data file (".bdf"), which has no header: block
+// b lies at b * blobBlockSize. A value's stored bytes fill the blocks of its
+// parts in order, and zeros the rest of them.
 
 #include <cstdint>
 #include <unordered_map>
@@ -65,8 +82,8 @@ class BufferLogArray {
   // Logs the enciphered slot image of a record: RecordSize bytes, taken
   // over (pass a copy to keep yours).
   void LogRecordImage(int32_t recNo, std::vector<uint8_t> image);
-  // Logs blob data with its block list. The data fills the blocks in order;
-  // zeros fill the rest of the last block when it is written.
+  // Logs blob data with its block list: the data must fit the blocks, and
+  // is written as shown above.
   void LogBlobData(std::vector<uint8_t> data, std::vector<BlobPart> parts);
 
   // The newest pending image of the record, or nullptr.

@@ -1,8 +1,32 @@
 #pragma once
 // The definition of one index of a table, as kept in memory and in the
-// index file (".idx"): a 16-byte file header (ChangeCount, definition count,
-// version), the definitions, then one list of RecordCount record numbers per
-// stored index.
+// index file (".idx"). All integers little-endian.
+//
+// Index file:
+//   offset size field
+//   0      4    ChangeCount      the table's ChangeCount when written; the record
+//                                lists are used only while it still matches
+//   4      4    DefinitionCount  definitions that follow; temporary indexes are not stored
+//   8      8    Version          the table's version, double; not used on reading
+//   16     -    the definitions, one after another
+// then, when the table has records, one list per definition in the same
+// order: the table header's RecordCount int32 record numbers in key order.
+// A file whose definitions do not read gets the default indexes anew; stale
+// or damaged lists are rebuilt.
+//
+// Definition (IndexHeaderType). N is 21 up to version 4.499 and 256 above;
+// B = (FieldCount + 7) / 8; K = N + 4 + 4 * FieldCount:
+//   offset     size            field
+//   0          N               Name                length byte, at most N - 1 characters, zeros
+//   N          4               FieldCount          key fields
+//   N + 4      4 * FieldCount  FieldNumbers        field number of each key field in key
+//                                                  order, -1 the autoinc column
+//   K          B               Ascending           bit k % 8 of byte k / 8: key field k ascending
+//   K + B      B               CaseInsensitive     the same bits: key field k ignores case
+//   K + 2B     1               AllCaseInsensitive  nonzero: every key field ignores case
+//   K + 2B + 1 1               AllDescending       nonzero: every key field descending
+//   K + 2B + 2 1               Options             TIndexOption bits; only in versions
+//                                                  2.2 and above (over 2.199)
 
 #include <cstdint>
 #include <string>

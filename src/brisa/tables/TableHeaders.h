@@ -1,10 +1,42 @@
 #pragma once
-// The table header and field headers at the start of a table's data file.
+// The table header and field headers at the start of a table's data file
+// (".dat"). All integers little-endian; a name is a length byte, at most
+// field size - 1 characters (255 at most), zeros to the field's end.
 //
-// Two layouts exist. Layout B (version 4.5, the current one) keeps names in
-// 256-byte fields; layout A (versions up to 4.49) in 24-byte (table) and
-// 21-byte (field) ones and has 4 reserved bytes before the version. The
-// record slots follow the last field header.
+// Two layouts exist, told apart by the version (DetectTableVersion): layout A
+// (versions up to 4.499) keeps names in short fields, layout B (above 4.499;
+// 4.5 is current) in 256-byte ones.
+//
+// Table header (TTableHeader), at offset 0; 56 bytes in layout A, 284 in B.
+// Offsets in layout A and in layout B:
+//   A    B    size A/B  field
+//   0    0    4         LastAutoIncValue  highest autoinc value stored so far
+//   4    4    24/256    AutoIncName       name of the autoinc column
+//   28   260  4         FieldCount        field headers that follow
+//   32   264  4         RecordCount       record slots after the field headers
+//   36   -    4         reserved (layout A only), written as zero, ignored on reading
+//   40   268  8         Version           double
+//   48   276  1         AutoIncKind       0xF0 visible column, 0xFC hidden; others taken as 0xF0
+//   49   277  1         BLOBCompression   compression mode of blob values, 0 to 3 (Compression.h)
+//   50   278  1         Encrypted         nonzero: record data and blob values enciphered
+//   51   279  1         low byte of ChangeCount; written, ignored on reading
+//   52   280  4         ChangeCount       raised by each change; the index file keeps the
+//                                         one it was written at
+//
+// Field header (TFieldHeader), FieldCount of them in field order right after
+// the table header; 32 bytes in layout A, 267 in B. Offsets in A and B:
+//   A    B    size A/B  field
+//   0    0    21/256    Name
+//   21   256  1         FieldType         type code (base/FieldType.h)
+//   22   257  2         reserved, zero
+//   24   259  4         Size              bytes the value takes in a record slot, 0 for blobs
+//   28   263  1         Required          1: a value is required
+//   29   264  3         reserved, zero
+//
+// Then the record slots: RecordCount of RecordSize bytes from DataOffset =
+// table header size + FieldCount * field header size (slot layout:
+// BufferLog.h). Bytes past the last slot are ignored; a writable open cuts
+// them off.
 
 #include <cstddef>
 #include <cstdint>
@@ -71,10 +103,10 @@ TTableHeader DecodeTableHeader(const uint8_t* in, double version);
 void EncodeFieldHeader(const TFieldHeader& field, double version, uint8_t* out);
 TFieldHeader DecodeFieldHeader(const uint8_t* in, double version);
 
-// The format version of a data file: the double at offset 40 when it lies
-// in (1.11, 4.501) (layout A); else the one at offset 268 when it lies in
-// (4.499, 100) (layout B, a newer engine's versions included so that
-// they can be refused); else 2.1.
+// The format version of a data file: the double at offset 40 (layout A's
+// Version) when it lies in (1.11, 4.501); else the one at offset 268
+// (layout B's) when it lies in (4.499, 100), a newer engine's versions
+// included so that they can be refused; else 2.1.
 double DetectTableVersion(TableFile& dataFile);
 
 }  // namespace quillo
