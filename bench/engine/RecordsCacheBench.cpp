@@ -21,6 +21,7 @@
 
 #include "../ScratchDirectory.h"
 #include "base/LittleEndian.h"
+#include "brisa/container/DiskTableFile.h"
 #include "brisa/container/TableFile.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/RecordsCache.h"

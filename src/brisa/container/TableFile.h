@@ -1,16 +1,15 @@
 #pragma once
-// The file objects the table storage reads and writes through, whatever holds
-// them: DiskTableFile (a file in a directory, or a temporary one that vanishes
-// when closed), MemoryTableFile (bytes in memory) and ContainerTableFile (a file inside a
-// container). Positions, sizes and counts are 32-bit. One thread at a time.
+// TableFile: a file the table storage reads and writes through, whatever
+// holds it: DiskTableFile (a file in a directory, or a temporary one that
+// vanishes when closed), MemoryTableFile (bytes in memory) and
+// ContainerTableFile (a file inside a container). Positions, sizes and counts
+// are 32-bit. One thread at a time.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "base/MemoryStream.h"
-#include "base/os/Env.h"
-#include "brisa/container/ContainerFileSystem.h"
+#include "base/Stream.h"
 
 namespace quillo {
 
@@ -58,89 +57,14 @@ class TableFile {
   void OpenWithReadOnlyFallback(const std::string& path);
   // One attempt to open by the current flags; false on failure.
   virtual bool TryOpen() = 0;
+  // A 64-bit count or position as the 32-bit one of this interface.
+  static int32_t Clamp32(int64_t v);
 
  private:
   std::string fileName_;
   bool exclusive_ = false;
   bool readOnly_ = false;
   bool temporary_ = false;
-};
-
-class DiskTableFile : public TableFile {
- public:
-  DiskTableFile(std::string fileName, std::string directory, Env& env = Env::Default());
-  ~DiskTableFile() override;
-
-  void SetExclusive(bool exclusive) override;
-  void SetReadOnly(bool readOnly) override;
-  void SetSize(int32_t size) override;
-  void Close() override;
-  void Flush() override;
-  void Open(bool create) override;
-  int32_t Read(void* buffer, int32_t count) override;
-  int32_t Seek(int32_t offset, SeekOrigin origin) override;
-  // Writing 0 bytes truncates the file at the position.
-  int32_t Write(const void* buffer, int32_t count) override;
-  // Writes a file beside this one and renames it over it.
-  void Replace(const void* buffer, int32_t count) override;
-
-  std::string Path() const { return directory_ + FileName(); }
-
- private:
-  bool TryOpen() override;
-  bool OpenFile(bool create);
-  void Reopen();
-
-  Env& env_;
-  std::unique_ptr<OsFile> file_;
-  // Kept here and passed to every read and write: a seek costs no call.
-  int64_t position_ = 0;
-  std::string directory_;
-};
-
-class MemoryTableFile : public TableFile {
- public:
-  using TableFile::TableFile;
-
-  void SetSize(int32_t size) override;
-  void Close() override {}
-  void Flush() override {}
-  // Only creation: Open(false) raises.
-  void Open(bool create) override;
-  int32_t Read(void* buffer, int32_t count) override;
-  int32_t Seek(int32_t offset, SeekOrigin origin) override;
-  int32_t Write(const void* buffer, int32_t count) override;
-
- private:
-  bool TryOpen() override { return true; }
-  TMemoryStream& Stream();
-
-  std::unique_ptr<TMemoryStream> stream_;
-};
-
-class ContainerTableFile : public TableFile {
- public:
-  ContainerTableFile(std::string fileName, ContainerFileSystem& fs)
-      : TableFile(std::move(fileName)), fs_(fs) {}
-  ~ContainerTableFile() override;
-
-  void SetExclusive(bool exclusive) override;
-  void SetReadOnly(bool readOnly) override;
-  void SetSize(int32_t size) override;
-  void Close() override;
-  void Flush() override { fs_.FileFlush(); }
-  void Open(bool create) override;
-  int32_t Read(void* buffer, int32_t count) override;
-  int32_t Seek(int32_t offset, SeekOrigin origin) override;
-  int32_t Write(const void* buffer, int32_t count) override;
-
- private:
-  bool TryOpen() override;
-  void Reopen();
-
-  ContainerFileSystem& fs_;
-  int32_t handle_ = -1;
-  std::string prefix_;
 };
 
 }  // namespace quillo

@@ -3,7 +3,10 @@
 #include "base/Exception.h"
 #include "base/TextCase.h"
 #include "base/os/Env.h"
+#include "brisa/container/ContainerTableFile.h"
 #include "brisa/container/DirectoryManager.h"
+#include "brisa/container/DiskTableFile.h"
+#include "brisa/container/MemoryTableFile.h"
 
 namespace quillo {
 

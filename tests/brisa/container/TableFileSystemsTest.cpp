@@ -7,6 +7,7 @@
 #include "base/Exception.h"
 #include "base/os/FaultEnv.h"
 #include "base/os/MemEnv.h"
+#include "brisa/container/DiskTableFile.h"
 #include "brisa/container/TableFileSystemRegistry.h"
 
 namespace quillo {

@@ -11,6 +11,7 @@
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
 #include "base/MemoryStream.h"
+#include "brisa/container/MemoryTableFile.h"
 #include "brisa/container/TableFile.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/TableHeaders.h"

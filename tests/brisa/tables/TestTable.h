@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "brisa/container/MemoryTableFile.h"
 #include "brisa/container/TableFile.h"
 #include "brisa/tables/SystemStatus.h"
 #include "brisa/tables/TableState.h"
