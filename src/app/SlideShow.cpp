@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/Preview.h"
 #include "app/SlideReaderThread.h"
+#include "app/SlideShowWindow.h"
 #include "desktop/FormWindow.h"
 #include "desktop/Label.h"
 #include "desktop/PopupMenu.h"
@@ -57,10 +57,10 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, const ErrorR
   TLabel caption(kCaptionLeft, kCaptionTop);
   TTimer timer(kInitialTimerInterval, &TFormWindow::Now);
   TSdlAudio audio([&window](std::function<void()> work) { window.Post(std::move(work)); });
-  TPreviewForm form({window, view, caption, timer, &audio});
-  TPopupMenu menu({{"Next image", SDLK_SPACE, [&form] { form.miNextImageClick(); }},
+  SlideShowWindow form({window, view, caption, timer, &audio});
+  TPopupMenu menu({{"Next image", SDLK_SPACE, [&form] { form.OnNextImage(); }},
                    {"", SDLK_UNKNOWN, nullptr},
-                   {"Close Preview", SDLK_ESCAPE, [&form] { form.miClosePreviewClick(); }}});
+                   {"Close Preview", SDLK_ESCAPE, [&form] { form.OnClosePreview(); }}});
   ViewBox box;
   SlideReader reader(
       table, [&box](const std::string& file) { return DecodeJpeg(file, box.width, box.height); },
@@ -84,10 +84,10 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, const ErrorR
     }
   };
   window.Animating = [&view] { return view.Animating(); };
-  window.OnClick = [&form] { form.ImageViewClick(); };
+  window.OnClick = [&form] { form.OnPictureClick(); };
   window.OnCloseQuery = [&form] { form.Close(); };
   window.OnError = [&report](const std::exception& e) { report(e.what()); };
-  timer.OnTimer = [&form] { form.TimerTimer(); };
+  timer.OnTimer = [&form] { form.OnTimer(); };
   window.AddTimer(timer);
 
   form.Slides = &slides;

@@ -12,7 +12,7 @@
 #include "base/Files.h"
 #include "desktop/MessageBox.h"
 #include "show/BrisaRecordSource.h"
-#include "show/QuilloViewerData.h"
+#include "show/PlayerStartup.h"
 #include "show/Trace.h"
 
 namespace {
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         break;
     }
     bool played = false;
-    TDM dm(
+    PlayerStartup dm(
         CreateShowTable(),
         [](const std::string& showFile, const std::string& reason) {
           ReportNoData(showFile + ": " + reason);
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         [&played](IRecordSource& table) {
           played = StartSlideShow(table, kApplicationTitle, Report);
         });
-    return dm.DataModuleCreate(request.showFile) && played ? 0 : 1;
+    return dm.Run(request.showFile) && played ? 0 : 1;
   } catch (const std::exception& e) {
     ReportFatal(e.what(), e.what());
     return 1;

@@ -7,7 +7,7 @@
 #include "app/CommandLine.h"
 #include "base/Exception.h"
 #include "show/MemoryRecordSource.h"
-#include "show/QuilloViewerData.h"
+#include "show/PlayerStartup.h"
 
 namespace quillo {
 namespace {
@@ -36,7 +36,7 @@ class StartupTest : public ::testing::Test {
   bool Start(const std::string& showFile, const std::string& chosen,
              const std::string& tableName = "Data") {
     MemoryTable table{tableName, {"Comment"}, {{"one"}}};
-    TDM dm(
+    PlayerStartup dm(
         std::make_unique<MemoryRecordSource>(showFile, table),
         [this](const std::string& file, const std::string& reason) {
           reports_.push_back(file + ": " + reason);
@@ -46,7 +46,7 @@ class StartupTest : public ::testing::Test {
           EXPECT_FALSE(tb.Eof());
           EXPECT_EQ(tb.FieldByName("Comment").AsString(), "one");
         });
-    return dm.DataModuleCreate(chosen);
+    return dm.Run(chosen);
   }
 
   fs::path dir_, before_;
@@ -114,11 +114,11 @@ TEST_F(StartupTest, AFailedOpenReportsTheFileAndTheTablesReasonAndStartsNothing)
 }
 
 TEST_F(StartupTest, ErrorsAfterOpeningReachTheCaller) {
-  TDM dm(
+  PlayerStartup dm(
       std::make_unique<MemoryRecordSource>(executable_, MemoryTable{"Data", {}, {}}),
       [this](const std::string& file, const std::string&) { reports_.push_back(file); },
       [](IRecordSource&) { throw Exception("Field 'Options' not found"); });
-  EXPECT_THROW(dm.DataModuleCreate(executable_), Exception);
+  EXPECT_THROW(dm.Run(executable_), Exception);
   EXPECT_TRUE(reports_.empty());
 }
 

@@ -4,7 +4,7 @@
 #include "base/Files.h"
 #include "base/MemoryStream.h"
 #include "show/BrisaRecordSource.h"
-#include "show/QuilloViewerData.h"
+#include "show/PlayerStartup.h"
 
 namespace quillo::pack {
 

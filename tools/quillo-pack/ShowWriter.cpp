@@ -10,7 +10,7 @@
 #include "brisa/container/ContainerLocation.h"
 #include "brisa/container/DiskPartFile.h"
 #include "brisa/container/PartChain.h"
-#include "show/QuilloViewerData.h"
+#include "show/PlayerStartup.h"
 #include "show/ShowContent.h"
 
 namespace quillo::pack {

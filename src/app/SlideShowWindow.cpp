@@ -1,4 +1,4 @@
-#include "app/Preview.h"
+#include "app/SlideShowWindow.h"
 
 #include <algorithm>
 
@@ -10,15 +10,15 @@
 
 namespace quillo {
 
-TPreviewForm::TPreviewForm(PreviewParts parts) : parts_(parts) {
-  FormCreate();
+SlideShowWindow::SlideShowWindow(SlideShowParts parts) : parts_(parts) {
+  Prepare();
 }
 
-TPreviewForm::~TPreviewForm() {
-  FormDestroy();
+SlideShowWindow::~SlideShowWindow() {
+  Release();
 }
 
-void TPreviewForm::FormCreate() {
+void SlideShowWindow::Prepare() {
   ShowFont = std::make_unique<TFontOptions>();
   SlideFont = std::make_unique<TFontOptions>();
   ShowMain = std::make_unique<TMainOptions>();
@@ -29,7 +29,7 @@ void TPreviewForm::FormCreate() {
   SlideSound->Audio = parts_.audio;
 }
 
-void TPreviewForm::FormDestroy() {
+void SlideShowWindow::Release() {
   ShowFont.reset();
   SlideFont.reset();
   ShowMain.reset();
@@ -38,34 +38,34 @@ void TPreviewForm::FormDestroy() {
   SlideSound.reset();
 }
 
-void TPreviewForm::FormClose() {
+void SlideShowWindow::StopShow() {
   ShowSound->Stop();
   SlideSound->Stop();
   parts_.window.SetCursorHidden(false);
 }
 
-void TPreviewForm::Close() {
+void SlideShowWindow::Close() {
   if (closed_) return;
   Trace("closing");
   closed_ = true;
-  FormClose();
+  StopShow();
   parts_.window.Close();
 }
 
-void TPreviewForm::SetFullScreen() {
+void SlideShowWindow::SetFullScreen() {
   parts_.window.ShowFullScreen();
   parts_.ImageView.SetFocus();
   parts_.window.SetCursorHidden(true);
 }
 
-void TPreviewForm::ShowFirstRecords() {
+void SlideShowWindow::ShowFirstRecords() {
   Slides->Start([this](ShowHead head) { HeadReady(std::move(head)); },
                 [this](std::optional<LoadedSlide> slide) { SlideReady(std::move(slide)); });
 }
 
 // What cannot be read of the show's own options and music is told, and the
 // show goes on without it.
-void TPreviewForm::HeadReady(ShowHead head) {
+void SlideShowWindow::HeadReady(ShowHead head) {
   if (closed_) return;
   try {
     InterfacePtr<IXmlIni> store = OpenOptionsStore(head.options);
@@ -81,7 +81,7 @@ void TPreviewForm::HeadReady(ShowHead head) {
   }
 }
 
-void TPreviewForm::SlideReady(std::optional<LoadedSlide> slide) {
+void SlideShowWindow::SlideReady(std::optional<LoadedSlide> slide) {
   if (closed_) return;
   if (!slide) {
     ended_ = true;
@@ -95,7 +95,7 @@ void TPreviewForm::SlideReady(std::optional<LoadedSlide> slide) {
   if (!ShowSlide(*slide)) Slides->ReadNext();  // skipped: the one after it comes instead
 }
 
-bool TPreviewForm::ShowSlide(const LoadedSlide& slide) {
+bool SlideShowWindow::ShowSlide(const LoadedSlide& slide) {
   try {
     InterfacePtr<IXmlIni> store = OpenOptionsStore(slide.options);
     SlideFont->Load(*store);
@@ -108,15 +108,15 @@ bool TPreviewForm::ShowSlide(const LoadedSlide& slide) {
   }
   const bool first = shown_ == 0;
   if (!first) parts_.ImageView.PrepareTransition();
-  ShowFont->ApplyTo(parts_.lbComment);
-  SlideFont->ApplyTo(parts_.lbComment);
+  ShowFont->ApplyTo(parts_.caption);
+  SlideFont->ApplyTo(parts_.caption);
   ApplyMainOptions(SlideMain->Use ? *SlideMain : *ShowMain);
   parts_.ImageView.ShowPicture(*slide.picture);
   if (!first) {
     const auto effect = static_cast<uint8_t>(Random(kTransitionCount) + 1);
     parts_.ImageView.RunTransition(effect, kTransitionMilliseconds);
   }
-  parts_.lbComment.SetText(slide.comment);
+  parts_.caption.SetText(slide.comment);
   parts_.Timer.Restart();  // the slide's time starts now that it is on screen
   if (first) ShowSound->Play();
   Trace("slide " + std::to_string(slide.number) + " shown");
@@ -126,14 +126,14 @@ bool TPreviewForm::ShowSlide(const LoadedSlide& slide) {
   return true;
 }
 
-void TPreviewForm::ApplyMainOptions(const TMainOptions& options) {
+void SlideShowWindow::ApplyMainOptions(const TMainOptions& options) {
   parts_.ImageView.SetBackgroundColor(options.BackgroundColor);
   // Seconds to ms; a negative time stops the ticks like 0 does.
   const int64_t ms = std::clamp<int64_t>(int64_t{options.TimerInterval} * 1000, 0, UINT32_MAX);
   parts_.Timer.SetInterval(static_cast<uint32_t>(ms));
 }
 
-void TPreviewForm::NextSlide() {
+void SlideShowWindow::NextSlide() {
   if (closed_ || shown_ == 0) return;  // the first slide comes when it is ready
   if (ready_) {
     LoadedSlide slide = std::move(*ready_);
@@ -146,7 +146,7 @@ void TPreviewForm::NextSlide() {
   }
 }
 
-void TPreviewForm::EndOfShow() {
+void SlideShowWindow::EndOfShow() {
   parts_.window.SetCursorHidden(false);
   Close();
   if (shown_ == 0) {

@@ -1,5 +1,5 @@
 #pragma once
-// TPreviewForm: the slide-show window's logic. Record 1 of the show table
+// SlideShowWindow: the slide-show window's logic. Record 1 of the show table
 // holds the show-wide options and the playlist; every further record is one
 // slide. The form shows each slide as its reader delivers it, ready to show
 // (read and decoded off the window's thread, one slide ahead), applies the
@@ -31,20 +31,20 @@ namespace quillo {
 inline constexpr int kTransitionMilliseconds = 800;
 
 // What the window is made of; none of it is owned by the form.
-struct PreviewParts {
+struct SlideShowParts {
   IFormWindow& window;
   IImageView& ImageView;
-  ILabel& lbComment;
+  ILabel& caption;
   ITimer& Timer;
   IAudioLibrary* audio;  // none: silent
 };
 
-class TPreviewForm {
+class SlideShowWindow {
  public:
-  explicit TPreviewForm(PreviewParts parts);  // runs FormCreate
-  ~TPreviewForm();                            // runs FormDestroy
-  TPreviewForm(const TPreviewForm&) = delete;
-  TPreviewForm& operator=(const TPreviewForm&) = delete;
+  explicit SlideShowWindow(SlideShowParts parts);  // runs Prepare
+  ~SlideShowWindow();                              // runs Release
+  SlideShowWindow(const SlideShowWindow&) = delete;
+  SlideShowWindow& operator=(const SlideShowWindow&) = delete;
 
   ISlideSource* Slides = nullptr;  // the show's slides; not owned
   // A slide skipped for its options that cannot be read.
@@ -56,9 +56,9 @@ class TPreviewForm {
   std::unique_ptr<TMainOptions> ShowMain, SlideMain;
   std::unique_ptr<TSoundOptions> ShowSound, SlideSound;
 
-  void FormCreate();
-  void FormDestroy();
-  void FormClose();  // music off, cursor back
+  void Prepare();
+  void Release();
+  void StopShow();  // music off, cursor back
 
   void SetFullScreen();
   // Starts reading the show: its options and music, then the first slide.
@@ -66,12 +66,12 @@ class TPreviewForm {
   void ApplyMainOptions(const TMainOptions& options);
   void NextSlide();
 
-  void TimerTimer() { NextSlide(); }
-  void ImageViewClick() { NextSlide(); }
-  void miNextImageClick() { NextSlide(); }
-  void miClosePreviewClick() { Close(); }
+  void OnTimer() { NextSlide(); }
+  void OnPictureClick() { NextSlide(); }
+  void OnNextImage() { NextSlide(); }
+  void OnClosePreview() { Close(); }
 
-  // Closes once: FormClose, then the window goes.
+  // Closes once: StopShow, then the window goes.
   void Close();
   bool Closed() const { return closed_; }
   // Whether a slide has been on screen.
@@ -86,7 +86,7 @@ class TPreviewForm {
   bool ShowSlide(const LoadedSlide& slide);
   void EndOfShow();
 
-  PreviewParts parts_;
+  SlideShowParts parts_;
   bool closed_ = false;
   int shown_ = 0;
   std::optional<LoadedSlide> ready_;  // the next slide, read ahead

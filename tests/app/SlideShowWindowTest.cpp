@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "PreviewFakes.h"
-#include "app/Preview.h"
+#include "SlideShowFakes.h"
+#include "app/SlideShowWindow.h"
 #include "base/LittleEndian.h"
 #include "base/Random.h"
 #include "settings/FakeAudio.h"
@@ -80,7 +80,7 @@ struct Show {
   FakeLabel label{log};
   FakeTimer timer{log};
   FakeAudio audio;
-  TPreviewForm form;
+  SlideShowWindow form;
   size_t taken_ = 0;
 };
 
@@ -93,7 +93,7 @@ CallLog Concat(std::initializer_list<CallLog> parts) {
   return all;
 }
 
-TEST(PreviewTest, ShowOfTwoRecords) {
+TEST(SlideShowWindowTest, ShowOfTwoRecords) {
   SetRandSeed(7);
   const uint32_t effect = Random(29) + 1;
   SetRandSeed(7);
@@ -108,7 +108,7 @@ TEST(PreviewTest, ShowOfTwoRecords) {
   EXPECT_EQ(s.audio.playing, "TUNE");  // music from the first slide on
   EXPECT_TRUE(s.table.Eof());
 
-  s.form.TimerTimer();  // the tick after the last slide closes
+  s.form.OnTimer();  // the tick after the last slide closes
   EXPECT_EQ(s.Take(), (CallLog{"cursor shown", "cursor shown", "window closed"}));
   EXPECT_TRUE(s.form.Closed());
   EXPECT_FALSE(s.form.NothingShown());
@@ -117,12 +117,12 @@ TEST(PreviewTest, ShowOfTwoRecords) {
   EXPECT_TRUE(s.audio.playing.empty());
   EXPECT_EQ(Random(29) + 1, effect);  // no effect was drawn on the way
 
-  s.form.ImageViewClick();  // a closed window does nothing more
+  s.form.OnPictureClick();  // a closed window does nothing more
   EXPECT_TRUE(s.Take().empty());
   EXPECT_TRUE(s.problems.empty());
 }
 
-TEST(PreviewTest, ShowOfOneRecordShowsItAsTheSlide) {
+TEST(SlideShowWindowTest, ShowOfOneRecordShowsItAsTheSlide) {
   Show s({Record(kShowOptions, "Only", "P0", OneTrack())});
   s.Start();
   EXPECT_EQ(s.Take(),
@@ -130,11 +130,11 @@ TEST(PreviewTest, ShowOfOneRecordShowsItAsTheSlide) {
                     kShowFontApplied,  // record 1's options serve as the slide's too
                     kShowFontApplied,
                     {"background 1", "interval 3000", "picture P0", "text Only", "restart"}}));
-  s.form.miNextImageClick();
+  s.form.OnNextImage();
   EXPECT_EQ(s.Take().back(), "window closed");
 }
 
-TEST(PreviewTest, ManySlidesWithOptionsOfTheirOwnAndRandomEffects) {
+TEST(SlideShowWindowTest, ManySlidesWithOptionsOfTheirOwnAndRandomEffects) {
   Show s({Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "one", "P1"),
           Record(kSlideMain, "two", "P2"), Record(kSlideFont, "three", "P3"),
           Record("", "four", "P4")});
@@ -146,27 +146,27 @@ TEST(PreviewTest, ManySlidesWithOptionsOfTheirOwnAndRandomEffects) {
   SetRandSeed(99);
 
   auto transition = [&](int i) { return "transition " + std::to_string(effects[i]) + " 800"; };
-  s.form.TimerTimer();  // slide 2: its own main options
+  s.form.OnTimer();  // slide 2: its own main options
   EXPECT_EQ(s.Take(), Concat({{"prepare"},
                               kShowFontApplied,
                               {"background 2", "interval 7000", "picture P2", transition(0),
                                "text two", "restart", "Next"}}));
-  s.form.ImageViewClick();  // slide 3: its own font over the show's; main back to the show's
+  s.form.OnPictureClick();  // slide 3: its own font over the show's; main back to the show's
   EXPECT_EQ(s.Take(), Concat({{"prepare"},
                               kShowFontApplied,
                               {"label top", "label align 0", "label font Slide Font",
                                "label size 9", "label color 0", "background 1", "interval 3000",
                                "picture P3", transition(1), "text three", "restart", "Next"}}));
-  s.form.miNextImageClick();  // slide 4: no options of its own; nothing after it to read
+  s.form.OnNextImage();  // slide 4: no options of its own; nothing after it to read
   EXPECT_EQ(s.Take(), Concat({{"prepare"},
                               kShowFontApplied,
                               {"background 1", "interval 3000", "picture P4", transition(2),
                                "text four", "restart"}}));
-  s.form.TimerTimer();
+  s.form.OnTimer();
   EXPECT_EQ(s.Take().back(), "window closed");
 }
 
-TEST(PreviewTest, EffectsCoverOneToTwentyNine) {
+TEST(SlideShowWindowTest, EffectsCoverOneToTwentyNine) {
   std::vector<Value> slide = Record(std::nullopt, "s", "P");
   std::vector<std::vector<Value>> records(400, slide);
   records[0] = Record(kShowOptions, std::nullopt, std::nullopt);
@@ -175,7 +175,7 @@ TEST(PreviewTest, EffectsCoverOneToTwentyNine) {
   std::set<int> seen;
   for (int i = 0; i < 398; ++i) {
     s.Take();
-    s.form.TimerTimer();
+    s.form.OnTimer();
     for (const auto& entry : s.Take())
       if (entry.starts_with("transition ")) seen.insert(std::stoi(entry.substr(11)));
   }
@@ -184,7 +184,7 @@ TEST(PreviewTest, EffectsCoverOneToTwentyNine) {
   EXPECT_EQ(*seen.rbegin(), 29);
 }
 
-TEST(PreviewTest, IntervalZeroStopsTheTicks) {
+TEST(SlideShowWindowTest, IntervalZeroStopsTheTicks) {
   Show s({Record(OptionsText("    <TMainOptions Use=\"False\" TimerInterval=\"0\" />\r\n"),
                  std::nullopt, std::nullopt),
           Record(std::nullopt, "a", "P1"), Record(kStopTicks, "b", "P2")});
@@ -193,18 +193,18 @@ TEST(PreviewTest, IntervalZeroStopsTheTicks) {
   };
   s.Start();
   EXPECT_TRUE(setsIntervalZero(s.Take()));  // the show-wide record applies whatever its Use
-  s.form.TimerTimer();                      // (a click or Space advances all the same)
+  s.form.OnTimer();                         // (a click or Space advances all the same)
   EXPECT_TRUE(setsIntervalZero(s.Take()));  // the slide's own
   EXPECT_FALSE(s.form.Closed());
 }
 
-TEST(PreviewTest, EscapeClosesAndStopsTheMusic) {
+TEST(SlideShowWindowTest, EscapeClosesAndStopsTheMusic) {
   Show s({Record(kShowOptions, std::nullopt, std::nullopt, OneTrack()),
           Record(std::nullopt, "a", "P1"), Record(std::nullopt, "b", "P2")});
   s.Start();
   ASSERT_EQ(s.audio.playing, "TUNE");
   s.Take();
-  s.form.miClosePreviewClick();
+  s.form.OnClosePreview();
   EXPECT_EQ(s.Take(), (CallLog{"cursor shown", "window closed"}));
   EXPECT_TRUE(s.audio.playing.empty());
   EXPECT_EQ(s.audio.calls.back(), "free 1");
@@ -214,23 +214,23 @@ TEST(PreviewTest, EscapeClosesAndStopsTheMusic) {
 
 // A slide whose picture cannot be decoded, whose picture is missing or whose
 // options cannot be read is told once and skipped; the show goes on.
-TEST(PreviewTest, SlidesThatCannotBeShownAreSkipped) {
+TEST(SlideShowWindowTest, SlidesThatCannotBeShownAreSkipped) {
   Show s({Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "a", "P1"),
           Record(std::nullopt, "b", "bad"), Record(std::nullopt, "c", std::nullopt),
           Record(std::nullopt, "d", "P4")});
   s.Start();
   s.Take();
-  s.form.TimerTimer();
+  s.form.OnTimer();
   const CallLog log = s.Take();
   EXPECT_NE(std::find(log.begin(), log.end(), "picture P4"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "text d"), log.end());
   EXPECT_EQ(s.problems, (std::vector<std::string>{"2: Not a picture", "3: Not a picture"}));
-  s.form.TimerTimer();
+  s.form.OnTimer();
   EXPECT_TRUE(s.form.Closed());
   EXPECT_FALSE(s.form.NothingShown());
 }
 
-TEST(PreviewTest, AShowWithNothingToShowEndsAndSaysSo) {
+TEST(SlideShowWindowTest, AShowWithNothingToShowEndsAndSaysSo) {
   Show s({Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "a", "bad"),
           Record(std::nullopt, "b", std::nullopt)});
   s.Start();
@@ -241,7 +241,7 @@ TEST(PreviewTest, AShowWithNothingToShowEndsAndSaysSo) {
   EXPECT_FALSE(s.window.cursorHidden);
 }
 
-TEST(PreviewTest, DamagedMusicAndOptionsDoNoHarm) {
+TEST(SlideShowWindowTest, DamagedMusicAndOptionsDoNoHarm) {
   // A playlist cut short: told, and the show goes on without music.
   std::string music = OneTrack();
   music.resize(music.size() - 2);
@@ -257,11 +257,11 @@ TEST(PreviewTest, DamagedMusicAndOptionsDoNoHarm) {
   CallLog log = s.Take();
   EXPECT_NE(std::find(log.begin(), log.end(), "picture P1"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "interval 3000"), log.end());
-  s.form.TimerTimer();
+  s.form.OnTimer();
   log = s.Take();
   EXPECT_NE(std::find(log.begin(), log.end(), "picture P2"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "interval 3000"), log.end());
-  s.form.TimerTimer();
+  s.form.OnTimer();
   EXPECT_TRUE(s.form.Closed());
 }
 
@@ -289,18 +289,18 @@ class HeldSlides : public ISlideSource {
 // Nothing shows before its slide is ready; an advance asked for before the
 // next slide is ready shows it as soon as it is; each slide's countdown
 // starts when it is on screen; one slide is read ahead at a time.
-TEST(PreviewTest, SlidesShowWhenTheyAreReady) {
+TEST(SlideShowWindowTest, SlidesShowWhenTheyAreReady) {
   Show s({Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "a", "P1"),
           Record(std::nullopt, "b", "P2"), Record(std::nullopt, "c", "P3")});
   HeldSlides held(s.reader);
   s.Start(&held);
-  s.form.TimerTimer();  // too early: no slide yet
+  s.form.OnTimer();  // too early: no slide yet
   CallLog log = s.Take();
   EXPECT_EQ(std::find(log.begin(), log.end(), "restart"), log.end());
   held.Deliver();
   EXPECT_EQ(s.Take().back(), "restart");  // slide 1, its time from now
   EXPECT_EQ(held.asked, 1);               // slide 2 is asked for
-  s.form.TimerTimer();                    // before slide 2 is ready: slide 1 stays
+  s.form.OnTimer();                       // before slide 2 is ready: slide 1 stays
   EXPECT_TRUE(s.Take().empty());
   held.Deliver();  // shown at once, with its own full time
   log = s.Take();
@@ -309,16 +309,16 @@ TEST(PreviewTest, SlidesShowWhenTheyAreReady) {
   EXPECT_EQ(held.asked, 1);
   held.Deliver();  // slide 3 is read and waits for its turn
   EXPECT_EQ(s.Take(), CallLog{"Next"});
-  s.form.ImageViewClick();
+  s.form.OnPictureClick();
   log = s.Take();
   EXPECT_NE(std::find(log.begin(), log.end(), "picture P3"), log.end());
   EXPECT_EQ(log.back(), "restart");
   held.Deliver();  // the end of the show
-  s.form.TimerTimer();
+  s.form.OnTimer();
   EXPECT_TRUE(s.form.Closed());
 }
 
-TEST(PreviewTest, OptionsStoreReadsTheText) {
+TEST(SlideShowWindowTest, OptionsStoreReadsTheText) {
   InterfacePtr<IXmlIni> store = OpenOptionsStore(kSlideMain);
   EXPECT_TRUE(store->KeyExists("Options\\TMainOptions"));
   EXPECT_FALSE(store->UpdateFile());  // the text it was read from is gone
