@@ -60,11 +60,11 @@ TBrisaTable& BrisaTable() {
       for (int32_t i = 0; i < kRecords; ++i) {
         if (i % 1000 == 0) m.BeginUpdate();
         std::fill(image.begin(), image.end(), 0);
-        StoreLE<int32_t>(image.data() + m.geometry.FieldOffsets[0], KeyNumber(i));
+        StoreLE<int32_t>(image.data() + m.State().geometry.FieldOffsets[0], KeyNumber(i));
         const std::string name = KeyName(i), tag = Tag(i);
-        std::memcpy(image.data() + m.geometry.FieldOffsets[1], name.data(), name.size());
-        std::memcpy(image.data() + m.geometry.FieldOffsets[2], tag.data(), tag.size());
-        StoreLE<int32_t>(image.data() + m.geometry.AutoIncOffset(), i + 1);
+        std::memcpy(image.data() + m.State().geometry.FieldOffsets[1], name.data(), name.size());
+        std::memcpy(image.data() + m.State().geometry.FieldOffsets[2], tag.data(), tag.size());
+        StoreLE<int32_t>(image.data() + m.State().geometry.AutoIncOffset(), i + 1);
         m.koAddRecord(image.data(), 0);
         if (i % 1000 == 999) m.EndUpdate(true);
       }

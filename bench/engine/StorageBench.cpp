@@ -59,10 +59,10 @@ void AddKeyRecords(TBrisaDataManager& table, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     if (i % kBatch == 0) table.BeginUpdate();
     std::fill(image.begin(), image.end(), 0);
-    StoreLE<int32_t>(image.data() + table.geometry.FieldOffsets[0], KeyNumber(i));
+    StoreLE<int32_t>(image.data() + table.State().geometry.FieldOffsets[0], KeyNumber(i));
     const std::string name = KeyName(i);
-    std::memcpy(image.data() + table.geometry.FieldOffsets[1], name.data(), name.size());
-    StoreLE<int32_t>(image.data() + table.geometry.AutoIncOffset(), i + 1);
+    std::memcpy(image.data() + table.State().geometry.FieldOffsets[1], name.data(), name.size());
+    StoreLE<int32_t>(image.data() + table.State().geometry.AutoIncOffset(), i + 1);
     table.koAddRecord(image.data(), 0);
     if (i % kBatch == kBatch - 1) table.EndUpdate(true);
   }
@@ -197,7 +197,7 @@ void WriteBlobsBrisa(uint8_t compression, const std::string& name = "blobs") {
   TMemoryStream value;
   m.BeginUpdate();
   for (int32_t i = 0; i < kBlobs; ++i) {
-    StoreLE<int32_t>(image.data() + m.geometry.AutoIncOffset(), i + 1);
+    StoreLE<int32_t>(image.data() + m.State().geometry.AutoIncOffset(), i + 1);
     m.koAddRecord(image.data(), 0);
     m.Blobs().koAddBLOBRecord();
     value.SetSize(0);

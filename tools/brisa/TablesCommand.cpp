@@ -34,13 +34,13 @@ const char* TypeName(uint8_t type) {
 }
 
 std::string Describe(const TBrisaDataManager& table) {
-  const TTableHeader& h = table.tableHeader;
+  const TTableHeader& h = table.State().tableHeader;
   std::string text = Windows1252ToUtf8(table.TableName()) + ": " +
-                     std::to_string(table.fieldHeaders.size()) + " fields, " +
+                     std::to_string(table.State().fieldHeaders.size()) + " fields, " +
                      std::to_string(h.RecordCount) + " records, " +
                      (h.Encrypted ? "encrypted" : "not encrypted") + ", compression " +
                      std::to_string(h.BLOBCompression) + "\n";
-  for (const TFieldHeader& field : table.fieldHeaders)
+  for (const TFieldHeader& field : table.State().fieldHeaders)
     text += "  " + Windows1252ToUtf8(field.Name) + " " + TypeName(field.FieldType) + " " +
             std::to_string(field.Size) + (field.Required ? " required" : "") + "\n";
   return text;

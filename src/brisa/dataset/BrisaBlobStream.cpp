@@ -28,7 +28,7 @@ std::shared_ptr<TMemoryStream> TBrisaDataset::InternalCreateBLOBStream(TField& f
     throw Exception("Error in TBrisaDataSet.InternalCreateBLOBStream - table is not opened.");
   const int32_t slot = field.FieldNo() - 1;
   if (slot < 0 || slot >= static_cast<int32_t>(blobSlots_.size()) ||
-      !IsBlobType(dataManager_->fieldHeaders[static_cast<size_t>(slot)].FieldType))
+      !IsBlobType(dataManager_->State().fieldHeaders[static_cast<size_t>(slot)].FieldType))
     throw Exception("Error in TBrisaDataSet.InternalCreateBLOBStream - field \"" +
                     field.FieldName() + "\" is not a blob field.");
   const int32_t found = PositionOfId(AutoIncAt(buffer));

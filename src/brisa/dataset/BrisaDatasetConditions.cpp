@@ -79,8 +79,9 @@ int32_t IndexForCondition(TBrisaDataManager& table, const TSearchOperation& cond
                           TFilterOptions options) {
   if (IsLike(condition.Operation)) return -1;
   const bool ignoreCase = (options & foCaseInsensitive) != 0;
-  const bool text = condition.FieldNo >= 0 &&
-                    IsTextType(table.fieldHeaders[static_cast<size_t>(condition.FieldNo)].FieldType);
+  const bool text =
+      condition.FieldNo >= 0 &&
+      IsTextType(table.State().fieldHeaders[static_cast<size_t>(condition.FieldNo)].FieldType);
   TIndexList& indexes = table.Indexes();
   for (size_t i = 0; i < indexes.Count(); ++i) {
     const IndexHeaderType& header = indexes[i].header;
@@ -98,12 +99,12 @@ void TBrisaDataset::PrepareValueBuffer(TSearchOperation& condition,
                                        TFilterOptions options) {
   TDatasetLock lock(*this);
   CheckOpen("PrepareValueBuffer", "table is not open.");
-  const TRecordGeometry& geometry = dataManager_->geometry;
+  const TRecordGeometry& geometry = dataManager_->State().geometry;
   const int32_t fieldNo = condition.FieldNo;
   if (fieldNo < kAutoIncFieldNo || fieldNo >= FieldCountOfTable())
     throw Exception(std::string(kPrepare) + "invalid field number.");
   const TFieldHeader* header =
-      fieldNo >= 0 ? &dataManager_->fieldHeaders[static_cast<size_t>(fieldNo)] : nullptr;
+      fieldNo >= 0 ? &dataManager_->State().fieldHeaders[static_cast<size_t>(fieldNo)] : nullptr;
   const uint8_t type = header != nullptr ? header->FieldType : uint8_t{ftAutoInc};
   if (IsLike(condition.Operation) && !IsTextType(type))
     throw Exception(std::string(kPrepare) +
@@ -112,7 +113,7 @@ void TBrisaDataset::PrepareValueBuffer(TSearchOperation& condition,
   std::vector<uint8_t>& buffer = condition.Value;
   buffer.assign(static_cast<size_t>(geometry.RecordSize), 0);
   StoreLE<int32_t>(buffer.data() + geometry.AutoIncOffset(),
-                   dataManager_->tableHeader.LastAutoIncValue + 1);
+                   dataManager_->State().tableHeader.LastAutoIncValue + 1);
   condition.Pattern.reset();
   const bool empty = !value || value->empty();
   const bool isNull = condition.Operation == soIsNull || (condition.Operation == soEqual && empty);
@@ -128,7 +129,7 @@ void TBrisaDataset::PrepareValueBuffer(TSearchOperation& condition,
   const std::string& text = *value;
   if (header == nullptr) {
     const auto id = IntegerInRange(text, 0, std::numeric_limits<uint32_t>::max(),
-                                   dataManager_->tableHeader.AutoIncName);
+                                   dataManager_->State().tableHeader.AutoIncName);
     StoreLE<uint32_t>(buffer.data() + geometry.AutoIncOffset(), static_cast<uint32_t>(id));
     return;
   }
@@ -190,10 +191,12 @@ bool TBrisaDataset::IsRecordMatches(const TSearchOperation& condition, TFilterOp
                                     const uint8_t* record) {
   const int32_t fieldNo = condition.FieldNo;
   if (IsLike(condition.Operation)) {
-    if (fieldNo < 0 || condition.Pattern == nullptr || IsFieldNull(*dataManager_, record, fieldNo))
+    if (fieldNo < 0 || condition.Pattern == nullptr ||
+        IsFieldNull(dataManager_->State(), record, fieldNo))
       return false;
-    const TFieldHeader& header = dataManager_->fieldHeaders[static_cast<size_t>(fieldNo)];
-    const uint8_t* at = record + dataManager_->geometry.FieldOffsets[static_cast<size_t>(fieldNo)];
+    const TFieldHeader& header = dataManager_->State().fieldHeaders[static_cast<size_t>(fieldNo)];
+    const uint8_t* at =
+        record + dataManager_->State().geometry.FieldOffsets[static_cast<size_t>(fieldNo)];
     const bool matches =
         header.FieldType == ftWideString
             ? condition.Pattern->Matches(WideText(at, header.Size))
@@ -201,7 +204,7 @@ bool TBrisaDataset::IsRecordMatches(const TSearchOperation& condition, TFilterOp
                   std::string_view(reinterpret_cast<const char*>(at), static_cast<size_t>(header.Size)));
     return matches == (condition.Operation == soLike);
   }
-  const int c = CompareFieldValues(*dataManager_, fieldNo, condition.Value.data(), record,
+  const int c = CompareFieldValues(dataManager_->State(), fieldNo, condition.Value.data(), record,
                                    (options & foCaseInsensitive) != 0, condition.Partial);
   return Satisfies(condition.Operation, c);
 }

@@ -24,11 +24,11 @@ constexpr int32_t kBookmarkSize = 8;
 // ---- record buffers
 
 int32_t TBrisaDataset::RecordSize() const {
-  return dataManager_->geometry.RecordSize;
+  return dataManager_->State().geometry.RecordSize;
 }
 
 int32_t TBrisaDataset::FieldCountOfTable() const {
-  return static_cast<int32_t>(dataManager_->fieldHeaders.size());
+  return static_cast<int32_t>(dataManager_->State().fieldHeaders.size());
 }
 
 const uint8_t* TBrisaDataset::StoredRecord(int32_t recNo) {
@@ -36,17 +36,18 @@ const uint8_t* TBrisaDataset::StoredRecord(int32_t recNo) {
 }
 
 int32_t TBrisaDataset::AutoIncAt(const char* record) const {
-  return LoadLE<int32_t>(record + dataManager_->geometry.AutoIncOffset());
+  return LoadLE<int32_t>(record + dataManager_->State().geometry.AutoIncOffset());
 }
 
 bool TBrisaDataset::IsNullBit(const char* record, int32_t field) const {
-  const auto bits = static_cast<uint8_t>(
-      record[dataManager_->geometry.NullBitmapOffset() + field / 8]);
+  const auto bits =
+      static_cast<uint8_t>(record[dataManager_->State().geometry.NullBitmapOffset() + field / 8]);
   return (bits >> (field % 8)) & 1;
 }
 
 void TBrisaDataset::SetNullBit(char* record, int32_t field, bool isNull) const {
-  auto& bits = reinterpret_cast<uint8_t&>(record[dataManager_->geometry.NullBitmapOffset() + field / 8]);
+  auto& bits = reinterpret_cast<uint8_t&>(
+      record[dataManager_->State().geometry.NullBitmapOffset() + field / 8]);
   const auto mask = static_cast<uint8_t>(1u << (field % 8));
   bits = static_cast<uint8_t>(isNull ? bits | mask : bits & ~mask);
 }
@@ -78,11 +79,12 @@ void TBrisaDataset::InternalInitRecord(char* buffer) {
     StoreLE<int32_t>(buffer, 1);
     return;
   }
-  const TRecordGeometry& geometry = dataManager_->geometry;
+  const TRecordGeometry& geometry = dataManager_->State().geometry;
   std::memset(buffer, 0, static_cast<size_t>(geometry.RecordSize));
   std::memset(buffer + geometry.NullBitmapOffset(), 0xFF,
               static_cast<size_t>(geometry.NullBitmapSize));
-  StoreLE<int32_t>(buffer + geometry.AutoIncOffset(), dataManager_->tableHeader.LastAutoIncValue + 1);
+  StoreLE<int32_t>(buffer + geometry.AutoIncOffset(),
+                   dataManager_->State().tableHeader.LastAutoIncValue + 1);
 }
 
 void TBrisaDataset::ClearCalcFields(char* buffer) {
@@ -105,7 +107,7 @@ void TBrisaDataset::RefreshVisibleRecords() {
   TIndexList& indexes = dataManager_->Indexes();
   indexes.BuildIndex(currentIndex_, static_cast<bool>(OnBuildIndexesProgress));
   FillVisibleRecords();
-  changeCount_ = dataManager_->tableHeader.ChangeCount;
+  changeCount_ = dataManager_->State().tableHeader.ChangeCount;
   position_ = -1;
   if (remembered >= 0 && remembered < dataManager_->RecordCount())
     position_ = LocateVisible(remembered, false);
@@ -118,7 +120,8 @@ void TBrisaDataset::CheckTableChanged() {
 
 void TBrisaDataset::SyncWithTable() {
   if (!cursorOpen_) return;
-  if (!listBuilt_ || dataManager_->tableHeader.ChangeCount != changeCount_ || MasterChanged())
+  if (!listBuilt_ || dataManager_->State().tableHeader.ChangeCount != changeCount_ ||
+      MasterChanged())
     RefreshVisibleRecords();
 }
 
@@ -240,7 +243,8 @@ TGetResult TBrisaDataset::GetRecord(char* buffer, TGetMode mode, bool doCheck) {
   const int32_t pending = std::exchange(pendingAutoInc_, -1);
   if (!skipResync_ && HasCurrentRecord()) {
     const int32_t id = pending >= 0 ? pending : AutoIncAt(ActiveBuffer());
-    if (static_cast<uint32_t>(id) <= static_cast<uint32_t>(dataManager_->tableHeader.LastAutoIncValue)) {
+    if (static_cast<uint32_t>(id) <=
+        static_cast<uint32_t>(dataManager_->State().tableHeader.LastAutoIncValue)) {
       const int32_t found = PositionOfId(id);
       if (found != -1) position_ = found;
     } else {
@@ -273,7 +277,7 @@ TGetResult TBrisaDataset::GetRecord(char* buffer, TGetMode mode, bool doCheck) {
     if (result != TGetResult::grOK) break;
     const int32_t size = RecordSize();
     std::memcpy(buffer, StoredRecord(visible_[static_cast<size_t>(position_)]), static_cast<size_t>(size));
-    std::memcpy(buffer + size, buffer + dataManager_->geometry.AutoIncOffset(), 4);
+    std::memcpy(buffer + size, buffer + dataManager_->State().geometry.AutoIncOffset(), 4);
     std::memset(buffer + size + 4, 0, 4);
     fetchedPosition_ = position_;
     fetchedAutoInc_ = AutoIncAt(buffer);

@@ -36,7 +36,7 @@ void EndUpdateAfterFailure(TBrisaDataManager& manager) {
 }  // namespace
 
 void TBrisaDataset::CheckRequiredRecordFields(const char* record) {
-  const std::vector<TFieldHeader>& headers = dataManager_->fieldHeaders;
+  const std::vector<TFieldHeader>& headers = dataManager_->State().fieldHeaders;
   for (size_t i = 0; i < headers.size(); ++i)
     if (headers[i].Required != 0 && IsNullBit(record, static_cast<int32_t>(i)))
       DatabaseError("Field '" + headers[i].Name + "' must have a value");
@@ -54,8 +54,8 @@ void TBrisaDataset::CheckUniqueKeys(char* record, const char* operation, bool pr
     const bool byIdAlone = header.FieldCount() == 1 && header.FieldNumbers[0] == kAutoIncFieldNo;
     if (primaryToo && byIdAlone && State() == dsInsert) {
       // Another dataset took the candidate value meanwhile.
-      StoreLE<int32_t>(record + dataManager_->geometry.AutoIncOffset(),
-                       dataManager_->tableHeader.LastAutoIncValue + 1);
+      StoreLE<int32_t>(record + dataManager_->State().geometry.AutoIncOffset(),
+                       dataManager_->State().tableHeader.LastAutoIncValue + 1);
       continue;
     }
     const int32_t other = AutoIncAt(reinterpret_cast<const char*>(
@@ -88,9 +88,9 @@ void TBrisaDataset::InternalPost() {
   } else {
     // Identities are never reused, not even those of records deleted since
     // the candidate was given.
-    const int32_t last = dataManager_->tableHeader.LastAutoIncValue;
+    const int32_t last = dataManager_->State().tableHeader.LastAutoIncValue;
     if (static_cast<uint32_t>(AutoIncAt(record)) <= static_cast<uint32_t>(last))
-      StoreLE<int32_t>(record + dataManager_->geometry.AutoIncOffset(), last + 1);
+      StoreLE<int32_t>(record + dataManager_->State().geometry.AutoIncOffset(), last + 1);
   }
   CheckRequiredRecordFields(record);
   CheckUniqueKeys(record, "InternalPost", true);
@@ -130,7 +130,7 @@ void TBrisaDataset::InternalPost() {
   }
   manager.EndUpdate(true);
   inserting_ = false;
-  changeCount_ = manager.tableHeader.ChangeCount;
+  changeCount_ = manager.State().tableHeader.ChangeCount;
 }
 
 void TBrisaDataset::AddRecord(const char* record) {
@@ -157,8 +157,8 @@ int32_t TBrisaDataset::SortedVisiblePosition(const uint8_t* record) {
   int32_t low = 0, high = VisibleCount();
   while (low < high) {
     const int32_t middle = low + (high - low) / 2;
-    if (CompareRecordKeys(index, *dataManager_, StoredRecord(visible_[static_cast<size_t>(middle)]),
-                          key.data()) <= 0)
+    if (CompareRecordKeys(index, dataManager_->State(),
+                          StoredRecord(visible_[static_cast<size_t>(middle)]), key.data()) <= 0)
       low = middle + 1;
     else
       high = middle;
@@ -205,7 +205,7 @@ void TBrisaDataset::InternalDelete() {
   if (at < 0) throw Exception("Error in TBrisaDataSet.InternalDelete - record not found.");
   position_ = at;
   DeleteRecord();
-  changeCount_ = dataManager_->tableHeader.ChangeCount;
+  changeCount_ = dataManager_->State().tableHeader.ChangeCount;
 }
 
 void TBrisaDataset::DeleteRecord() {

@@ -63,10 +63,10 @@ int32_t WrittenSize(const TFieldHeader& header) {
 
 void TBrisaDataset::InternalInitFieldDefs() {
   FieldDefs().Clear();
-  for (const TFieldHeader& header : dataManager_->fieldHeaders)
+  for (const TFieldHeader& header : dataManager_->State().fieldHeaders)
     FieldDefs().Add(header.Name, static_cast<TFieldType>(header.FieldType),
                     std::max(0, DefinitionSize(header)), header.Required != 0);
-  const TTableHeader& table = dataManager_->tableHeader;
+  const TTableHeader& table = dataManager_->State().tableHeader;
   if (table.AutoIncKind == kVisibleAutoInc) FieldDefs().Add(table.AutoIncName, ftAutoInc, 0, false);
 }
 
@@ -85,15 +85,17 @@ bool TBrisaDataset::GetFieldData(const TField& field, void* buffer) {
   const int32_t i = field.FieldNo() - 1;
   const int32_t fieldCount = FieldCountOfTable();
   if (i == fieldCount) {
-    if (buffer != nullptr) std::memcpy(buffer, source + dataManager_->geometry.AutoIncOffset(), 4);
+    if (buffer != nullptr)
+      std::memcpy(buffer, source + dataManager_->State().geometry.AutoIncOffset(), 4);
     return true;
   }
   if (i < 0 || i > fieldCount || IsNullBit(source, i)) return false;
   if (buffer == nullptr) return true;
-  const TFieldHeader& header = dataManager_->fieldHeaders[static_cast<size_t>(i)];
+  const TFieldHeader& header = dataManager_->State().fieldHeaders[static_cast<size_t>(i)];
   if (IsBlobType(header.FieldType)) return true;
   const size_t size = static_cast<size_t>(std::min(header.Size, field.DataSize()));
-  std::memcpy(buffer, source + dataManager_->geometry.FieldOffsets[static_cast<size_t>(i)], size);
+  std::memcpy(buffer, source + dataManager_->State().geometry.FieldOffsets[static_cast<size_t>(i)],
+              size);
   const auto* value = static_cast<const uint8_t*>(buffer);
   return !((header.FieldType == ftDate || header.FieldType == ftDateTime) &&
            IsNullValue(header.FieldType, value));
@@ -128,18 +130,18 @@ void TBrisaDataset::SetFieldData(TField& field, const void* buffer) {
   if (i > fieldCount) throw Exception("Error in TBrisaDataSet.SetFieldData - FieldNo > fieldCount.");
   if (i == fieldCount) {
     // The autoinc value is the engine's to give.
-    if (dataManager_->tableHeader.AutoIncKind != kVisibleAutoInc) return;
+    if (dataManager_->State().tableHeader.AutoIncKind != kVisibleAutoInc) return;
   } else {
     field.Validate(buffer);
-    const TFieldHeader& header = dataManager_->fieldHeaders[static_cast<size_t>(i)];
+    const TFieldHeader& header = dataManager_->State().fieldHeaders[static_cast<size_t>(i)];
     const auto* value = static_cast<const uint8_t*>(buffer);
     const bool isNull = value == nullptr || (!IsBlobType(header.FieldType) &&
                                              IsNullValue(header.FieldType, value));
     SetNullBit(target, i, isNull);
     if (!isNull && !IsBlobType(header.FieldType)) {
       const int32_t size = std::min(WrittenSize(header), field.DataSize());
-      std::memcpy(target + dataManager_->geometry.FieldOffsets[static_cast<size_t>(i)], value,
-                  static_cast<size_t>(std::max(0, size)));
+      std::memcpy(target + dataManager_->State().geometry.FieldOffsets[static_cast<size_t>(i)],
+                  value, static_cast<size_t>(std::max(0, size)));
     }
   }
   if (state != dsCalcFields && state != dsFilter && state != dsNewValue) FieldChanged(field);

@@ -60,9 +60,9 @@ void TBrisaDataset::UpdateIndexDefs() {
     return;
   }
   const auto fieldName = [this](int32_t fieldNo) {
-    if (fieldNo == kAutoIncFieldNo) return dataManager_->tableHeader.AutoIncName;
+    if (fieldNo == kAutoIncFieldNo) return dataManager_->State().tableHeader.AutoIncName;
     return fieldNo >= 0 && fieldNo < FieldCountOfTable()
-               ? dataManager_->fieldHeaders[static_cast<size_t>(fieldNo)].Name
+               ? dataManager_->State().fieldHeaders[static_cast<size_t>(fieldNo)].Name
                : std::string();
   };
   indexDefs_.clear();
@@ -99,7 +99,7 @@ int32_t TBrisaDataset::FindIndexForFields(const std::string& names,
   if (n == 0) return -1;
   const auto isText = [this](const std::string& name) {
     if (!cursorOpen_) return false;
-    for (const TFieldHeader& header : dataManager_->fieldHeaders)
+    for (const TFieldHeader& header : dataManager_->State().fieldHeaders)
       if (SameTextAscii(header.Name, name))
         return header.FieldType == ftString || header.FieldType == ftWideString;
     return false;
@@ -184,7 +184,7 @@ TField* TBrisaDataset::GetIndexField(int32_t k) {
     throw Exception("Error in TBrisaDataSet.GetIndexField - invalid index, index = " +
                     std::to_string(k) + ".");
   const int32_t fieldNo = header.FieldNumbers[static_cast<size_t>(k)];
-  if (fieldNo == kAutoIncFieldNo) return FindField(dataManager_->tableHeader.AutoIncName);
+  if (fieldNo == kAutoIncFieldNo) return FindField(dataManager_->State().tableHeader.AutoIncName);
   for (int i = 0; i < FieldCount(); ++i)
     if (Fields(i).FieldNo() == fieldNo + 1) return &Fields(i);
   throw Exception("Error in TBrisaDataSet.GetIndexField - no such field, FieldNo = " +
@@ -194,8 +194,8 @@ TField* TBrisaDataset::GetIndexField(int32_t k) {
 int TBrisaDataset::CompareKeys(const uint8_t* candidate, const uint8_t* target, size_t index,
                                int32_t keyFields) {
   TDatasetLock lock(*this);
-  return Sign(CompareRecordKeys(dataManager_->Indexes()[index].header, *dataManager_, target,
-                                candidate, keyFields));
+  return Sign(CompareRecordKeys(dataManager_->Indexes()[index].header, dataManager_->State(),
+                                target, candidate, keyFields));
 }
 
 int32_t TBrisaDataset::SearchIndex(const uint8_t* key, size_t index, bool exact, bool last,
@@ -206,7 +206,7 @@ int32_t TBrisaDataset::SearchIndex(const uint8_t* key, size_t index, bool exact,
   const std::vector<int32_t>& records = indexes[index].records;
   const IndexHeaderType& header = indexes[index].header;
   const auto compareAt = [&](int32_t at) {
-    return CompareRecordKeys(header, *dataManager_, key,
+    return CompareRecordKeys(header, dataManager_->State(), key,
                              StoredRecord(records[static_cast<size_t>(at)]), keyFields);
   };
   const auto count = static_cast<int32_t>(records.size());

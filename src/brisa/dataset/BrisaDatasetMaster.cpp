@@ -75,13 +75,14 @@ std::optional<std::string> TBrisaDataset::MasterExpression() {
     const int32_t keyField = index.FieldNumbers[i];
     const bool autoInc = keyField == kAutoIncFieldNo;
     const int keyType =
-        autoInc ? int{ftAutoInc} : int{dataManager_->fieldHeaders[static_cast<size_t>(keyField)].FieldType};
+        autoInc ? int{ftAutoInc}
+                : int{dataManager_->State().fieldHeaders[static_cast<size_t>(keyField)].FieldType};
     const int masterType = masterField.DataType();
     if (keyType != masterType && !(IsNumericType(keyType) && IsNumericType(masterType)))
       return std::nullopt;
     const std::string keyName =
-        autoInc ? dataManager_->tableHeader.AutoIncName
-                : dataManager_->fieldHeaders[static_cast<size_t>(keyField)].Name;
+        autoInc ? dataManager_->State().tableHeader.AutoIncName
+                : dataManager_->State().fieldHeaders[static_cast<size_t>(keyField)].Name;
     const std::string value = masterField.IsNull() ? std::string() : masterField.AsString();
     // Values are quoted and compared whole, so a master value never
     // matches detail keys that merely begin with it.

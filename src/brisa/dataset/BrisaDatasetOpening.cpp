@@ -110,7 +110,7 @@ void TBrisaDataset::InternalOpen() {
     });
     SuspendRefresh();
     OpenTable();
-    changeCount_ = dataManager_->tableHeader.ChangeCount;
+    changeCount_ = dataManager_->State().tableHeader.ChangeCount;
     InternalInitFieldDefs();
     OpenFields();
     ApplyIndexChoice();
@@ -163,7 +163,7 @@ void TBrisaDataset::OpenTable() {
   listBuilt_ = false;
   UpdateIndexDefs();
   blobSlots_.clear();
-  if (dataManager_->HasBlobFields()) blobSlots_.resize(dataManager_->fieldHeaders.size());
+  if (dataManager_->HasBlobFields()) blobSlots_.resize(dataManager_->State().fieldHeaders.size());
   if (attachedHere) {
     databaseManager_->DetachDataset(*this);
     SetDatabaseUse(kCursorUse, false);
@@ -250,8 +250,7 @@ bool TBrisaDataset::Encrypted() const {
 }
 
 uint8_t TBrisaDataset::BLOBCompression() const {
-  return cursorOpen_ ? dataManager_->tableHeader.BLOBCompression
-                                            : blobCompression_;
+  return cursorOpen_ ? dataManager_->State().tableHeader.BLOBCompression : blobCompression_;
 }
 
 void TBrisaDataset::SetBLOBCompression(uint8_t level) {
@@ -259,7 +258,7 @@ void TBrisaDataset::SetBLOBCompression(uint8_t level) {
 }
 
 int32_t TBrisaDataset::BLOBBlockSize() const {
-  return cursorOpen_ ? dataManager_->BLOBBlockSize : blobBlockSize_;
+  return cursorOpen_ ? dataManager_->State().BLOBBlockSize : blobBlockSize_;
 }
 
 void TBrisaDataset::SetBLOBBlockSize(int32_t size) {

@@ -138,7 +138,7 @@ void TBrisaDataset::FillVisibleSorted(const std::vector<int32_t>& records) {
   std::vector<size_t> order(records.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const int result = CompareRecordKeys(header, *dataManager_, images.data() + a * size,
+    const int result = CompareRecordKeys(header, dataManager_->State(), images.data() + a * size,
                                          images.data() + b * size);
     return result != 0 ? result < 0 : records[a] < records[b];
   });
@@ -155,7 +155,8 @@ bool TBrisaDataset::RecordPassesRestrictions(const uint8_t* record, bool askEven
   if (askEvent && Filtered() && OnFilterRecord) {
     std::vector<char> buffer(static_cast<size_t>(GetRecordSize()));
     std::memcpy(buffer.data(), record, static_cast<size_t>(RecordSize()));
-    std::memcpy(buffer.data() + RecordSize(), record + dataManager_->geometry.AutoIncOffset(), 4);
+    std::memcpy(buffer.data() + RecordSize(),
+                record + dataManager_->State().geometry.AutoIncOffset(), 4);
     GetCalcFields(buffer.data());
     return FilterRecord(buffer.data());
   }
@@ -393,7 +394,8 @@ TVariant TBrisaDataset::Lookup(const std::string& keyFields, const TVariant& key
   // does not move and no scroll events fire.
   std::vector<char> buffer(static_cast<size_t>(GetRecordSize()));
   std::memcpy(buffer.data(), StoredRecord(record), static_cast<size_t>(RecordSize()));
-  std::memcpy(buffer.data() + RecordSize(), buffer.data() + dataManager_->geometry.AutoIncOffset(), 4);
+  std::memcpy(buffer.data() + RecordSize(),
+              buffer.data() + dataManager_->State().geometry.AutoIncOffset(), 4);
   GetCalcFields(buffer.data());
   std::vector<std::string> names;
   SplitFieldNames(resultFields, names);

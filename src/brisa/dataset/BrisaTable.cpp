@@ -28,9 +28,9 @@ void TBrisaTable::CreateTable(const std::vector<TFieldDefinition>& fields,
       throw Exception("Error in TBrisaTable.CreateTable - table " + DoubleQuoted(TableName()) +
                       " is in use.");
     maker.BLOBCompression = BLOBCompression();
-    maker.BLOBBlockSize = BLOBBlockSize();
+    maker.SetBLOBBlockSize(BLOBBlockSize());
     maker.EncryptNewTable = Encrypted();
-    maker.Password = TablePassword();
+    maker.SetPassword(TablePassword());
     maker.SetStoreMode(InMemory() && DatabaseFileName().empty() ? tsmMemory : tsmNormal);
     {
       const UndoOnFailure undo([&] { DataManagers().Destroy(maker); });

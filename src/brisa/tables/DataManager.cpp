@@ -275,7 +275,7 @@ int32_t TBrisaDataManager::OpenTableFiles() {
     CloseFiles();
     return kConnectFilesFailed;
   }
-  records_ = std::make_unique<RecordsArray>(*this, false);
+  records_ = std::make_unique<RecordsArray>(MutableState(), false);
   if (hasBlobFields_) {
     try {
       blobs_.LoadBlobHeaders();
@@ -291,17 +291,17 @@ int32_t TBrisaDataManager::OpenTableFiles() {
     return kConnectBadPassword;
   }
   opened_ = true;
-  log_ = std::make_unique<BufferLogArray>(*this, BLOBBlockSize);
+  log_ = std::make_unique<BufferLogArray>(MutableState(), BLOBBlockSize);
   bufferLog = log_.get();
   indexes_.LoadIndexes();
   if (records_->CacheDisabled() != CacheDisabled)
-    records_ = std::make_unique<RecordsArray>(*this, CacheDisabled);
+    records_ = std::make_unique<RecordsArray>(MutableState(), CacheDisabled);
   if (tableHeader.AutoIncKind != kVisibleAutoInc && tableHeader.AutoIncKind != kHiddenAutoInc)
     tableHeader.AutoIncKind = kVisibleAutoInc;
   if (tableHeader.Version < kConvertedVersion) {
     ConvertToCurrentTable();
     // The records moved: the cache starts afresh.
-    records_ = std::make_unique<RecordsArray>(*this, CacheDisabled);
+    records_ = std::make_unique<RecordsArray>(MutableState(), CacheDisabled);
   }
   RepairBlobRecordCount();
   openCompleted_ = true;

@@ -38,9 +38,20 @@ enum TConnectResult : int32_t {
 // Store modes of a data manager's files.
 enum TTableStoreMode : uint8_t { tsmNormal = 0, tsmMemory = 3, tsmTemporary = 4 };
 
-class TBrisaDataManager : public TTableState {
+// The table's state (headers, geometry, files, options) is the manager's own:
+// other layers read it through State() and change only the options, through
+// their setters.
+class TBrisaDataManager : private TTableState {
  public:
   TBrisaDataManager(std::string tableName, ITableFileStore& store);
+
+  const TTableState& State() const { return *this; }
+  void SetBLOBBlockSize(int32_t size) { BLOBBlockSize = size; }
+  void SetPassword(std::string password) { Password = std::move(password); }
+  using TTableState::DataSize;
+  using TTableState::Encrypted;
+  using TTableState::RecordCount;
+  using TTableState::RecordSize;
   // Closes the table when it is open.
   ~TBrisaDataManager();
   TBrisaDataManager(const TBrisaDataManager&) = delete;
@@ -135,6 +146,8 @@ class TBrisaDataManager : public TTableState {
   bool EncryptNewTable = false;
 
  private:
+  // The state as the records cache and the buffer log, which keep it current, see it.
+  TTableState& MutableState() { return *this; }
   using Guard = std::lock_guard<std::recursive_mutex>;
 
   void InitTableHeaders();

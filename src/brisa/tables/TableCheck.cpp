@@ -34,12 +34,12 @@ class TableChecker {
   }
 
   void CheckHeaders() {
-    const TTableHeader& h = t_.tableHeader;
+    const TTableHeader& h = t_.State().tableHeader;
     if (h.BLOBCompression > 3)
       Problem(".dat", "unknown blob compression " + std::to_string(h.BLOBCompression));
     if (h.Encrypted > 1) Problem(".dat", "encryption flag " + std::to_string(h.Encrypted));
-    for (size_t i = 0; i < t_.fieldHeaders.size(); ++i) {
-      const TFieldHeader& field = t_.fieldHeaders[i];
+    for (size_t i = 0; i < t_.State().fieldHeaders.size(); ++i) {
+      const TFieldHeader& field = t_.State().fieldHeaders[i];
       const std::string which = "field " + std::to_string(i) + " \"" + field.Name + "\"";
       if (!IsStoredFieldType(field.FieldType)) {
         Problem(".dat", which + " has unknown type " + std::to_string(field.FieldType));
@@ -51,8 +51,8 @@ class TableChecker {
       if (sized ? field.Size < 1 : field.Size != fixed)
         Problem(".dat", which + " has size " + std::to_string(field.Size));
     }
-    const int64_t expected = t_.SlotOffset(h.RecordCount);
-    const int64_t actual = t_.dataFile->Size();
+    const int64_t expected = t_.State().SlotOffset(h.RecordCount);
+    const int64_t actual = t_.State().dataFile->Size();
     if (actual != expected)
       Problem(".dat", "file holds " + std::to_string(actual) + " bytes, its " +
                           std::to_string(h.RecordCount) + " records end at " +
@@ -61,16 +61,17 @@ class TableChecker {
 
   // Reads every record; false when some cannot be read at all.
   bool CheckRecords() {
-    const TTableHeader& h = t_.tableHeader;
+    const TTableHeader& h = t_.State().tableHeader;
     std::vector<uint8_t> slot(static_cast<size_t>(t_.RecordSize()));
     std::set<uint32_t> seen;
     for (int32_t r = 0; r < h.RecordCount; ++r) {
-      t_.dataFile->Seek(static_cast<int32_t>(t_.SlotOffset(r)), SeekOrigin::Beginning);
-      if (t_.dataFile->Read(slot.data(), t_.RecordSize()) != t_.RecordSize()) {
+      t_.State().dataFile->Seek(static_cast<int32_t>(t_.State().SlotOffset(r)),
+                                SeekOrigin::Beginning);
+      if (t_.State().dataFile->Read(slot.data(), t_.RecordSize()) != t_.RecordSize()) {
         Problem(".dat", "record " + std::to_string(r) + " cannot be read");
         return false;
       }
-      const auto autoInc = LoadLE<uint32_t>(slot.data() + t_.geometry.AutoIncOffset());
+      const auto autoInc = LoadLE<uint32_t>(slot.data() + t_.State().geometry.AutoIncOffset());
       if (!seen.insert(autoInc).second)
         Problem(".dat", "record " + std::to_string(r) + " repeats autoinc value " +
                             std::to_string(autoInc));
@@ -79,8 +80,9 @@ class TableChecker {
                             std::to_string(autoInc) + " above the last one given, " +
                             std::to_string(h.LastAutoIncValue));
       if (t_.Encrypted()) {
-        TCipher_Rijndael(t_.Password).DecryptBuffer(slot.data(), slot.data(), t_.DataSize());
-        if (!CheckBufferCrc(t_, slot.data()))
+        TCipher_Rijndael(t_.State().Password)
+            .DecryptBuffer(slot.data(), slot.data(), t_.DataSize());
+        if (!CheckBufferCrc(t_.State(), slot.data()))
           Problem(".dat", "record " + std::to_string(r) + " fails its CRC");
       }
     }
@@ -89,7 +91,7 @@ class TableChecker {
 
   // The index file as stored, not as the open table repaired it.
   void CheckIndexFile() {
-    TableFile& file = *t_.indexFile;
+    TableFile& file = *t_.State().indexFile;
     std::string bytes(static_cast<size_t>(file.Size()), '\0');
     file.Seek(0, SeekOrigin::Beginning);
     file.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -97,7 +99,7 @@ class TableChecker {
       Problem(".idx", "file is too short for its header");
       return;
     }
-    const TTableHeader& h = t_.tableHeader;
+    const TTableHeader& h = t_.State().tableHeader;
     const int32_t changeCount = LoadLE<int32_t>(bytes.data());
     const int32_t count = LoadLE<int32_t>(bytes.data() + 4);
     if (count <= 0) {
@@ -134,7 +136,7 @@ class TableChecker {
   }
 
   void CheckIndexList(const IndexHeaderType& index, const std::vector<int32_t>& list) {
-    const int32_t count = t_.tableHeader.RecordCount;
+    const int32_t count = t_.State().tableHeader.RecordCount;
     std::vector<bool> seen(static_cast<size_t>(count), false);
     for (int32_t recNo : list) {
       if (recNo < 0 || recNo >= count || seen[static_cast<size_t>(recNo)]) {
@@ -147,7 +149,7 @@ class TableChecker {
       for (size_t k = 1; k < list.size(); ++k) {
         const uint8_t* previous = t_.RecordImage(list[k - 1]);
         const std::vector<uint8_t> before(previous, previous + t_.RecordSize());
-        if (CompareRecordKeys(index, t_, before.data(), t_.RecordImage(list[k])) > 0) {
+        if (CompareRecordKeys(index, t_.State(), before.data(), t_.RecordImage(list[k])) > 0) {
           Problem(".idx",
                   "index \"" + index.Name + "\" is out of order at position " + std::to_string(k));
           return;
@@ -161,10 +163,10 @@ class TableChecker {
   void CheckBlobs() {
     TBlobStore& blobs = t_.Blobs();
     const TBlobFileHeader& h = blobs.blobFileHeader;
-    if (h.RecordCount != t_.tableHeader.RecordCount)
+    if (h.RecordCount != t_.State().tableHeader.RecordCount)
       Problem(".bif", "holds " + std::to_string(h.RecordCount) + " records, the table " +
-                          std::to_string(t_.tableHeader.RecordCount));
-    const int64_t totalBlocks = t_.blobDataFile->Size() / h.BlockSize;
+                          std::to_string(t_.State().tableHeader.RecordCount));
+    const int64_t totalBlocks = t_.State().blobDataFile->Size() / h.BlockSize;
     std::map<int64_t, std::string> owners;  // block -> who uses it
     const auto claim = [&](const BlobPart& part, const std::string& who) {
       if (int64_t{part.FirstBlock} + part.BlockCount > totalBlocks) {
@@ -181,12 +183,12 @@ class TableChecker {
       }
     };
     for (const BlobPart& part : blobs.freeParts) claim(part, "the free list");
-    const int32_t records = std::min<int32_t>(h.RecordCount, t_.tableHeader.RecordCount);
+    const int32_t records = std::min<int32_t>(h.RecordCount, t_.State().tableHeader.RecordCount);
     for (int32_t r = 0; r < records; ++r) {
-      for (int32_t f = 0; f < static_cast<int32_t>(t_.fieldHeaders.size()); ++f) {
-        if (!IsBlobType(t_.fieldHeaders[static_cast<size_t>(f)].FieldType)) continue;
+      for (int32_t f = 0; f < static_cast<int32_t>(t_.State().fieldHeaders.size()); ++f) {
+        if (!IsBlobType(t_.State().fieldHeaders[static_cast<size_t>(f)].FieldType)) continue;
         const std::string who = "record " + std::to_string(r) + " field \"" +
-                                t_.fieldHeaders[static_cast<size_t>(f)].Name + "\"";
+                                t_.State().fieldHeaders[static_cast<size_t>(f)].Name + "\"";
         const BlobHeader& header = blobs.HeaderOf(f, r, "CheckTable");
         const size_t problemsBefore = problems_.size();
         for (const BlobPart& part : header.Parts) claim(part, who);

@@ -21,7 +21,7 @@ TEST_F(BrisaDatasetEditingTest, ChecksRunBeforeAnythingIsStored) {
   auto table = Create(kCodes, UniqueCode());
   AppendTexts(*table, {"A1"});
   AppendTexts(*table, {"B2"});
-  const int32_t changes = table->DataManager()->tableHeader.ChangeCount;
+  const int32_t changes = table->DataManager()->State().tableHeader.ChangeCount;
 
   table->Append();
   EXPECT_EQ(MessageOf([&] { table->Post(); }), "Field 'Code' must have a value");
@@ -31,7 +31,7 @@ TEST_F(BrisaDatasetEditingTest, ChecksRunBeforeAnythingIsStored) {
             "Unique index name = \"ByCode\".");
   EXPECT_EQ(table->State(), dsInsert);
   table->Cancel();
-  EXPECT_EQ(table->DataManager()->tableHeader.ChangeCount, changes);
+  EXPECT_EQ(table->DataManager()->State().tableHeader.ChangeCount, changes);
 
   table->First();
   table->Edit();

@@ -77,9 +77,9 @@ TEST_F(BrisaDatasetIndexTest, SearchIndexFindsTheFirstOrLastOfEqualKeys) {
   table->SetIndexFieldNames("Age");
   const size_t index = table->CurrentIndex();
   TBrisaDataManager& manager = *table->DataManager();
-  std::vector<uint8_t> key(static_cast<size_t>(manager.geometry.RecordSize), 0);
+  std::vector<uint8_t> key(static_cast<size_t>(manager.State().geometry.RecordSize), 0);
   const auto searchFor = [&](int32_t age, bool exact, bool last) {
-    StoreLE<int32_t>(key.data() + manager.geometry.FieldOffsets[1], age);
+    StoreLE<int32_t>(key.data() + manager.State().geometry.FieldOffsets[1], age);
     return table->SearchIndex(key.data(), index, exact, last, 1);
   };
   // Ages in index order: 5 7 7 7 9 (the null bit of Name is clear and
@@ -97,7 +97,7 @@ TEST_F(BrisaDatasetIndexTest, IndexDefinitionsDescribeEveryIndex) {
   auto table = Create(kPeople, AgeThenName(), true);
   const TIndexDefs& defs = table->IndexDefs();
   ASSERT_GE(defs.size(), 4u);
-  EXPECT_EQ(defs[0].Fields, table->DataManager()->tableHeader.AutoIncName);
+  EXPECT_EQ(defs[0].Fields, table->DataManager()->State().tableHeader.AutoIncName);
   EXPECT_TRUE(defs[0].Unique);
   const auto position = [&](const std::string& name) {
     for (size_t i = 0; i < defs.size(); ++i)

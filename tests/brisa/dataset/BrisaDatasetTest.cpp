@@ -114,7 +114,7 @@ TEST_F(BrisaDatasetTest, ValuesAreStoredInTheRecordEncodingOfTheirType) {
   table->Post();
 
   TBrisaDataManager& manager = *table->DataManager();
-  const std::vector<int32_t> at = manager.geometry.FieldOffsets;
+  const std::vector<int32_t> at = manager.State().geometry.FieldOffsets;
   const auto* record = manager.RecordImage(0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(record + at[0]), 6), std::string("abcde\0", 6));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(record + at[1]), 8),
@@ -128,7 +128,7 @@ TEST_F(BrisaDatasetTest, ValuesAreStoredInTheRecordEncodingOfTheirType) {
   EXPECT_EQ(LoadLE<int32_t>(record + at[7]), 3723004);
   EXPECT_EQ(LoadLE<double>(record + at[8]), 693595.0 * 86400000 + 1000);
   EXPECT_EQ(LoadLE<int64_t>(record + at[9]), int64_t{1} << 40);
-  EXPECT_EQ(LoadLE<int32_t>(record + manager.geometry.AutoIncOffset()), 1);
+  EXPECT_EQ(LoadLE<int32_t>(record + manager.State().geometry.AutoIncOffset()), 1);
 
   table->Close();
   table->Open();

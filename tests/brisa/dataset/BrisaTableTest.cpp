@@ -26,8 +26,8 @@ TEST_F(BrisaTableTest, ThePlayersTableOpensFromAContainerFile) {
   table.SetTableName("Data");
   table.Open();
   ASSERT_TRUE(table.Active());
-  EXPECT_EQ(table.DataManager()->tableHeader.RecordCount, 6);
-  EXPECT_EQ(table.DataManager()->fieldHeaders.size(), 4u);
+  EXPECT_EQ(table.DataManager()->State().tableHeader.RecordCount, 6);
+  EXPECT_EQ(table.DataManager()->State().fieldHeaders.size(), 4u);
   EXPECT_TRUE(table.Database()->Temporary());
   EXPECT_EQ(table.Database()->Session(), &Sessions().DefaultSession());
   table.Close();
@@ -163,7 +163,7 @@ TEST_F(BrisaTableTest, AReadOnlyContainerMakesTheTableReadOnly) {
   table.SetTableName("Data");
   table.Open();
   EXPECT_TRUE(table.ReadOnly());
-  EXPECT_TRUE(table.DataManager()->ReadOnly);
+  EXPECT_TRUE(table.DataManager()->State().ReadOnly);
 }
 
 TEST_F(BrisaTableTest, PropertiesFollowTheirRules) {
@@ -196,7 +196,7 @@ TEST_F(BrisaTableTest, TablesAreMadeAndFoundInMemory) {
   table.SetIndexName("byname");
   table.Open();
   EXPECT_EQ(table.CurrentIndex(), 1u);
-  EXPECT_EQ(table.DataManager()->tableHeader.RecordCount, 0);
+  EXPECT_EQ(table.DataManager()->State().tableHeader.RecordCount, 0);
   EXPECT_THROW(table.SetTableName("Other"), Exception);
 }
 

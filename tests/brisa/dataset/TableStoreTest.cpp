@@ -32,8 +32,8 @@ TEST_F(TableStoreTest, TheShowTableOpensFromEveryKindOfStore) {
     }
     ASSERT_EQ(table.OpenTable("Data"), kConnectOk) << c.what;
     const TBrisaDataManager& manager = *table.DataManager();
-    EXPECT_EQ(manager.tableHeader.RecordCount, 6) << c.what;
-    EXPECT_EQ(manager.fieldHeaders.size(), 4u) << c.what;
+    EXPECT_EQ(manager.State().tableHeader.RecordCount, 6) << c.what;
+    EXPECT_EQ(manager.State().fieldHeaders.size(), 4u) << c.what;
     // Another dataset on the table, named in other letter case, shares it.
     EXPECT_EQ(second.OpenTable("DATA"), kConnectOk) << c.what;
     EXPECT_EQ(second.DataManager(), table.DataManager()) << c.what;

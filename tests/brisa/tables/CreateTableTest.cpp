@@ -45,7 +45,7 @@ TEST_F(CreateTableTest, WritesTheHeadersOfLayoutB) {
   EXPECT_EQ(ReadWholeFile(dir_ / "Show.bdf"), "");
 
   ASSERT_EQ(Open("Show"), kConnectOk);
-  EXPECT_EQ(manager_->fieldHeaders.size(), 4u);
+  EXPECT_EQ(manager_->State().fieldHeaders.size(), 4u);
   EXPECT_EQ(manager_->RecordSize(), 288);
   ASSERT_EQ(manager_->Indexes().Count(), 1u);
   EXPECT_EQ(manager_->Indexes()[0].header.Name, "@" + autoInc);
@@ -65,11 +65,11 @@ TEST_F(CreateTableTest, AutoIncIndexesAndDefinedIndexes) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "T.bdf"));
   ASSERT_EQ(Open("T"), kConnectOk);
   const TBrisaDataManager& m = *manager_;
-  EXPECT_EQ(m.tableHeader.AutoIncName, "Key");
-  EXPECT_EQ(m.tableHeader.AutoIncKind, 0xF0);
-  ASSERT_EQ(m.fieldHeaders.size(), 4u);
-  EXPECT_EQ(m.fieldHeaders[1].Size, 22);  // 10 characters and a zero unit
-  EXPECT_EQ(m.fieldHeaders[3].FieldType, ftInteger);
+  EXPECT_EQ(m.State().tableHeader.AutoIncName, "Key");
+  EXPECT_EQ(m.State().tableHeader.AutoIncKind, 0xF0);
+  ASSERT_EQ(m.State().fieldHeaders.size(), 4u);
+  EXPECT_EQ(m.State().fieldHeaders[1].Size, 22);  // 10 characters and a zero unit
+  EXPECT_EQ(m.State().fieldHeaders[3].FieldType, ftInteger);
   std::vector<std::string> names;
   for (size_t i = 0; i < manager_->Indexes().Count(); ++i)
     names.push_back(manager_->Indexes()[i].header.Name);

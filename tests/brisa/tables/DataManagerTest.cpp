@@ -37,26 +37,26 @@ TEST_F(DataManagerTest, OpensTheShowTableInLayoutB) {
   CopyShowPlain(dir_);
   ASSERT_EQ(Open(), kConnectOk);
   const TBrisaDataManager& m = *manager_;
-  EXPECT_DOUBLE_EQ(m.tableHeader.Version, 4.5);
-  EXPECT_EQ(m.tableHeader.AutoIncName, "id4711");
-  EXPECT_EQ(m.tableHeader.AutoIncKind, 0xFC);
-  EXPECT_EQ(m.tableHeader.LastAutoIncValue, 6);
-  EXPECT_EQ(m.tableHeader.RecordCount, 6);
-  EXPECT_EQ(m.tableHeader.ChangeCount, 6);
-  ASSERT_EQ(m.fieldHeaders.size(), 4u);
+  EXPECT_DOUBLE_EQ(m.State().tableHeader.Version, 4.5);
+  EXPECT_EQ(m.State().tableHeader.AutoIncName, "id4711");
+  EXPECT_EQ(m.State().tableHeader.AutoIncKind, 0xFC);
+  EXPECT_EQ(m.State().tableHeader.LastAutoIncValue, 6);
+  EXPECT_EQ(m.State().tableHeader.RecordCount, 6);
+  EXPECT_EQ(m.State().tableHeader.ChangeCount, 6);
+  ASSERT_EQ(m.State().fieldHeaders.size(), 4u);
   const std::pair<const char*, int> fields[] = {
       {"Options", 16}, {"Music", 15}, {"Comment", 1}, {"Image", 17}};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(m.fieldHeaders[i].Name, fields[i].first);
-    EXPECT_EQ(m.fieldHeaders[i].FieldType, fields[i].second);
+    EXPECT_EQ(m.State().fieldHeaders[i].Name, fields[i].first);
+    EXPECT_EQ(m.State().fieldHeaders[i].FieldType, fields[i].second);
   }
-  EXPECT_EQ(m.fieldHeaders[2].Size, 256);
+  EXPECT_EQ(m.State().fieldHeaders[2].Size, 256);
   EXPECT_TRUE(m.HasBlobFields());
   EXPECT_EQ(m.BlobFieldCount(), 3);
   // 284 + 4 * 267 header bytes; 256 data bytes + 32 trailer per record.
-  EXPECT_EQ(m.DataOffset, 1352);
-  EXPECT_EQ(m.geometry.DataSize, 256);
-  EXPECT_EQ(m.geometry.NullBitmapSize, 1);
+  EXPECT_EQ(m.State().DataOffset, 1352);
+  EXPECT_EQ(m.State().geometry.DataSize, 256);
+  EXPECT_EQ(m.State().geometry.NullBitmapSize, 1);
   EXPECT_EQ(m.RecordSize(), 288);
   EXPECT_EQ(m.InternalGetFieldNo("COMMENT", false), 2);
   EXPECT_EQ(m.InternalGetFieldNo("ID4711", false), -1);
@@ -70,14 +70,14 @@ TEST_F(DataManagerTest, OpensLayoutAFiles) {
     WriteWholeFile(dir_ / "T.idx", "");
     ASSERT_EQ(Open("T"), kConnectOk) << version;
     const TBrisaDataManager& m = *manager_;
-    EXPECT_DOUBLE_EQ(m.tableHeader.Version, version);
-    EXPECT_EQ(m.tableHeader.AutoIncName, "id7");
-    EXPECT_EQ(m.tableHeader.RecordCount, 3);
-    ASSERT_EQ(m.fieldHeaders.size(), 2u);
-    EXPECT_EQ(m.fieldHeaders[1].Name, "Name");
-    EXPECT_EQ(m.fieldHeaders[1].Required, 1);
-    EXPECT_EQ(m.geometry.FieldOffsets[1], 4);
-    EXPECT_EQ(m.DataOffset, 120);
+    EXPECT_DOUBLE_EQ(m.State().tableHeader.Version, version);
+    EXPECT_EQ(m.State().tableHeader.AutoIncName, "id7");
+    EXPECT_EQ(m.State().tableHeader.RecordCount, 3);
+    ASSERT_EQ(m.State().fieldHeaders.size(), 2u);
+    EXPECT_EQ(m.State().fieldHeaders[1].Name, "Name");
+    EXPECT_EQ(m.State().fieldHeaders[1].Required, 1);
+    EXPECT_EQ(m.State().geometry.FieldOffsets[1], 4);
+    EXPECT_EQ(m.State().DataOffset, 120);
     EXPECT_EQ(m.RecordSize(), 45);
     EXPECT_FALSE(m.HasBlobFields());
     manager_.reset();
@@ -117,8 +117,8 @@ TEST_F(DataManagerTest, OldTablesAreConvertedWhenWritable) {
   manager_.reset();
   ASSERT_EQ(Open("T"), kConnectOk);
   TBrisaDataManager& m = *manager_;
-  EXPECT_DOUBLE_EQ(m.tableHeader.Version, 4.5);
-  EXPECT_EQ(m.DataOffset, 284 + 2 * 267);
+  EXPECT_DOUBLE_EQ(m.State().tableHeader.Version, 4.5);
+  EXPECT_EQ(m.State().DataOffset, 284 + 2 * 267);
   EXPECT_EQ(ReadWholeFile(dir_ / "T.dat").size(), 284u + 2 * 267 + 3 * 45);
   for (int32_t r = 0; r < 3; ++r) {
     const uint8_t* record = m.RecordImage(r);
@@ -173,7 +173,7 @@ TEST_F(DataManagerTest, OneRecordPagesOfAReadOnlyTableReadTheFileBytes) {
   ASSERT_EQ(Open(), kConnectOk);
   ASSERT_FALSE(manager_->Records()->WholeTable());
   for (int32_t r : {0, 1, 2, 3, 4, 5, 5, 3, 0}) {
-    const std::string slot = dat.substr(static_cast<size_t>(manager_->SlotOffset(r)), 288);
+    const std::string slot = dat.substr(static_cast<size_t>(manager_->State().SlotOffset(r)), 288);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(manager_->RecordImage(r)), 288), slot) << r;
   }
 }
@@ -236,7 +236,7 @@ TEST_F(DataManagerTest, ReadsEveryBlobOfTheShowTable) {
   while (std::getline(dump, line)) {
     const auto record = nlohmann::json::parse(line);
     for (int32_t field : {0, 1, 3}) {
-      const auto& want = record[manager_->fieldHeaders[static_cast<size_t>(field)].Name];
+      const auto& want = record[manager_->State().fieldHeaders[static_cast<size_t>(field)].Name];
       TMemoryStream value;
       value.WriteBuffer("old", 3);
       manager_->ReadBLOBValue(value, field, recNo);

@@ -125,7 +125,7 @@ TEST_F(IndexListTest, SortedKeysFollowTheRecordComparison) {
     for (size_t i = 0; i + 1 < index.records.size(); ++i) {
       const std::vector<uint8_t> a(manager_->RecordImage(index.records[i]),
                                    manager_->RecordImage(index.records[i]) + manager_->RecordSize());
-      ASSERT_LE(CompareRecordKeys(index.header, *manager_, a.data(),
+      ASSERT_LE(CompareRecordKeys(index.header, manager_->State(), a.data(),
                                   manager_->RecordImage(index.records[i + 1])),
                 0)
           << index.header.Name << " at " << i;

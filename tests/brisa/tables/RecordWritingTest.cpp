@@ -26,8 +26,8 @@ class RecordWritingTest : public testing::OpenTableTest {
     TBrisaDataManager maker("T", store_);
     maker.EncryptNewTable = encrypted;
     maker.BLOBCompression = compression;
-    maker.BLOBBlockSize = blockSize;
-    maker.Password = user_.password;
+    maker.SetBLOBBlockSize(blockSize);
+    maker.SetPassword(user_.password);
     maker.CreateTable(kFields, {{"ByN", "N", "", "", 0}}, 1000, false);
   }
 
@@ -35,9 +35,9 @@ class RecordWritingTest : public testing::OpenTableTest {
   std::vector<uint8_t> Image(int32_t autoInc, int32_t n, const std::string& name) const {
     const TBrisaDataManager& m = *manager_;
     std::vector<uint8_t> image(static_cast<size_t>(m.RecordSize()), 0);
-    StoreLE<int32_t>(image.data() + m.geometry.FieldOffsets[0], n);
-    std::memcpy(image.data() + m.geometry.FieldOffsets[1], name.data(), name.size());
-    StoreLE<int32_t>(image.data() + m.geometry.AutoIncOffset(), autoInc);
+    StoreLE<int32_t>(image.data() + m.State().geometry.FieldOffsets[0], n);
+    std::memcpy(image.data() + m.State().geometry.FieldOffsets[1], name.data(), name.size());
+    StoreLE<int32_t>(image.data() + m.State().geometry.AutoIncOffset(), autoInc);
     return image;
   }
 
@@ -47,7 +47,8 @@ class RecordWritingTest : public testing::OpenTableTest {
   }
 
   int32_t N(int32_t recNo) {
-    return LoadLE<int32_t>(manager_->RecordImage(recNo) + manager_->geometry.FieldOffsets[0]);
+    return LoadLE<int32_t>(manager_->RecordImage(recNo) +
+                           manager_->State().geometry.FieldOffsets[0]);
   }
 
   std::vector<int32_t> List(size_t index) { return manager_->Indexes()[index].records; }
@@ -57,8 +58,8 @@ TEST_F(RecordWritingTest, RecordsAddedChangedAndDeletedReachTheFilesAndIndexes) 
   Create(false);
   ASSERT_EQ(Open("T"), kConnectOk);
   for (int32_t i = 0; i < 10; ++i) Add(i + 1, 100 - i, "r" + std::to_string(i));
-  EXPECT_EQ(manager_->tableHeader.RecordCount, 10);
-  EXPECT_EQ(manager_->tableHeader.LastAutoIncValue, 10);
+  EXPECT_EQ(manager_->State().tableHeader.RecordCount, 10);
+  EXPECT_EQ(manager_->State().tableHeader.LastAutoIncValue, 10);
   EXPECT_EQ(List(1), (std::vector<int32_t>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
 
   // Record 3 of 10 goes: the last record moves into its slot.
@@ -74,8 +75,8 @@ TEST_F(RecordWritingTest, RecordsAddedChangedAndDeletedReachTheFilesAndIndexes) 
   // An autoinc below the last one leaves LastAutoIncValue alone.
   manager_->koAddRecord(Image(4, 50, "late").data(), 0);
   manager_->Blobs().koAddBLOBRecord();
-  EXPECT_EQ(manager_->tableHeader.LastAutoIncValue, 10);
-  const int32_t changes = manager_->tableHeader.ChangeCount;
+  EXPECT_EQ(manager_->State().tableHeader.LastAutoIncValue, 10);
+  const int32_t changes = manager_->State().tableHeader.ChangeCount;
   manager_.reset();
 
   const std::string dat = ReadWholeFile(dir_ / "T.dat");
@@ -95,8 +96,8 @@ TEST_F(RecordWritingTest, EncryptedTablesCheckThePasswordAndEachRecord) {
   Create(true);
   ASSERT_EQ(Open("T"), kConnectOk);  // no records yet: any password would do
   for (int32_t i = 0; i < 4; ++i) Add(i + 1, i * 11, "name" + std::to_string(i));
-  const int32_t slot2 = manager_->DataOffset + 2 * manager_->RecordSize();
-  const int32_t nameAt = manager_->geometry.FieldOffsets[1];
+  const int32_t slot2 = manager_->State().DataOffset + 2 * manager_->RecordSize();
+  const int32_t nameAt = manager_->State().geometry.FieldOffsets[1];
   manager_.reset();
 
   std::string dat = ReadWholeFile(dir_ / "T.dat");

@@ -44,7 +44,7 @@ class StorageCrashTest : public testing::OpenTableTest {
         TBrisaDataManager& table = *manager_;
         for (int32_t i = 0;; ++i) {
           if (i % 50 == 0) table.BeginUpdate();
-          const int32_t autoInc = table.tableHeader.LastAutoIncValue + 1;
+          const int32_t autoInc = table.State().tableHeader.LastAutoIncValue + 1;
           testing::AddProbeRecord(table, autoInc, RecordFor(autoInc));
           if (i % 50 == 49) table.EndUpdate(true);
           if (i % 150 == 149) table.FlushBuffers();
@@ -61,7 +61,7 @@ class StorageCrashTest : public testing::OpenTableTest {
     ASSERT_EQ(Open("T"), kConnectOk) << "round " << round;
     TBrisaDataManager& table = *manager_;
     std::set<int32_t> seen;
-    for (int32_t recNo = 0; recNo < table.tableHeader.RecordCount; ++recNo) {
+    for (int32_t recNo = 0; recNo < table.State().tableHeader.RecordCount; ++recNo) {
       const int32_t autoInc = testing::ProbeAutoInc(table, recNo);
       ASSERT_TRUE(seen.insert(autoInc).second) << "autoinc " << autoInc << " twice";
       ASSERT_GT(autoInc, 0) << "record " << recNo;
@@ -82,7 +82,7 @@ class StorageCrashTest : public testing::OpenTableTest {
 TEST_F(StorageCrashTest, AKilledWriterLeavesAnIntactPrefix) {
   {
     TBrisaDataManager maker("T", store_);
-    maker.BLOBBlockSize = 512;
+    maker.SetBLOBBlockSize(512);
     maker.CreateTable(testing::ProbeFields(), testing::ProbeIndexes(), 1000, false);
   }
   std::mt19937 rng(4711);

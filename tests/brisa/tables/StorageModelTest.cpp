@@ -68,8 +68,8 @@ class StorageModelTest : public testing::OpenTableTest,
   // The table after a reopen matches the model record by record.
   void ExpectModel() {
     TBrisaDataManager& table = *manager_;
-    ASSERT_EQ(table.tableHeader.RecordCount, static_cast<int32_t>(model_.size()));
-    for (int32_t recNo = 0; recNo < table.tableHeader.RecordCount; ++recNo) {
+    ASSERT_EQ(table.State().tableHeader.RecordCount, static_cast<int32_t>(model_.size()));
+    for (int32_t recNo = 0; recNo < table.State().tableHeader.RecordCount; ++recNo) {
       const int32_t autoInc = testing::ProbeAutoInc(table, recNo);
       ASSERT_EQ(autoInc, slots_[static_cast<size_t>(recNo)]) << "record " << recNo;
       const auto found = model_.find(autoInc);
@@ -122,8 +122,8 @@ TEST_P(StorageModelTest, TableFollowsTheModelAcrossReopens) {
     TBrisaDataManager maker("T", store_);
     maker.EncryptNewTable = run.encrypted;
     maker.BLOBCompression = run.compression;
-    maker.BLOBBlockSize = kBlockSize;
-    maker.Password = user_.password;
+    maker.SetBLOBBlockSize(kBlockSize);
+    maker.SetPassword(user_.password);
     maker.CreateTable(testing::ProbeFields(), testing::ProbeIndexes(), 1000, false);
   }
   ASSERT_EQ(Open("T"), kConnectOk);

@@ -16,10 +16,10 @@ constexpr int32_t kBlobField = 2;
 
 std::vector<uint8_t> Image(TBrisaDataManager& table, int32_t autoInc, const ProbeRecord& record) {
   std::vector<uint8_t> image(static_cast<size_t>(table.RecordSize()), 0);
-  StoreLE<int32_t>(image.data() + table.geometry.FieldOffsets[0], record.n);
-  std::memcpy(image.data() + table.geometry.FieldOffsets[1], record.name.data(),
+  StoreLE<int32_t>(image.data() + table.State().geometry.FieldOffsets[0], record.n);
+  std::memcpy(image.data() + table.State().geometry.FieldOffsets[1], record.name.data(),
               record.name.size());
-  StoreLE<int32_t>(image.data() + table.geometry.AutoIncOffset(), autoInc);
+  StoreLE<int32_t>(image.data() + table.State().geometry.AutoIncOffset(), autoInc);
   return image;
 }
 
@@ -46,7 +46,7 @@ const std::vector<TIndexDefinition>& ProbeIndexes() {
 int32_t AddProbeRecord(TBrisaDataManager& table, int32_t autoInc, const ProbeRecord& record) {
   table.koAddRecord(Image(table, autoInc, record).data(), 0);
   table.Blobs().koAddBLOBRecord();
-  const int32_t recNo = table.tableHeader.RecordCount - 1;
+  const int32_t recNo = table.State().tableHeader.RecordCount - 1;
   if (!record.blob.empty()) WriteBlob(table, recNo, record.blob);
   return recNo;
 }
@@ -63,14 +63,14 @@ void DeleteProbeRecord(TBrisaDataManager& table, int32_t recNo) {
 }
 
 int32_t ProbeAutoInc(TBrisaDataManager& table, int32_t recNo) {
-  return LoadLE<int32_t>(table.RecordImage(recNo) + table.geometry.AutoIncOffset());
+  return LoadLE<int32_t>(table.RecordImage(recNo) + table.State().geometry.AutoIncOffset());
 }
 
 ProbeRecord ReadProbeRecord(TBrisaDataManager& table, int32_t recNo) {
   const uint8_t* image = table.RecordImage(recNo);
   ProbeRecord record;
-  record.n = LoadLE<int32_t>(image + table.geometry.FieldOffsets[0]);
-  const char* name = reinterpret_cast<const char*>(image + table.geometry.FieldOffsets[1]);
+  record.n = LoadLE<int32_t>(image + table.State().geometry.FieldOffsets[0]);
+  const char* name = reinterpret_cast<const char*>(image + table.State().geometry.FieldOffsets[1]);
   record.name.assign(name, strnlen(name, 20));
   TMemoryStream value;
   table.ReadBLOBValue(value, kBlobField, recNo);
@@ -80,7 +80,7 @@ ProbeRecord ReadProbeRecord(TBrisaDataManager& table, int32_t recNo) {
 
 std::vector<std::string> IndexOrderProblems(TBrisaDataManager& table) {
   std::vector<std::string> problems;
-  const int32_t count = table.tableHeader.RecordCount;
+  const int32_t count = table.State().tableHeader.RecordCount;
   std::vector<int32_t> all(static_cast<size_t>(count));
   std::iota(all.begin(), all.end(), 0);
   for (size_t i = 0; i < table.Indexes().Count(); ++i) {
@@ -97,7 +97,7 @@ std::vector<std::string> IndexOrderProblems(TBrisaDataManager& table) {
       const std::vector<uint8_t> before(
           table.RecordImage(index.records[k - 1]),
           table.RecordImage(index.records[k - 1]) + table.RecordSize());
-      if (CompareRecordKeys(index.header, table, before.data(),
+      if (CompareRecordKeys(index.header, table.State(), before.data(),
                             table.RecordImage(index.records[k])) > 0) {
         problems.push_back(name + " is out of order at " + std::to_string(k));
         break;
