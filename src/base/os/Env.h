@@ -109,6 +109,11 @@ struct VolumeInfo {
   int64_t freeBytes = 0;  // bytes free to the caller
 };
 
+// Milliseconds of the system's monotonic clock, at the cost of reading it:
+// for hot paths (the records cache reads it on every access) that need no
+// stand-in; everything else asks its Env.
+uint64_t SystemMonotonicMilliseconds();
+
 class Env {
  public:
   virtual ~Env() = default;

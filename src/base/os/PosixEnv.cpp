@@ -80,8 +80,14 @@ class PosixFile : public OsFile {
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override { ::close(fd_); }
 
+  // One piece, the common case (a record, a page), goes by plain pread and
+  // pwrite: cheaper than the vectored forms and their bookkeeping.
   int64_t ReadAt(int64_t position, std::span<const IoPiece> pieces) override {
     if (position < 0) return Refuse();
+    if (pieces.size() == 1)
+      return TransferOne(pieces[0], [&](void* data, size_t size, int64_t done) {
+        return ::pread(fd_, data, size, position + done);
+      });
     return TransferVector(pieces, error_, [&](const iovec* vector, int n, int64_t done) {
       return ::preadv(fd_, vector, n, position + done);
     });
@@ -89,6 +95,10 @@ class PosixFile : public OsFile {
 
   int64_t WriteAt(int64_t position, std::span<const IoPiece> pieces) override {
     if (position < 0) return Refuse();
+    if (pieces.size() == 1)
+      return TransferOne(pieces[0], [&](void* data, size_t size, int64_t done) {
+        return ::pwrite(fd_, data, size, position + done);
+      });
     return TransferVector(pieces, error_, [&](const iovec* vector, int n, int64_t done) {
       return ::pwritev(fd_, vector, n, position + done);
     });
@@ -108,6 +118,22 @@ class PosixFile : public OsFile {
   OsStatus LastError() const override { return error_; }
 
  private:
+  // Moves one piece, retrying after interrupts and short transfers.
+  template <class Transfer>
+  int64_t TransferOne(const IoPiece& piece, Transfer transfer) {
+    error_ = OsStatus();
+    int64_t done = 0;
+    while (static_cast<size_t>(done) < piece.Size) {
+      const ssize_t moved = transfer(static_cast<char*>(piece.Data) + done,
+                                     piece.Size - static_cast<size_t>(done), done);
+      if (moved < 0 && errno == EINTR) continue;
+      if (moved < 0) error_ = LastSystemError();
+      if (moved <= 0) break;
+      done += moved;
+    }
+    return done;
+  }
+
   // A place before the start of the file: nothing moves, and it is an error.
   int64_t Refuse() {
     error_ = SystemError(EINVAL);
@@ -338,14 +364,7 @@ class PosixEnv : public Env {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
   }
 
-  // The coarse monotonic clock: a few milliseconds of resolution, like any
-  // tick counter, for a fraction of the cost of the precise one (the records
-  // cache reads it on every access).
-  uint64_t MonotonicMilliseconds() override {
-    timespec now{};
-    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-  }
+  uint64_t MonotonicMilliseconds() override { return SystemMonotonicMilliseconds(); }
 
   std::optional<std::string> Variable(const std::string& name) override {
     const char* value = ::getenv(name.c_str());
@@ -367,6 +386,14 @@ class PosixEnv : public Env {
 };
 
 }  // namespace
+
+// The coarse monotonic clock: a few milliseconds of resolution, like any tick
+// counter, for a fraction of the cost of the precise one.
+uint64_t SystemMonotonicMilliseconds() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
 
 Env& Env::Default() {
   static PosixEnv env;

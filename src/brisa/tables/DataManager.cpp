@@ -617,13 +617,13 @@ void TBrisaDataManager::DeleteTable() {
 }
 
 int32_t TBrisaDataManager::InternalGetFieldNo(const std::string& name, bool raiseIfMissing) const {
-  if (SameTextAscii(name, tableHeader.AutoIncName)) return -1;
+  if (SameTextAscii(name, tableHeader.AutoIncName)) return kAutoIncFieldNo;
   for (size_t i = 0; i < fieldHeaders.size(); ++i)
     if (SameTextAscii(name, fieldHeaders[i].Name)) return static_cast<int32_t>(i);
   if (raiseIfMissing)
     throw Exception("Error in TBrisaDataManager.InternalGetFieldNo - field " + DoubleQuoted(name) +
                     " not found!");
-  return -2;
+  return kFieldNotFound;
 }
 
 }  // namespace quillo

@@ -35,6 +35,9 @@ enum TConnectResult : int32_t {
   kConnectFilesFailed = -4,
 };
 
+// InternalGetFieldNo's answer for a name that is no column of the table.
+inline constexpr int32_t kFieldNotFound = -2;
+
 // Store modes of a data manager's files.
 enum TTableStoreMode : uint8_t { tsmNormal = 0, tsmMemory = 3, tsmTemporary = 4 };
 
@@ -122,8 +125,8 @@ class TBrisaDataManager : private TTableState {
   // Every record's plain image in order; each valid during its visit.
   void ScanRecords(const RecordVisitor& visit);
 
-  // -1 for the autoinc column, the field number, else -2 (or raises when
-  // raiseIfMissing).
+  // kAutoIncFieldNo for the autoinc column, the field number, else
+  // kFieldNotFound (or raises when raiseIfMissing).
   int32_t InternalGetFieldNo(const std::string& name, bool raiseIfMissing) const;
 
   void Lock() { lock_.lock(); }

@@ -6,7 +6,7 @@
 namespace quillo {
 
 uint32_t TickCount() {
-  return static_cast<uint32_t>(Env::Default().MonotonicMilliseconds());
+  return static_cast<uint32_t>(SystemMonotonicMilliseconds());
 }
 
 int32_t RandomNameNumber() {
