@@ -148,13 +148,11 @@ void TBrisaDataset::SetIndexName(const std::string& name) {
   if (!cursorOpen_) return;
   if (SameTextAscii(dataManager_->Indexes()[currentIndex_].header.Name, name)) return;
   CheckBrowseMode();
-  {
-    const UndoOnFailure undo([&] {
-      indexName_ = previousName;
-      indexFieldNames_ = previousFields;
-    });
-    OpenIndex(name, name.empty() ? 0 : -1);
-  }
+  const UndoOnFailure undo([&] {
+    indexName_ = previousName;
+    indexFieldNames_ = previousFields;
+  });
+  OpenIndex(name, name.empty() ? 0 : -1);
 }
 
 void TBrisaDataset::SetIndexFieldNames(const std::string& names) {

@@ -102,20 +102,18 @@ void TBrisaDataset::DetachDatabase() {
 void TBrisaDataset::InternalOpen() {
   TSessionLockGuard lock(DatasetSession());
   SetDatabaseUse(kCursorUse, true);
-  {
-    const UndoOnFailure undo([&] {
-      suspendDepth_ = 0;
-      if (cursorOpen_) InternalCloseTable();
-      SetDatabaseUse(kCursorUse, false);
-    });
-    SuspendRefresh();
-    OpenTable();
-    changeCount_ = dataManager_->State().tableHeader.ChangeCount;
-    InternalInitFieldDefs();
-    OpenFields();
-    ApplyIndexChoice();
-    ResumeRefresh();
-  }
+  const UndoOnFailure undo([&] {
+    suspendDepth_ = 0;
+    if (cursorOpen_) InternalCloseTable();
+    SetDatabaseUse(kCursorUse, false);
+  });
+  SuspendRefresh();
+  OpenTable();
+  changeCount_ = dataManager_->State().tableHeader.ChangeCount;
+  InternalInitFieldDefs();
+  OpenFields();
+  ApplyIndexChoice();
+  ResumeRefresh();
 }
 
 void TBrisaDataset::ApplyIndexChoice() {

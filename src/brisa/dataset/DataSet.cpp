@@ -161,10 +161,8 @@ void TDataSet::Resync(bool exact) {
     // The cursor was moved on purpose: the concrete dataset must not find
     // its way back to the record in ActiveBuffer.
     const bool hadRecord = std::exchange(hasRecord_, false);
-    {
-      const UndoOnFailure undo([&] { hasRecord_ = hadRecord; });
-      if (Fetch(TGetMode::gmCurrent) != TGetResult::grOK) DatabaseError("Record not found");
-    }
+    const UndoOnFailure undo([&] { hasRecord_ = hadRecord; });
+    if (Fetch(TGetMode::gmCurrent) != TGetResult::grOK) DatabaseError("Record not found");
   } else if (Fetch(TGetMode::gmCurrent) != TGetResult::grOK &&
              Fetch(TGetMode::gmNext) != TGetResult::grOK &&
              Fetch(TGetMode::gmPrior) != TGetResult::grOK) {

@@ -117,10 +117,8 @@ void TBrisaDatabase::Connect() {
 
 void TBrisaDatabase::ConnectTo(TBrisaDatabaseManager& manager) {
   manager_ = &manager;
-  {
-    const UndoOnFailure undo([&] { Disconnect(); });
-    manager.ConnectDatabase(*this);
-  }
+  const UndoOnFailure undo([&] { Disconnect(); });
+  manager.ConnectDatabase(*this);
 }
 
 void TBrisaDatabase::Disconnect() {

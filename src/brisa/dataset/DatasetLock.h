@@ -21,10 +21,8 @@ class TDatasetLock {
     session_->LockSession();
     manager_ = dataset.DataManager();
     if (manager_ != nullptr) {
-      {
-        const UndoOnFailure undo([&] { session_->UnlockSession(); });
-        manager_->Lock();
-      }
+      const UndoOnFailure undo([&] { session_->UnlockSession(); });
+      manager_->Lock();
     }
     dataset.lockOwner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     outermost_ = true;

@@ -65,13 +65,11 @@ void TSearchParser::Parse(const std::string& text) {
   position_ = 0;
   depth_ = 0;
   if (Trimmed(text).empty()) return;
-  {
-    const UndoOnFailure undo([&] { operations_.clear(); });
-    ParseExpression();
-    // One stray character (a closing quote, a blank) is let pass.
-    if (text_.size() - position_ >= 2)
-      throw Exception("End of line expected, but " + DoubleQuoted(Rest()) + " found");
-  }
+  const UndoOnFailure undo([&] { operations_.clear(); });
+  ParseExpression();
+  // One stray character (a closing quote, a blank) is let pass.
+  if (text_.size() - position_ >= 2)
+    throw Exception("End of line expected, but " + DoubleQuoted(Rest()) + " found");
 }
 
 void TSearchParser::SkipBlanks() {

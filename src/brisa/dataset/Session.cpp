@@ -109,14 +109,12 @@ void TBrisaSession::SetAutoSessionName(bool autoSessionName) {
   if (OwnerHoldsOtherSession()) throw BTblException(kErrAutoSessionNameMany, Name());
   autoNumber_ = List().TakeAutoNumber();
   autoSessionName_ = true;
-  {
-    const UndoOnFailure undo([&] {
-      List().ReleaseAutoNumber(autoNumber_);
-      autoNumber_ = -1;
-      autoSessionName_ = false;
-    });
-    ApplyAutoName();
-  }
+  const UndoOnFailure undo([&] {
+    List().ReleaseAutoNumber(autoNumber_);
+    autoNumber_ = -1;
+    autoSessionName_ = false;
+  });
+  ApplyAutoName();
 }
 
 void TBrisaSession::SetName(const std::string& name) {
@@ -174,18 +172,16 @@ TBrisaDatabase* TBrisaSession::OpenDatabase(const std::string& databaseName,
     return found;
   }
   auto* made = new TBrisaDatabase(this);
-  {
-    const UndoOnFailure undo([&] { delete made; });
-    made->temporary_ = true;
-    made->SetDatabaseName(databaseName);
-    made->SetDatabaseFileName(databaseFileName);
-    made->SetSessionName(sessionName_);
-    made->SetKeepConnection(keepConnections_);
-    made->SetInMemory(IsMemoryDatabaseName(databaseName));
-    made->Open();
-    ++made->referenceCount_;
-    return made;
-  }
+  const UndoOnFailure undo([&] { delete made; });
+  made->temporary_ = true;
+  made->SetDatabaseName(databaseName);
+  made->SetDatabaseFileName(databaseFileName);
+  made->SetSessionName(sessionName_);
+  made->SetKeepConnection(keepConnections_);
+  made->SetInMemory(IsMemoryDatabaseName(databaseName));
+  made->Open();
+  ++made->referenceCount_;
+  return made;
 }
 
 void TBrisaSession::CloseDatabase(TBrisaDatabase* database) {
@@ -216,13 +212,11 @@ TBrisaDatabase* TBrisaSession::FindDatabase(const std::string& databaseName,
 void TBrisaSession::LockSession() {
   sessionLock_.lock();
   if (lockDepth_++ > 0 || active_) return;
-  {
-    const UndoOnFailure undo([&] {
-      --lockDepth_;
-      sessionLock_.unlock();
-    });
-    SetActive(true);
-  }
+  const UndoOnFailure undo([&] {
+    --lockDepth_;
+    sessionLock_.unlock();
+  });
+  SetActive(true);
 }
 
 void TBrisaSession::UnlockSession() {

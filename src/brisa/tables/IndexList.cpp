@@ -331,14 +331,12 @@ void TIndexList::LoadKeys() {
     loading.push_back(&index.keys);
   }
   if (loading.empty()) return;
-  {
-    const UndoOnFailure undo([&] {
-      for (TIndexKeys* keys : loading) keys->Forget();
-    });
-    scan_([&](int32_t, const uint8_t* record) {
-      for (TIndexKeys* keys : loading) keys->Append(record);
-    });
-  }
+  const UndoOnFailure undo([&] {
+    for (TIndexKeys* keys : loading) keys->Forget();
+  });
+  scan_([&](int32_t, const uint8_t* record) {
+    for (TIndexKeys* keys : loading) keys->Append(record);
+  });
 }
 
 void TIndexList::RecordAdded(const uint8_t* image) {

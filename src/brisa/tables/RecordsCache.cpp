@@ -288,13 +288,11 @@ int32_t RecordsArray::GetPageToUse(int32_t pageNo) {
 
 void RecordsArray::LoadInto(int32_t slot, int32_t pageNo) {
   TRecordsPage& page = *pages_[slot];
-  {
-    const UndoOnFailure undo([&] {
-      pageMap_.Delete(pageNo);
-      page.ResetPage(-1);
-    });
-    page.LoadPage(pageNo);
-  }
+  const UndoOnFailure undo([&] {
+    pageMap_.Delete(pageNo);
+    page.ResetPage(-1);
+  });
+  page.LoadPage(pageNo);
 }
 
 int32_t RecordsArray::SlotOf(int32_t pageNo) const {
