@@ -21,8 +21,8 @@
 
 #include "../ScratchDirectory.h"
 #include "base/LittleEndian.h"
-#include "brisa/container/DiskTableFile.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/DiskFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/RecordsCache.h"
 
@@ -48,7 +48,7 @@ double RowValue(int32_t i) {
 
 // The table's state over its data file, written once.
 struct DiskTable {
-  DiskTable() : file("bench.dat", Scratch()) {
+  DiskTable() : file("bench.dat", {.role = FileRole::Table, .directory = Scratch()}) {
     state.fieldHeaders = {{"Id", ftInteger, 4, 0},
                           {"Value", ftFloat, 8, 0},
                           {"Name", ftString, kStringSize, 0},
@@ -74,7 +74,7 @@ struct DiskTable {
     file.Flush();
   }
 
-  DiskTableFile file;
+  DiskFile file;
   TTableState state;
 };
 

@@ -26,7 +26,7 @@ constexpr int32_t kPageSizeType = 1;  // 4096-byte pages
 void WriteFile(TableFileSystem& files, std::string_view piece) {
   const size_t end = piece.find('\n');
   if (end == std::string_view::npos || end == 0) return;
-  TableFile* file = files.OpenFile(std::string(piece.substr(0, end)), true, false, false);
+  EngineFile* file = files.OpenFile(std::string(piece.substr(0, end)), true, false, false);
   if (file == nullptr) return;
   const std::string_view bytes = piece.substr(end + 1);
   file->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));

@@ -3,7 +3,7 @@
 #include "base/Exception.h"
 #include "base/Files.h"
 #include "brisa/container/ContainerLocation.h"
-#include "brisa/container/DiskPartFile.h"
+#include "brisa/container/DiskFile.h"
 #include "brisa/container/PageFile.h"
 #include "brisa/dataset/BlobField.h"
 #include "brisa/dataset/TableOpenError.h"
@@ -18,7 +18,7 @@ constexpr const char* kShowDatabaseName = "QuilloViewerShow";
 // tells whether the file holds a container at all, and whether it is
 // encrypted or unreadable.
 std::string WhyDatabaseFails(const std::string& fileName, const std::exception& error) {
-  DiskPartFile file(fileName, true, false);
+  DiskFile file(fileName, {.readOnly = true});
   if (!file.Open(false)) return "cannot read the file: " + file.OpenError();
   if (!FindContainerStart(file)) return "the file is not a show (no container found)";
   file.Close();

@@ -8,7 +8,7 @@
 #include "base/FileStream.h"
 #include "base/os/Env.h"
 #include "brisa/container/ContainerLocation.h"
-#include "brisa/container/DiskPartFile.h"
+#include "brisa/container/DiskFile.h"
 #include "brisa/container/PartChain.h"
 #include "show/PlayerStartup.h"
 #include "show/ShowContent.h"
@@ -44,7 +44,7 @@ std::vector<MemoryTable::Value> ShowRecord(const ShowPlan& plan) {
 }
 
 // A player is an ELF executable, not a show file.
-void CheckPlayer(PartFile& file, const std::string& player,
+void CheckPlayer(EngineFile& file, const std::string& player,
                  const std::optional<int64_t>& appendedShow) {
   char magic[4] = {};
   file.SetPosition(0);
@@ -103,7 +103,7 @@ void WriteExecutable(const std::string& player, const std::string& show, const s
                     " part files; only a show in one part can be appended to the player");
   std::optional<int64_t> appended;
   {
-    DiskPartFile file(player, true, false);
+    DiskFile file(player, {.readOnly = true});
     if (!file.Open(false)) throw Exception(player + ": cannot read the player");
     // A show already appended to the player is left out of the copy.
     appended = FindContainerStart(file);

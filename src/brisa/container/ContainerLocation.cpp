@@ -17,11 +17,11 @@ constexpr int64_t kConfirmSize = kPartHeaderSize + static_cast<int64_t>(kContain
 
 }  // namespace
 
-bool ConfirmContainerAt(PartFile& file, int64_t position) {
+bool ConfirmContainerAt(EngineFile& file, int64_t position) {
   const int64_t remembered = file.Position();
   bool confirmed = false;
   if (position >= 0 && file.Size() - position >= kConfirmSize &&
-      file.Seek(SeekOrigin::Beginning, position) == position) {
+      file.Seek(position, SeekOrigin::Beginning) == position) {
     char bytes[kConfirmSize];
     confirmed =
         file.Read(bytes, kConfirmSize) == kConfirmSize && HasPartMagic({bytes, kPartHeaderSize}) &&
@@ -31,7 +31,7 @@ bool ConfirmContainerAt(PartFile& file, int64_t position) {
   return confirmed;
 }
 
-std::optional<int64_t> FindContainerStart(PartFile& file) {
+std::optional<int64_t> FindContainerStart(EngineFile& file) {
   std::optional<int64_t> found;
   std::vector<char> chunk(kChunkSize);
   const int64_t size = file.Size();

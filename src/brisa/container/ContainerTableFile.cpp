@@ -1,73 +1,42 @@
 #include "brisa/container/ContainerTableFile.h"
 
-#include "base/Exception.h"
-#include "base/StrUtils.h"
-
 namespace quillo {
 
 ContainerTableFile::~ContainerTableFile() {
   Close();
 }
 
-bool ContainerTableFile::TryOpen() {
-  const uint32_t mode = (ReadOnly() ? 0u : 2u) | (Exclusive() ? 0x10u : 0x40u);
-  handle_ = fs_.FileOpen(prefix_ + FileName(), mode);
+bool ContainerTableFile::OpenAsFlagged(bool create) {
+  Release();
+  const uint32_t mode = create ? TPageFileManager::kCreateMode
+                               : (ReadOnly() ? 0u : 2u) | (Exclusive() ? 0x10u : 0x40u);
+  handle_ = fs_.FileOpen(FileName(), mode);
   return handle_ > 0;
 }
 
-void ContainerTableFile::Open(bool create) {
-  Close();
-  if (create) {
-    handle_ = fs_.FileOpen(prefix_ + FileName(), TPageFileManager::kCreateMode);
-    if (handle_ <= 0) throw Exception("Cannot create file " + DoubleQuoted(FileName()));
-    return;
-  }
-  OpenWithReadOnlyFallback(FileName());
+void ContainerTableFile::Release() {
+  if (handle_ <= 0) return;
+  fs_.FileClose(handle_);
+  handle_ = -1;
 }
 
 void ContainerTableFile::Close() {
   if (handle_ <= 0) return;
   Flush();
-  fs_.FileClose(handle_);
-  handle_ = -1;
+  Release();
 }
 
-void ContainerTableFile::Reopen() {
-  if (handle_ <= 0) return;
-  const int64_t position = fs_.FileSeek(handle_, 1, 0);
-  fs_.FileClose(handle_);
-  handle_ = -1;
-  OpenWithReadOnlyFallback(FileName());
-  fs_.FileSeek(handle_, 0, position);
+int64_t ContainerTableFile::Read(void* buffer, int64_t count) {
+  return fs_.FileRead(handle_, buffer, count);
 }
 
-void ContainerTableFile::SetExclusive(bool exclusive) {
-  if (exclusive == Exclusive()) return;
-  TableFile::SetExclusive(exclusive);
-  Reopen();
-}
-
-void ContainerTableFile::SetReadOnly(bool readOnly) {
-  if (readOnly == ReadOnly()) return;
-  TableFile::SetReadOnly(readOnly);
-  Reopen();
-}
-
-void ContainerTableFile::SetSize(int32_t size) {
-  fs_.FileSetSize(handle_, size);
-}
-
-int32_t ContainerTableFile::Read(void* buffer, int32_t count) {
-  return Clamp32(fs_.FileRead(handle_, buffer, count));
-}
-
-int32_t ContainerTableFile::Seek(int32_t offset, SeekOrigin origin) {
+int64_t ContainerTableFile::Seek(int64_t offset, SeekOrigin origin) {
   const int32_t code = origin == SeekOrigin::Beginning ? 0 : origin == SeekOrigin::Current ? 1 : 2;
-  return Clamp32(fs_.FileSeek(handle_, code, offset));
+  return fs_.FileSeek(handle_, code, offset);
 }
 
-int32_t ContainerTableFile::Write(const void* buffer, int32_t count) {
-  return Clamp32(fs_.FileWrite(handle_, buffer, count));
+int64_t ContainerTableFile::Write(const void* buffer, int64_t count) {
+  return fs_.FileWrite(handle_, buffer, count);
 }
 
 }  // namespace quillo

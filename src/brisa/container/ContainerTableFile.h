@@ -4,33 +4,30 @@
 #include <string>
 
 #include "brisa/container/ContainerFileSystem.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 
 namespace quillo {
 
-class ContainerTableFile : public TableFile {
+class ContainerTableFile : public EngineFile {
  public:
   ContainerTableFile(std::string fileName, ContainerFileSystem& fs)
-      : TableFile(std::move(fileName)), fs_(fs) {}
+      : EngineFile(std::move(fileName), FileRole::Table), fs_(fs) {}
   ~ContainerTableFile() override;
 
-  void SetExclusive(bool exclusive) override;
-  void SetReadOnly(bool readOnly) override;
-  void SetSize(int32_t size) override;
+  void SetSize(int64_t size) override { fs_.FileSetSize(handle_, size); }
+  bool IsOpen() const override { return handle_ > 0; }
   void Close() override;
   void Flush() override { fs_.FileFlush(); }
-  void Open(bool create) override;
-  int32_t Read(void* buffer, int32_t count) override;
-  int32_t Seek(int32_t offset, SeekOrigin origin) override;
-  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  int64_t Write(const void* buffer, int64_t count) override;
 
  private:
-  bool TryOpen() override;
-  void Reopen();
+  bool OpenAsFlagged(bool create) override;
+  void Release() override;
 
   ContainerFileSystem& fs_;
   int32_t handle_ = -1;
-  std::string prefix_;
 };
 
 }  // namespace quillo

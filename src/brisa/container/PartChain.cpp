@@ -6,8 +6,8 @@
 #include "base/Exception.h"
 #include "base/StrUtils.h"
 #include "brisa/container/ContainerLocation.h"
-#include "brisa/container/DiskPartFile.h"
-#include "brisa/container/MemoryPartFile.h"
+#include "brisa/container/DiskFile.h"
+#include "brisa/container/MemoryFile.h"
 #include "brisa/container/PartHeader.h"
 #include "brisa/container/VolumeLimits.h"
 
@@ -95,18 +95,23 @@ bool PartChain::InternalOpen(const std::string& fileName, bool create, bool forc
   return result;
 }
 
-std::unique_ptr<PartFile> PartChain::NewPart(const std::string& path) const {
-  if (inMemory_) return std::make_unique<MemoryPartFile>(path, readOnly_, exclusive_);
-  return std::make_unique<DiskPartFile>(path, readOnly_, exclusive_, env_);
+std::unique_ptr<EngineFile> PartChain::NewPart(const std::string& path) const {
+  if (!inMemory_)
+    return std::make_unique<DiskFile>(
+        path, DiskFileOptions{.readOnly = readOnly_, .exclusive = exclusive_, .env = &env_});
+  auto part = std::make_unique<MemoryFile>(path, FileRole::Part);
+  part->SetReadOnly(readOnly_);
+  part->SetExclusive(exclusive_);
+  return part;
 }
 
-bool PartChain::OpenExistingPart(PartFile& part) {
-  const auto failed = [&](const PartFile& file) {
+bool PartChain::OpenExistingPart(EngineFile& part) {
+  const auto failed = [&](const EngineFile& file) {
     return Fail("cannot open part file " + DoubleQuoted(file.FileName()) + ": " + file.OpenError());
   };
   if (!inMemory_) return part.Open(false) || failed(part);
   // In memory the part is a copy of the disk file, read without holding it.
-  DiskPartFile source(part.FileName(), true, false);
+  DiskFile source(part.FileName(), {.readOnly = true, .env = &env_});
   if (!source.Open(false)) return failed(source);
   part.Open(true);
   part.CopyFrom(source, source.Size());
@@ -131,7 +136,7 @@ bool PartChain::OpenPartFiles(const std::string& fileName) {
     const int64_t headerAt = HeaderPosition(index);
     char bytes[kPartHeaderSize];
     if (length - headerAt < kPartHeaderSize ||
-        part->Seek(SeekOrigin::Beginning, headerAt) != headerAt ||
+        part->Seek(headerAt, SeekOrigin::Beginning) != headerAt ||
         part->Read(bytes, kPartHeaderSize) != kPartHeaderSize)
       return Fail("part file " + DoubleQuoted(path) + " is shorter than its part header");
     TPartHeader header;
@@ -165,12 +170,12 @@ bool PartChain::NameTaken(const std::string& path) const {
          });
 }
 
-bool PartChain::WritePartHeader(PartFile& part, size_t index, const std::string& nextPartName) {
+bool PartChain::WritePartHeader(EngineFile& part, size_t index, const std::string& nextPartName) {
   char bytes[kPartHeaderSize];
   TPartHeader{partSize_, nextPartName}.Encode(bytes);
   const int64_t remembered = part.Position();
   const int64_t headerAt = HeaderPosition(index);
-  const bool written = part.Seek(SeekOrigin::Beginning, headerAt) == headerAt &&
+  const bool written = part.Seek(headerAt, SeekOrigin::Beginning) == headerAt &&
                        part.Write(bytes, kPartHeaderSize) == kPartHeaderSize;
   part.SetPosition(remembered);
   return written;
@@ -215,7 +220,7 @@ bool PartChain::DeleteAllPartFiles() {
   for (bool first = true;; first = false) {
     const std::string path = directory + name;
     if (env_.Kind(path) != PathKind::File || !seen.insert(name).second) return true;
-    DiskPartFile file(path, readOnly_, exclusive_, env_);
+    DiskFile file(path, {.readOnly = readOnly_, .exclusive = exclusive_, .env = &env_});
     if (!file.Open(false))
       return Fail("cannot replace " + DoubleQuoted(path) + ": " + file.OpenError());
     const int64_t length = file.Size();
@@ -273,9 +278,9 @@ int64_t PartChain::Read(void* buffer, int64_t count) {
   while (done < count) {
     const PartLocation at = LocatePart(position_);
     if (at.Index >= parts_.size()) break;
-    PartFile& part = *parts_[at.Index];
+    EngineFile& part = *parts_[at.Index];
     const int64_t wanted = std::min(partSize_ - at.FilePosition, count - done);
-    if (part.Seek(SeekOrigin::Beginning, at.FilePosition) != at.FilePosition) break;
+    if (part.Seek(at.FilePosition, SeekOrigin::Beginning) != at.FilePosition) break;
     const int64_t got = part.Read(out + done, wanted);
     position_ += got;
     done += got;
@@ -322,8 +327,9 @@ int64_t PartChain::ReadAt(int64_t position, std::span<const IoPiece> pieces) {
   // The same errors as seeking to position and reading there.
   if (position < 0) throw Exception("TBSFSHugeFile.Seek - Offset < 0 from file beginning.");
   if (position > size_) throw Exception("TBSFSHugeFile.Read - Stream read error.");
-  return AcrossParts(position, pieces,
-                     [](PartFile& part, int64_t at, auto share) { return part.ReadAt(at, share); });
+  return AcrossParts(position, pieces, [](EngineFile& part, int64_t at, auto share) {
+    return part.ReadAt(at, share);
+  });
 }
 
 int64_t PartChain::WriteAt(int64_t position, std::span<const IoPiece> pieces) {
@@ -331,7 +337,7 @@ int64_t PartChain::WriteAt(int64_t position, std::span<const IoPiece> pieces) {
   int64_t total = 0;
   for (const IoPiece& piece : pieces) total += static_cast<int64_t>(piece.Size);
   if (position <= size_ && total <= size_ - position)
-    return AcrossParts(position, pieces, [](PartFile& part, int64_t at, auto share) {
+    return AcrossParts(position, pieces, [](EngineFile& part, int64_t at, auto share) {
       return part.WriteAt(at, share);
     });
   // Past the end the stream grows as Write grows it, part files included.
@@ -366,9 +372,9 @@ int64_t PartChain::Write(const void* buffer, int64_t count) {
     const PartLocation at = LocatePart(position_);
     if (at.Index == parts_.size() && !AddPartFile()) break;
     if (at.Index >= parts_.size()) break;
-    PartFile& part = *parts_[at.Index];
+    EngineFile& part = *parts_[at.Index];
     const int64_t wanted = std::min(partSize_ - at.FilePosition, count - done);
-    if (part.Seek(SeekOrigin::Beginning, at.FilePosition) != at.FilePosition) break;
+    if (part.Seek(at.FilePosition, SeekOrigin::Beginning) != at.FilePosition) break;
     const int64_t written = part.Write(in + done, wanted);
     position_ += written;
     done += written;

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "base/os/Env.h"
-#include "brisa/container/PartFile.h"
+#include "brisa/container/EngineFile.h"
 
 namespace quillo {
 
@@ -90,20 +90,20 @@ class PartChain {
   int64_t PartSize() const { return partSize_; }
   int64_t PartDataSize() const { return partDataSize_; }
   int64_t BaseOffset() const { return baseOffset_; }
-  const std::vector<std::unique_ptr<PartFile>>& Parts() const { return parts_; }
+  const std::vector<std::unique_ptr<EngineFile>>& Parts() const { return parts_; }
   // Why the last Open or part creation failed; empty after success.
   const std::string& FailureReason() const { return failureReason_; }
 
  private:
   bool InternalOpen(const std::string& fileName, bool create, bool force);
   bool OpenPartFiles(const std::string& fileName);
-  bool OpenExistingPart(PartFile& part);
+  bool OpenExistingPart(EngineFile& part);
   bool AddPartFile();
   bool DeleteAllPartFiles();
-  std::unique_ptr<PartFile> NewPart(const std::string& path) const;
+  std::unique_ptr<EngineFile> NewPart(const std::string& path) const;
   bool NameTaken(const std::string& path) const;
   int64_t HeaderPosition(size_t index) const { return index == 0 ? baseOffset_ : 0; }
-  bool WritePartHeader(PartFile& part, size_t index, const std::string& nextPartName);
+  bool WritePartHeader(EngineFile& part, size_t index, const std::string& nextPartName);
   bool Fail(std::string reason);
   // Splits the pieces at part-file boundaries and hands each part file its
   // share with transfer(part, filePosition, share), which returns the bytes moved.
@@ -119,7 +119,7 @@ class PartChain {
   int64_t size_ = 0;
   int64_t partSize_;
   int64_t partDataSize_;
-  std::vector<std::unique_ptr<PartFile>> parts_;
+  std::vector<std::unique_ptr<EngineFile>> parts_;
   bool isOpen_ = false;
   int64_t baseOffset_ = 0;
   std::string failureReason_;

@@ -1,12 +1,13 @@
 #include "brisa/container/TableFileSystems.h"
 
 #include "base/Exception.h"
+#include "base/StrUtils.h"
 #include "base/TextCase.h"
 #include "base/os/Env.h"
 #include "brisa/container/ContainerTableFile.h"
 #include "brisa/container/DirectoryManager.h"
-#include "brisa/container/DiskTableFile.h"
-#include "brisa/container/MemoryTableFile.h"
+#include "brisa/container/DiskFile.h"
+#include "brisa/container/MemoryFile.h"
 
 namespace quillo {
 
@@ -28,18 +29,21 @@ std::string AlreadyOpen(const char* owner, const std::string& name) {
 
 }  // namespace
 
-TableFile* TableFileSystem::FindOpenFile(const std::string& name) const {
+EngineFile* TableFileSystem::FindOpenFile(const std::string& name) const {
   for (const auto& file : files_)
     if (SameTextAscii(file->FileName(), name)) return file.get();
   return nullptr;
 }
 
-TableFile* TableFileSystem::List(std::unique_ptr<TableFile> file) {
+EngineFile* TableFileSystem::OpenListed(std::unique_ptr<EngineFile> file, bool create) {
+  if (!file->Open(create))
+    throw Exception((create ? "Cannot create file " : "Cannot open file ") +
+                    DoubleQuoted(file->Path()));
   files_.push_back(std::move(file));
   return files_.back().get();
 }
 
-void TableFileSystem::Forget(TableFile* file) {
+void TableFileSystem::Forget(EngineFile* file) {
   std::erase_if(files_, [file](const auto& listed) { return listed.get() == file; });
 }
 
@@ -49,18 +53,18 @@ DiskTableFileSystem::DiskTableFileSystem(const std::string& directory, int32_t s
     : TableFileSystem(directory, storeMode),
       directory_(directory.empty() || directory.back() == '/' ? directory : directory + "/") {}
 
-TableFile* DiskTableFileSystem::OpenDiskFile(const std::string& name, bool create, bool exclusive,
-                                             bool readOnly, bool temporary) {
-  auto file = std::make_unique<DiskTableFile>(name, directory_);
-  file->SetExclusive(exclusive);
-  file->SetReadOnly(readOnly);
+EngineFile* DiskTableFileSystem::OpenDiskFile(const std::string& name, bool create, bool exclusive,
+                                              bool readOnly, bool temporary) {
+  auto file = std::make_unique<DiskFile>(name, DiskFileOptions{.role = FileRole::Table,
+                                                               .readOnly = readOnly,
+                                                               .exclusive = exclusive,
+                                                               .directory = directory_});
   file->SetTemporary(temporary);
-  file->Open(create);
-  return List(std::move(file));
+  return OpenListed(std::move(file), create);
 }
 
-TableFile* DiskTableFileSystem::OpenFile(const std::string& name, bool create, bool exclusive,
-                                         bool readOnly) {
+EngineFile* DiskTableFileSystem::OpenFile(const std::string& name, bool create, bool exclusive,
+                                          bool readOnly) {
   if (FindOpenFile(name) != nullptr)
     throw Exception(AlreadyOpen("TDiskPlainFileSystem", GetFullPath(name)));
   return OpenDiskFile(name, create, exclusive, readOnly, false);
@@ -88,9 +92,9 @@ void DiskTableFileSystem::GetFileNames(const std::string& ext, TStringList& name
 
 // ---- temporary
 
-TableFile* TemporaryTableFileSystem::OpenFile(const std::string& name, bool create, bool exclusive,
-                                              bool readOnly) {
-  if (TableFile* open = FindOpenFile(name)) {
+EngineFile* TemporaryTableFileSystem::OpenFile(const std::string& name, bool create, bool exclusive,
+                                               bool readOnly) {
+  if (EngineFile* open = FindOpenFile(name)) {
     open->SetPosition(0);
     if (create) open->SetSize(0);
     return open;
@@ -99,12 +103,12 @@ TableFile* TemporaryTableFileSystem::OpenFile(const std::string& name, bool crea
 }
 
 bool TemporaryTableFileSystem::DeleteFile(const std::string& name) {
-  if (TableFile* open = FindOpenFile(name)) Forget(open);
+  if (EngineFile* open = FindOpenFile(name)) Forget(open);
   return DiskTableFileSystem::DeleteFile(name);
 }
 
 bool TemporaryTableFileSystem::RenameFile(const std::string& oldName, const std::string& newName) {
-  if (TableFile* open = FindOpenFile(oldName)) {
+  if (EngineFile* open = FindOpenFile(oldName)) {
     // Closing would delete it: rename it on disk while open, under its new name.
     const bool renamed = DiskTableFileSystem::RenameFile(oldName, newName);
     if (renamed) open->SetFileName(newName);
@@ -115,29 +119,28 @@ bool TemporaryTableFileSystem::RenameFile(const std::string& oldName, const std:
 
 // ---- memory
 
-TableFile* MemoryTableFileSystem::OpenFile(const std::string& name, bool create, bool,
-                                           bool readOnly) {
-  if (TableFile* open = FindOpenFile(name)) {
+EngineFile* MemoryTableFileSystem::OpenFile(const std::string& name, bool create, bool,
+                                            bool readOnly) {
+  if (EngineFile* open = FindOpenFile(name)) {
     open->SetPosition(0);
     if (create) open->SetSize(0);
     open->SetReadOnly(readOnly);
     return open;
   }
-  auto file = std::make_unique<MemoryTableFile>(name);
+  auto file = std::make_unique<MemoryFile>(name, FileRole::Table);
   file->SetReadOnly(readOnly);
-  file->Open(create);
-  return List(std::move(file));
+  return OpenListed(std::move(file), create);
 }
 
 bool MemoryTableFileSystem::DeleteFile(const std::string& name) {
-  TableFile* open = FindOpenFile(name);
+  EngineFile* open = FindOpenFile(name);
   if (open == nullptr) return false;
   Forget(open);
   return true;
 }
 
 bool MemoryTableFileSystem::RenameFile(const std::string& oldName, const std::string& newName) {
-  TableFile* open = FindOpenFile(oldName);
+  EngineFile* open = FindOpenFile(oldName);
   if (open == nullptr || (FindOpenFile(newName) != nullptr && !SameTextAscii(oldName, newName)))
     return false;
   open->SetFileName(newName);
@@ -182,15 +185,14 @@ ContainerTableFileSystem::~ContainerTableFileSystem() {
   files_.clear();
 }
 
-TableFile* ContainerTableFileSystem::OpenFile(const std::string& name, bool create, bool exclusive,
-                                              bool readOnly) {
+EngineFile* ContainerTableFileSystem::OpenFile(const std::string& name, bool create, bool exclusive,
+                                               bool readOnly) {
   if (FindOpenFile(name) != nullptr) throw Exception(AlreadyOpen("TBSFSPlainFileSystem", name));
   auto file = std::make_unique<ContainerTableFile>(name, *fs_);
   file->SetExclusive(exclusive);
   // Files of a read-only container are read-only too.
   file->SetReadOnly(readOnly || readOnly_);
-  file->Open(create);
-  return List(std::move(file));
+  return OpenListed(std::move(file), create);
 }
 
 void ContainerTableFileSystem::GetFileNames(const std::string& ext, TStringList& names) {

@@ -11,7 +11,7 @@
 
 #include "base/StringList.h"
 #include "brisa/container/ContainerFileSystem.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 
 namespace quillo {
 
@@ -25,9 +25,9 @@ class TableFileSystem {
   TableFileSystem(const TableFileSystem&) = delete;
   TableFileSystem& operator=(const TableFileSystem&) = delete;
 
-  virtual TableFile* OpenFile(const std::string& name, bool create, bool exclusive,
-                              bool readOnly) = 0;
-  virtual void CloseFile(TableFile* file) = 0;
+  virtual EngineFile* OpenFile(const std::string& name, bool create, bool exclusive,
+                               bool readOnly) = 0;
+  virtual void CloseFile(EngineFile* file) = 0;
   virtual bool DeleteFile(const std::string& name) = 0;
   virtual bool RenameFile(const std::string& oldName, const std::string& newName) = 0;
   virtual bool FileExists(const std::string& name) = 0;
@@ -35,16 +35,18 @@ class TableFileSystem {
   virtual void GetFileNames(const std::string& ext, TStringList& names) = 0;
 
   // The listed file object named name (without case), or nullptr.
-  TableFile* FindOpenFile(const std::string& name) const;
+  EngineFile* FindOpenFile(const std::string& name) const;
   const std::string& Name() const { return name_; }
   int32_t StoreMode() const { return storeMode_; }
 
  protected:
-  TableFile* List(std::unique_ptr<TableFile> file);
+  // Opens the file and lists it; raises "Cannot create file" or "Cannot open
+  // file" with its path when that fails.
+  EngineFile* OpenListed(std::unique_ptr<EngineFile> file, bool create);
   // Destroys the listed file object.
-  void Forget(TableFile* file);
+  void Forget(EngineFile* file);
 
-  std::vector<std::unique_ptr<TableFile>> files_;
+  std::vector<std::unique_ptr<EngineFile>> files_;
 
  private:
   std::string name_;
@@ -55,8 +57,9 @@ class DiskTableFileSystem : public TableFileSystem {
  public:
   explicit DiskTableFileSystem(const std::string& directory, int32_t storeMode = smDisk);
 
-  TableFile* OpenFile(const std::string& name, bool create, bool exclusive, bool readOnly) override;
-  void CloseFile(TableFile* file) override { Forget(file); }
+  EngineFile* OpenFile(const std::string& name, bool create, bool exclusive,
+                       bool readOnly) override;
+  void CloseFile(EngineFile* file) override { Forget(file); }
   bool DeleteFile(const std::string& name) override;
   bool RenameFile(const std::string& oldName, const std::string& newName) override;
   bool FileExists(const std::string& name) override;
@@ -65,8 +68,8 @@ class DiskTableFileSystem : public TableFileSystem {
   std::string GetFullPath(const std::string& name) const { return directory_ + name; }
 
  protected:
-  TableFile* OpenDiskFile(const std::string& name, bool create, bool exclusive, bool readOnly,
-                          bool temporary);
+  EngineFile* OpenDiskFile(const std::string& name, bool create, bool exclusive, bool readOnly,
+                           bool temporary);
 
  private:
   std::string directory_;
@@ -78,9 +81,10 @@ class TemporaryTableFileSystem : public DiskTableFileSystem {
       : DiskTableFileSystem(directory, smTemporary) {}
 
   // An open name is rewound (and emptied when create is set) and handed out again.
-  TableFile* OpenFile(const std::string& name, bool create, bool exclusive, bool readOnly) override;
+  EngineFile* OpenFile(const std::string& name, bool create, bool exclusive,
+                       bool readOnly) override;
   // Files stay open until deleted or the file system goes.
-  void CloseFile(TableFile*) override {}
+  void CloseFile(EngineFile*) override {}
   bool DeleteFile(const std::string& name) override;
   bool RenameFile(const std::string& oldName, const std::string& newName) override;
 };
@@ -89,9 +93,10 @@ class MemoryTableFileSystem : public TableFileSystem {
  public:
   explicit MemoryTableFileSystem(const std::string& name) : TableFileSystem(name, smMemory) {}
 
-  TableFile* OpenFile(const std::string& name, bool create, bool exclusive, bool readOnly) override;
+  EngineFile* OpenFile(const std::string& name, bool create, bool exclusive,
+                       bool readOnly) override;
   // A memory file lives until deleted.
-  void CloseFile(TableFile*) override {}
+  void CloseFile(EngineFile*) override {}
   bool DeleteFile(const std::string& name) override;
   bool RenameFile(const std::string& oldName, const std::string& newName) override;
   bool FileExists(const std::string& name) override { return FindOpenFile(name) != nullptr; }
@@ -106,8 +111,9 @@ class ContainerTableFileSystem : public TableFileSystem {
                            bool create);
   ~ContainerTableFileSystem() override;
 
-  TableFile* OpenFile(const std::string& name, bool create, bool exclusive, bool readOnly) override;
-  void CloseFile(TableFile* file) override { Forget(file); }
+  EngineFile* OpenFile(const std::string& name, bool create, bool exclusive,
+                       bool readOnly) override;
+  void CloseFile(EngineFile* file) override { Forget(file); }
   bool DeleteFile(const std::string& name) override { return fs_->FileDelete(name); }
   bool RenameFile(const std::string& oldName, const std::string& newName) override {
     return fs_->FileRename(oldName, newName);

@@ -192,30 +192,30 @@ bool TBrisaDatabaseManager::DatabaseExists() {
   }
 }
 
-TableFile* TBrisaDatabaseManager::OpenTableFile(const std::string& name, int32_t storeMode,
-                                                bool create, bool exclusive, bool readOnly) {
+EngineFile* TBrisaDatabaseManager::OpenTableFile(const std::string& name, int32_t storeMode,
+                                                 bool create, bool exclusive, bool readOnly) {
   std::lock_guard<std::recursive_mutex> guard(list_.Lock());
   const int32_t mode = ResolveMode(storeMode);
   TableFileSystem* fs = GetFileSystem(mode);
   if (fs == nullptr) return nullptr;
-  TableFile* file = mode == smMemory && !create && PersistentMode() != 0 && !fs->FileExists(name)
-                        ? CopyIntoMemory(*fs, name, exclusive, readOnly)
-                        : fs->OpenFile(name, create, exclusive, readOnly);
+  EngineFile* file = mode == smMemory && !create && PersistentMode() != 0 && !fs->FileExists(name)
+                         ? CopyIntoMemory(*fs, name, exclusive, readOnly)
+                         : fs->OpenFile(name, create, exclusive, readOnly);
   openFiles_.emplace_back(file, fs);
   return file;
 }
 
-TableFile* TBrisaDatabaseManager::CopyIntoMemory(TableFileSystem& memory, const std::string& name,
-                                                 bool exclusive, bool readOnly) {
+EngineFile* TBrisaDatabaseManager::CopyIntoMemory(TableFileSystem& memory, const std::string& name,
+                                                  bool exclusive, bool readOnly) {
   TableFileSystem* store = GetFileSystem(PersistentMode());
   if (store == nullptr) return memory.OpenFile(name, false, exclusive, readOnly);
-  TableFile* file = memory.OpenFile(name, true, exclusive, false);
+  EngineFile* file = memory.OpenFile(name, true, exclusive, false);
   {
     const UndoOnFailure undo([&] {
       // No empty stand-in is left behind in memory.
       memory.DeleteFile(name);
     });
-    TableFile* source = store->OpenFile(name, false, false, true);
+    EngineFile* source = store->OpenFile(name, false, false, true);
     {
       const UndoOnFailure undo([&] { store->CloseFile(source); });
       file->CopyFrom(*source, 0);
@@ -227,7 +227,7 @@ TableFile* TBrisaDatabaseManager::CopyIntoMemory(TableFileSystem& memory, const 
   return file;
 }
 
-void TBrisaDatabaseManager::CloseTableFile(TableFile* file) {
+void TBrisaDatabaseManager::CloseTableFile(EngineFile* file) {
   std::lock_guard<std::recursive_mutex> guard(list_.Lock());
   const auto open =
       std::ranges::find_if(openFiles_, [file](const auto& entry) { return entry.first == file; });
@@ -256,10 +256,10 @@ void TBrisaDatabaseManager::SaveTableFileToStore(const std::string& name) {
     TableFileSystem* store = GetFileSystem(persistent);
     // An in-memory container is its own store.
     if (memory == nullptr || store == nullptr || memory == store) return;
-    TableFile* source = memory->FindOpenFile(name);
+    EngineFile* source = memory->FindOpenFile(name);
     if (source == nullptr) return;
     const int32_t position = source->Position();
-    TableFile* target = store->OpenFile(name, true, false, false);
+    EngineFile* target = store->OpenFile(name, true, false, false);
     try {
       target->CopyFrom(*source, 0);
     } catch (const std::exception&) {

@@ -23,7 +23,7 @@
 namespace quillo {
 
 class IDatabaseUser;
-class TableFile;
+class EngineFile;
 class TableFileSystem;
 class TDatabaseManagerList;
 
@@ -62,9 +62,9 @@ class TBrisaDatabaseManager : public ITableFileStore {
 
   // ITableFileStore. A file asked in memory that memory does not hold yet
   // is first copied there from the database's own store.
-  TableFile* OpenTableFile(const std::string& name, int32_t storeMode, bool create, bool exclusive,
-                           bool readOnly) override;
-  void CloseTableFile(TableFile* file) override;
+  EngineFile* OpenTableFile(const std::string& name, int32_t storeMode, bool create, bool exclusive,
+                            bool readOnly) override;
+  void CloseTableFile(EngineFile* file) override;
   bool TableFileExists(const std::string& name, int32_t storeMode) override;
   bool DeleteTableFile(const std::string& name, int32_t storeMode) override;
   void SaveTableFileToStore(const std::string& name) override;
@@ -88,8 +88,8 @@ class TBrisaDatabaseManager : public ITableFileStore {
   // directory (1), or 0 for the in-memory database.
   int32_t PersistentMode() const;
   bool SuppliesPassword(const TBrisaDatabase& database) const;
-  TableFile* CopyIntoMemory(TableFileSystem& memory, const std::string& name, bool exclusive,
-                            bool readOnly);
+  EngineFile* CopyIntoMemory(TableFileSystem& memory, const std::string& name, bool exclusive,
+                             bool readOnly);
   // Closes every open dataset and connected database (the engine's stop).
   void CloseAll();
   void FreeIfUnused();
@@ -104,7 +104,7 @@ class TBrisaDatabaseManager : public ITableFileStore {
   std::vector<TBrisaDatabase*> databases_;
   std::vector<IDatabaseUser*> datasets_;
   // Each open table file and the file system that opened it.
-  std::vector<std::pair<TableFile*, TableFileSystem*>> openFiles_;
+  std::vector<std::pair<EngineFile*, TableFileSystem*>> openFiles_;
 };
 
 }  // namespace quillo

@@ -7,7 +7,7 @@
 #include "base/LittleEndian.h"
 #include "base/MemoryStream.h"
 #include "base/Stream.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/tables/BufferLog.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/RecordCrypt.h"
@@ -29,7 +29,7 @@ constexpr size_t kStoredCrcSize = 16;
                   " is damaged.");
 }
 
-std::string WholeFile(TableFile& file) {
+std::string WholeFile(EngineFile& file) {
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.Seek(0, SeekOrigin::Beginning);
   file.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -62,7 +62,7 @@ void TBlobStore::Reset(int32_t blobFieldCount, int32_t blockSize) {
 }
 
 void TBlobStore::LoadBlobHeaders() {
-  TableFile& file = *table_.blobIndexFile;
+  EngineFile& file = *table_.blobIndexFile;
   const std::string& name = file.FileName();
   const double version = table_.tableHeader.Version;
   std::string image = WholeFile(file);
@@ -232,7 +232,7 @@ std::string TBlobStore::ReadStoredBytes(const BlobHeader& header) {
   int64_t blocks = 0;
   for (const BlobPart& part : header.Parts) blocks += part.BlockCount;
   const int64_t total = blocks * blockSize;
-  TableFile& data = *table_.blobDataFile;
+  EngineFile& data = *table_.blobDataFile;
   if (header.StoredSize < 0 || header.PlainSize < 0 || header.StoredSize > total ||
       total > data.Size())
     throw Exception("Error in TBrisaDataManager.koReadBLOBValue - blob header is damaged.");

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/Exception.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 
 namespace quillo {
 
@@ -19,7 +19,7 @@ int32_t FilePosition(int64_t position, const char* what) {
 }
 
 // Writes count zero bytes at the file's position; returns how many it wrote.
-int32_t WriteZeros(TableFile& file, int32_t count) {
+int32_t WriteZeros(EngineFile& file, int32_t count) {
   static constexpr uint8_t kZeros[4096] = {};
   int32_t written = 0;
   while (written < count) {
@@ -131,7 +131,7 @@ void BufferLogArray::FlushBuffers() {
 }
 
 void BufferLogArray::WriteRecordImage(const TBufferLogEntry& entry) {
-  TableFile* file = table_.dataFile;
+  EngineFile* file = table_.dataFile;
   if (file == nullptr) throw Exception("TkoBufferLogArray.FlushBuffers - no data file.");
   const int32_t position = FilePosition(table_.SlotOffset(entry.RecNo), "record");
   if (file->Position() != position) file->Seek(position, SeekOrigin::Beginning);
@@ -140,7 +140,7 @@ void BufferLogArray::WriteRecordImage(const TBufferLogEntry& entry) {
 }
 
 void BufferLogArray::WriteBlobData(const TBufferLogEntry& entry) {
-  TableFile* file = table_.blobDataFile;
+  EngineFile* file = table_.blobDataFile;
   if (file == nullptr) throw Exception("TkoBufferLogArray.FlushBuffers - no blob data file.");
   const std::vector<uint8_t>& data = buffers_.Get(entry.BufferIndex);
   size_t at = 0;

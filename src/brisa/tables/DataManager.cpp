@@ -9,7 +9,7 @@
 #include "base/ScopeGuard.h"
 #include "base/StrUtils.h"
 #include "base/TextCase.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/RecordCrypt.h"
 #include "brisa/tables/SystemStatus.h"
@@ -149,8 +149,8 @@ uint8_t TBrisaDataManager::DetectFileStoreMode() const {
   return inMemory ? tsmMemory : tsmNormal;
 }
 
-TableFile* TBrisaDataManager::OpenOneFile(const std::string& name, bool create, bool readOnly) {
-  TableFile* file = nullptr;
+EngineFile* TBrisaDataManager::OpenOneFile(const std::string& name, bool create, bool readOnly) {
+  EngineFile* file = nullptr;
   try {
     file = store_.OpenTableFile(name, storeMode_, create, false, readOnly);
   } catch (const std::exception&) {
@@ -186,7 +186,7 @@ bool TBrisaDataManager::OpenFiles(bool create) {
 
 void TBrisaDataManager::CloseFiles() {
   Guard guard(lock_);
-  for (TableFile** file : {&dataFile, &indexFile, &blobIndexFile, &blobDataFile}) {
+  for (EngineFile** file : {&dataFile, &indexFile, &blobIndexFile, &blobDataFile}) {
     if (*file != nullptr) store_.CloseTableFile(*file);
     *file = nullptr;
   }
@@ -584,7 +584,7 @@ void TBrisaDataManager::CreateTable(const std::vector<TFieldDefinition>& fields,
   OpenFiles(true);
   SaveTableHeaders();
   if (!hasBlobFields_) {
-    for (TableFile** file : {&blobDataFile, &blobIndexFile}) {
+    for (EngineFile** file : {&blobDataFile, &blobIndexFile}) {
       const std::string name = (*file)->FileName();
       store_.CloseTableFile(*file);
       *file = nullptr;

@@ -155,7 +155,7 @@ class TBrisaDataManager : private TTableState {
 
   void InitTableHeaders();
   std::string FileName(const char* extension) const { return tableName_ + extension; }
-  TableFile* OpenOneFile(const std::string& name, bool create, bool readOnly);
+  EngineFile* OpenOneFile(const std::string& name, bool create, bool readOnly);
   void ReadFieldHeaders();
   void TrimDataFile();
   void SetDataFileSize();

@@ -8,7 +8,7 @@
 #include "base/ScopeGuard.h"
 #include "base/StrUtils.h"
 #include "base/TextCase.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/tables/EngineError.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/KeyOrder.h"
@@ -74,7 +74,7 @@ bool TIndexList::ReadDefinitions(const std::string& bytes, int32_t storedCount, 
 }
 
 void TIndexList::LoadIndexes() {
-  TableFile& file = *table_.indexFile;
+  EngineFile& file = *table_.indexFile;
   const TTableHeader& table = table_.tableHeader;
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.Seek(0, SeekOrigin::Beginning);
@@ -142,7 +142,7 @@ void TIndexList::SaveIndexes() {
       for (int32_t recNo : indexes_[i].records) AppendLE<int32_t>(bytes, recNo);
     }
   }
-  TableFile& file = *table_.indexFile;
+  EngineFile& file = *table_.indexFile;
   file.Seek(0, SeekOrigin::Beginning);
   file.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
   file.SetSize(static_cast<int32_t>(bytes.size()));

@@ -5,7 +5,7 @@
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
 #include "base/ScopeGuard.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/KeyOrder.h"
 #include "brisa/tables/RecordCrypt.h"

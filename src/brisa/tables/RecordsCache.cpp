@@ -7,7 +7,7 @@
 
 #include "base/Exception.h"
 #include "base/ScopeGuard.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/tables/BufferLog.h"
 #include "brisa/tables/RecordCrypt.h"
 
@@ -139,7 +139,7 @@ void TRecordsPage::ReadRecords(int32_t first, int32_t n) {
 }
 
 void TRecordsPage::ReadSlots(int32_t recNo, int32_t n) {
-  TableFile* file = table_.dataFile;
+  EngineFile* file = table_.dataFile;
   const int64_t start = table_.SlotOffset(recNo);
   const int64_t length = static_cast<int64_t>(n) * recordSize_;
   const std::string range =

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 
 namespace quillo {
 
-bool TSlotReadAhead::Read(TableFile& file, int64_t start, int32_t length, uint8_t* dest) {
+bool TSlotReadAhead::Read(EngineFile& file, int64_t start, int32_t length, uint8_t* dest) {
   const bool held = file_ == &file && start >= windowStart_ &&
                     start + length <= windowStart_ + static_cast<int64_t>(window_.size());
   if (!held) {

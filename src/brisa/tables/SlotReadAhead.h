@@ -11,7 +11,7 @@
 
 namespace quillo {
 
-class TableFile;
+class EngineFile;
 
 class TSlotReadAhead {
  public:
@@ -19,10 +19,10 @@ class TSlotReadAhead {
 
   // Copies length bytes at position start of file into dest; false (nothing
   // copied) when the bytes are not in the file.
-  bool Read(TableFile& file, int64_t start, int32_t length, uint8_t* dest);
+  bool Read(EngineFile& file, int64_t start, int32_t length, uint8_t* dest);
 
  private:
-  const TableFile* file_ = nullptr;
+  const EngineFile* file_ = nullptr;
   int64_t windowStart_ = 0;
   int64_t nextStart_ = -1;  // where a read that continues the last one starts
   std::vector<uint8_t> window_;

@@ -6,7 +6,7 @@
 
 #include "base/LittleEndian.h"
 #include "base/MemoryStream.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/KeyOrder.h"
@@ -91,7 +91,7 @@ class TableChecker {
 
   // The index file as stored, not as the open table repaired it.
   void CheckIndexFile() {
-    TableFile& file = *t_.State().indexFile;
+    EngineFile& file = *t_.State().indexFile;
     std::string bytes(static_cast<size_t>(file.Size()), '\0');
     file.Seek(0, SeekOrigin::Beginning);
     file.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));

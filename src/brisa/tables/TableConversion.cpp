@@ -5,7 +5,7 @@
 
 #include "base/Exception.h"
 #include "base/StrUtils.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/FieldTypes.h"
 

@@ -11,7 +11,7 @@
 
 namespace quillo {
 
-class TableFile;
+class EngineFile;
 
 class ITableFileStore {
  public:
@@ -19,9 +19,9 @@ class ITableFileStore {
 
   // An open file, or nullptr when there is no file system for the mode;
   // raises when the file system cannot open the file.
-  virtual TableFile* OpenTableFile(const std::string& name, int32_t storeMode, bool create,
-                                   bool exclusive, bool readOnly) = 0;
-  virtual void CloseTableFile(TableFile* file) = 0;
+  virtual EngineFile* OpenTableFile(const std::string& name, int32_t storeMode, bool create,
+                                    bool exclusive, bool readOnly) = 0;
+  virtual void CloseTableFile(EngineFile* file) = 0;
   virtual bool TableFileExists(const std::string& name, int32_t storeMode) = 0;
   virtual bool DeleteTableFile(const std::string& name, int32_t storeMode) = 0;
   // Copies the memory file of that name over the store's own; failures are ignored.

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/LittleEndian.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/tables/ShortString.h"
 
 namespace quillo {
@@ -81,7 +81,7 @@ TFieldHeader DecodeFieldHeader(const uint8_t* in, double version) {
   return field;
 }
 
-double DetectTableVersion(TableFile& dataFile) {
+double DetectTableVersion(EngineFile& dataFile) {
   uint8_t bytes[8];
   const auto readAt = [&](size_t offset) {
     dataFile.Seek(static_cast<int32_t>(offset), SeekOrigin::Beginning);

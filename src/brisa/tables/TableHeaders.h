@@ -45,7 +45,7 @@
 
 namespace quillo {
 
-class TableFile;
+class EngineFile;
 
 // The format version this engine writes.
 inline constexpr double kInternalCurrentVersion = 4.5;
@@ -107,6 +107,6 @@ TFieldHeader DecodeFieldHeader(const uint8_t* in, double version);
 // Version) when it lies in (1.11, 4.501); else the one at offset 268
 // (layout B's) when it lies in (4.499, 100), a newer engine's versions
 // included so that they can be refused; else 2.1.
-double DetectTableVersion(TableFile& dataFile);
+double DetectTableVersion(EngineFile& dataFile);
 
 }  // namespace quillo

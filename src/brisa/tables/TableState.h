@@ -14,7 +14,7 @@
 
 namespace quillo {
 
-class TableFile;
+class EngineFile;
 class BufferLogArray;
 
 // Visits records in order: each record's plain image is valid during its visit.
@@ -34,10 +34,10 @@ struct TTableState {
   bool ReadOnly = false;
   int32_t BLOBBlockSize = 512;
 
-  TableFile* dataFile = nullptr;
-  TableFile* indexFile = nullptr;
-  TableFile* blobIndexFile = nullptr;
-  TableFile* blobDataFile = nullptr;
+  EngineFile* dataFile = nullptr;
+  EngineFile* indexFile = nullptr;
+  EngineFile* blobIndexFile = nullptr;
+  EngineFile* blobDataFile = nullptr;
 
   // Pending writes, when the table has them (owned by the data manager).
   BufferLogArray* bufferLog = nullptr;

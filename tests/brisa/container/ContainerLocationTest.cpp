@@ -2,7 +2,7 @@
 
 #include "TestFiles.h"
 #include "brisa/container/ContainerLocation.h"
-#include "brisa/container/MemoryPartFile.h"
+#include "brisa/container/MemoryFile.h"
 
 namespace quillo {
 namespace {
@@ -19,15 +19,15 @@ std::string Host(size_t length) {
 
 class InMemory {
  public:
-  explicit InMemory(const std::string& bytes) : file_("host", false, false) {
+  explicit InMemory(const std::string& bytes) : file_("host", FileRole::Part) {
     file_.Open(true);
     file_.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     file_.SetPosition(0);
   }
-  MemoryPartFile& operator*() { return file_; }
+  MemoryFile& operator*() { return file_; }
 
  private:
-  MemoryPartFile file_;
+  MemoryFile file_;
 };
 
 TEST(ContainerLocationTest, FindsAContainerAtTheStart) {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "TestFiles.h"
-#include "brisa/container/DiskPartFile.h"
+#include "brisa/container/DiskFile.h"
 #include "brisa/container/PartChain.h"
 
 namespace quillo {
@@ -63,8 +63,10 @@ constexpr Access kExclusiveWriter{false, true};
 
 // Opens path in a child process: the file object lives until the child ends.
 OtherProcess Holding(const std::string& path, Access access) {
-  return OtherProcess(
-      [&] { return (new DiskPartFile(path, access.readOnly, access.exclusive))->Open(false); });
+  return OtherProcess([&] {
+    return (new DiskFile(path, {.readOnly = access.readOnly, .exclusive = access.exclusive}))
+        ->Open(false);
+  });
 }
 
 TEST(FileLockTest, WritersExcludeWritersButNotReaders) {
@@ -90,14 +92,14 @@ TEST(FileLockTest, WritersExcludeWritersButNotReaders) {
   for (const Case& c : cases) {
     OtherProcess other = Holding(path, c.held);
     ASSERT_TRUE(other.Opened()) << c.what;
-    DiskPartFile file(path, c.wanted.readOnly, c.wanted.exclusive);
+    DiskFile file(path, {.readOnly = c.wanted.readOnly, .exclusive = c.wanted.exclusive});
     EXPECT_EQ(file.Open(false), c.allowed) << c.what;
     if (!c.allowed) {
       EXPECT_EQ(file.OpenError(), "the file is in use by another process") << c.what;
     }
   }
   // Locks end with the process that held them.
-  DiskPartFile file(path, false, true);
+  DiskFile file(path, {.exclusive = true});
   EXPECT_TRUE(file.Open(false));
 }
 
@@ -105,7 +107,7 @@ TEST(FileLockTest, ChangingAFlagReopensWithTheNewLocks) {
   testing::TempDir dir;
   const std::string path = dir / "f";
   testing::WriteWholeFile(path, "content");
-  DiskPartFile file(path, false, false);
+  DiskFile file(path);
   ASSERT_TRUE(file.Open(false));
   file.SetPosition(3);
   EXPECT_FALSE(Holding(path, kWriter).Opened());

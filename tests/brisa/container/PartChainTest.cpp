@@ -7,6 +7,7 @@
 
 #include "TestFiles.h"
 #include "base/Exception.h"
+#include "base/os/MemEnv.h"
 #include "brisa/container/PartChain.h"
 #include "brisa/container/PartHeader.h"
 #include "brisa/container/VolumeLimits.h"
@@ -413,6 +414,15 @@ TEST_F(PartChainTest, InMemoryNeverTouchesTheDisk) {
   PartChain missing(dir / "none", true, false, true, -1);
   EXPECT_FALSE(missing.Open(false, true));
   EXPECT_NE(missing.FailureReason().find("No such file"), std::string::npos);
+}
+
+TEST_F(PartChainTest, InMemoryCopiesItsPartsThroughItsEnv) {
+  const std::string fixture = testing::ContainerFixture("h_empty.bsfs");
+  MemEnv memory;
+  ASSERT_TRUE(memory.Put("/shows/c", fixture).Ok());
+  PartChain file("/shows/c", true, false, true, -1, memory);
+  ASSERT_TRUE(file.Open(false, false)) << file.FailureReason();
+  EXPECT_EQ(ReadAll(file), fixture.substr(kPartHeaderSize));
 }
 
 }  // namespace

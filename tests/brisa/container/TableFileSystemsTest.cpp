@@ -7,7 +7,7 @@
 #include "base/Exception.h"
 #include "base/os/FaultEnv.h"
 #include "base/os/MemEnv.h"
-#include "brisa/container/DiskTableFile.h"
+#include "brisa/container/DiskFile.h"
 #include "brisa/container/TableFileSystemRegistry.h"
 
 namespace quillo {
@@ -26,11 +26,11 @@ std::string Names(TableFileSystem& fs, const std::string& ext) {
   return joined;
 }
 
-void Put(TableFile& file, const std::string& bytes) {
+void Put(EngineFile& file, const std::string& bytes) {
   file.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
-std::string Get(TableFile& file) {
+std::string Get(EngineFile& file) {
   file.SetPosition(0);
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
   file.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -51,12 +51,12 @@ TEST(TableFileSystemsTest, ContainerFileSystemIsSharedAndListsByExtension) {
   EXPECT_TRUE(manager.IsRegistered(path, smContainer));
   EXPECT_FALSE(manager.IsRegistered(path, smMemory));
   for (const char* name : {"Data.dat", "Data.idx", "Other.dat"}) {
-    TableFile* file = fs->OpenFile(name, true, false, false);
+    EngineFile* file = fs->OpenFile(name, true, false, false);
     Put(*file, name);
     fs->CloseFile(file);
   }
   EXPECT_EQ(Names(*fs, ".dat"), "Data;Other;");
-  TableFile* file = fs->OpenFile("data.DAT", false, false, false);
+  EngineFile* file = fs->OpenFile("data.DAT", false, false, false);
   EXPECT_EQ(Get(*file), "Data.dat");
   try {
     fs->OpenFile("Data.dat", false, false, false);
@@ -77,7 +77,7 @@ TEST(TableFileSystemsTest, ContainerFileSystemIsSharedAndListsByExtension) {
   TableFileSystem* again = manager.GetPFSHandle(path, "", 1, false, readOnly, smContainer);
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(readOnly);
-  TableFile* readBack = again->OpenFile("Third.dat", false, false, false);
+  EngineFile* readBack = again->OpenFile("Third.dat", false, false, false);
   EXPECT_TRUE(readBack->ReadOnly());
   EXPECT_EQ(Get(*readBack), "Other.dat");
   manager.Clear();
@@ -102,10 +102,10 @@ TEST(TableFileSystemsTest, MemoryFilesSurviveClose) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "TMemoryFile.Open - File cannot be open, only creation is available.");
   }
-  TableFile* file = fs.OpenFile("a.dat", true, false, false);
+  EngineFile* file = fs.OpenFile("a.dat", true, false, false);
   Put(*file, "hello");
   fs.CloseFile(file);
-  TableFile* again = fs.OpenFile("A.DAT", false, false, true);
+  EngineFile* again = fs.OpenFile("A.DAT", false, false, true);
   EXPECT_EQ(again, file);
   EXPECT_EQ(again->Position(), 0);
   EXPECT_EQ(Get(*again), "hello");
@@ -123,7 +123,7 @@ TEST(TableFileSystemsTest, DiskFilesAndTemporaryFiles) {
   const std::string folder = dir / "";
   {
     DiskTableFileSystem fs(folder);
-    TableFile* file = fs.OpenFile("t.dat", true, false, false);
+    EngineFile* file = fs.OpenFile("t.dat", true, false, false);
     Put(*file, "0123456789");
     EXPECT_THROW(fs.OpenFile("T.dat", false, false, false), Exception);
     file->SetPosition(4);
@@ -135,7 +135,7 @@ TEST(TableFileSystemsTest, DiskFilesAndTemporaryFiles) {
   }
   {
     TemporaryTableFileSystem temp(folder);
-    TableFile* file = temp.OpenFile("s.tmp", true, false, false);
+    EngineFile* file = temp.OpenFile("s.tmp", true, false, false);
     Put(*file, "abc");
     temp.CloseFile(file);
     EXPECT_TRUE(std::filesystem::exists(folder + "s.tmp"));
@@ -149,7 +149,7 @@ TEST(TableFileSystemsTest, DiskFilesAndTemporaryFiles) {
 TEST(TableFileSystemsTest, DiskFilePositionsAndWholeReplacement) {
   TempDir dir;
   DiskTableFileSystem fs(dir / "");
-  TableFile* file = fs.OpenFile("r.dat", true, false, false);
+  EngineFile* file = fs.OpenFile("r.dat", true, false, false);
   Put(*file, "0123456789");
   EXPECT_EQ(file->Seek(-3, SeekOrigin::End), 7);
   EXPECT_EQ(file->Seek(1, SeekOrigin::Current), 8);
@@ -177,7 +177,7 @@ TEST(TableFileSystemsTest, AReplacementThatCannotBeWrittenLeavesTheOldBytes) {
   MemEnv memory;
   ASSERT_TRUE(memory.CreateDirectories("/db").Ok());
   FaultEnv faults(memory);
-  DiskTableFile file("r.dat", "/db/", faults);
+  DiskFile file("r.dat", {.role = FileRole::Table, .env = &faults, .directory = "/db/"});
   file.Open(true);
   Put(file, "old");
   faults.FailWriteNumber(1);
@@ -191,10 +191,10 @@ TEST(TableFileSystemsTest, AReplacementThatCannotBeWrittenLeavesTheOldBytes) {
 
 TEST(TableFileSystemsTest, CopyFromAndShortReads) {
   MemoryTableFileSystem fs("mem");
-  TableFile* source = fs.OpenFile("s", true, false, false);
+  EngineFile* source = fs.OpenFile("s", true, false, false);
   const std::string bytes(100000, 'x');
   Put(*source, bytes);
-  TableFile* target = fs.OpenFile("t", true, false, false);
+  EngineFile* target = fs.OpenFile("t", true, false, false);
   EXPECT_EQ(target->CopyFrom(*source, 0), 100000);
   EXPECT_EQ(Get(*target), bytes);
   char buffer[10];

@@ -1,7 +1,7 @@
 #include "AccessTesting.h"
 
 #include "FakeDataset.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/dataset/DatabaseManager.h"
 
 namespace quillo::testing {
@@ -13,7 +13,7 @@ std::string AccessTest::MakeShowContainer(const std::string& name) {
   loader.Open("", container);
   for (const std::string& file : ShowTableFiles()) {
     const std::string bytes = ReadWholeFile(show + file);
-    TableFile* opened = loader.Manager()->OpenTableFile(file, 0, true, false, false);
+    EngineFile* opened = loader.Manager()->OpenTableFile(file, 0, true, false, false);
     opened->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
     loader.Manager()->CloseTableFile(opened);
   }

@@ -2,7 +2,7 @@
 
 #include "AccessTesting.h"
 #include "FakeDataset.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/dataset/DatabaseManager.h"
 #include "brisa/dataset/DatabaseManagerList.h"
 #include "brisa/dataset/Session.h"
@@ -13,7 +13,7 @@ namespace {
 
 using DatabaseManagerTest = AccessTest;
 
-std::string Contents(TableFile& file) {
+std::string Contents(EngineFile& file) {
   const int32_t position = file.Position();
   file.SetPosition(0);
   std::string bytes(static_cast<size_t>(file.Size()), '\0');
@@ -22,7 +22,7 @@ std::string Contents(TableFile& file) {
   return bytes;
 }
 
-void Overwrite(TableFile& file, const std::string& bytes) {
+void Overwrite(EngineFile& file, const std::string& bytes) {
   file.SetPosition(0);
   file.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
   file.SetSize(static_cast<int32_t>(bytes.size()));
@@ -39,7 +39,7 @@ TEST_F(DatabaseManagerTest, AFileAskedInMemoryIsCopiedFromTheDirectory) {
   EXPECT_EQ(manager.StoreMode(), smMemory);
   EXPECT_TRUE(manager.InMemory());
 
-  TableFile* copy = manager.OpenTableFile("T.dat", smMemory, false, false, true);
+  EngineFile* copy = manager.OpenTableFile("T.dat", smMemory, false, false, true);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->Position(), 0);
   EXPECT_TRUE(copy->ReadOnly());
@@ -48,7 +48,7 @@ TEST_F(DatabaseManagerTest, AFileAskedInMemoryIsCopiedFromTheDirectory) {
   // Memory keeps the copy; the own mode is memory now.
   EXPECT_TRUE(manager.TableFileExists("T.dat", 0));
 
-  TableFile* changed = manager.OpenTableFile("U.dat", 0, false, false, false);
+  EngineFile* changed = manager.OpenTableFile("U.dat", 0, false, false, false);
   Overwrite(*changed, "changed");
   EXPECT_EQ(ReadWholeFile(dir / "U.dat"), "plain");
   changed->SetPosition(3);
@@ -61,7 +61,7 @@ TEST_F(DatabaseManagerTest, AFileAskedInMemoryIsCopiedFromTheDirectory) {
   EXPECT_THROW(manager.OpenTableFile("Missing.dat", smMemory, false, false, false), Exception);
   EXPECT_FALSE(manager.TableFileExists("Missing.dat", smMemory));
   // Created in memory: nothing is copied.
-  TableFile* fresh = manager.OpenTableFile("T2.dat", smMemory, true, false, false);
+  EngineFile* fresh = manager.OpenTableFile("T2.dat", smMemory, true, false, false);
   EXPECT_EQ(fresh->Size(), 0);
   manager.SaveTableFileToStore("Nothing.dat");
   EXPECT_FALSE(FileExists(dir / "Nothing.dat"));
@@ -72,18 +72,18 @@ TEST_F(DatabaseManagerTest, TableFilesOfAContainer) {
   table.Open("", MakeContainer("c.bsfs"));
   TBrisaDatabaseManager& manager = *table.Manager();
   EXPECT_EQ(manager.StoreMode(), smContainer);
-  TableFile* file = manager.OpenTableFile("A.dat", 0, true, false, false);
+  EngineFile* file = manager.OpenTableFile("A.dat", 0, true, false, false);
   ASSERT_NE(file, nullptr);
   Overwrite(*file, "stored");
   manager.CloseTableFile(file);
   EXPECT_TRUE(manager.TableFileExists("a.DAT", 0));
   EXPECT_FALSE(manager.TableFileExists("A.dat", smMemory));
 
-  TableFile* copy = manager.OpenTableFile("A.dat", smMemory, false, false, false);
+  EngineFile* copy = manager.OpenTableFile("A.dat", smMemory, false, false, false);
   EXPECT_EQ(Contents(*copy), "stored");
   Overwrite(*copy, "in memory");
   manager.SaveTableFileToStore("A.dat");
-  TableFile* back = manager.OpenTableFile("A.dat", 0, false, false, true);
+  EngineFile* back = manager.OpenTableFile("A.dat", 0, false, false, true);
   EXPECT_EQ(Contents(*back), "in memory");
   manager.CloseTableFile(back);
 
@@ -106,7 +106,7 @@ TEST_F(DatabaseManagerTest, AnInMemoryContainerIsItsOwnMemoryStore) {
   EXPECT_TRUE(manager.DatabaseExists());
   EXPECT_NE(manager.GetFileSystem(smContainer), nullptr);
   EXPECT_EQ(manager.GetFileSystem(smMemory), manager.GetFileSystem(smContainer));
-  TableFile* file = manager.OpenTableFile("A.dat", smMemory, true, false, false);
+  EngineFile* file = manager.OpenTableFile("A.dat", smMemory, true, false, false);
   Overwrite(*file, "kept");
   manager.CloseTableFile(file);
   manager.SaveTableFileToStore("A.dat");

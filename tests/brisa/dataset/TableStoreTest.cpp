@@ -2,7 +2,7 @@
 
 #include "AccessTesting.h"
 #include "FakeDataset.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/tables/DataManager.h"
 
 namespace quillo::testing {

@@ -19,7 +19,7 @@ std::vector<uint8_t> Filled(size_t size, uint8_t value) {
   return std::vector<uint8_t>(size, value);
 }
 
-std::vector<uint8_t> FileBytes(TableFile& file, int32_t offset, int32_t count) {
+std::vector<uint8_t> FileBytes(EngineFile& file, int32_t offset, int32_t count) {
   std::vector<uint8_t> bytes(count);
   file.Seek(offset, SeekOrigin::Beginning);
   file.ReadBuffer(bytes.data(), count);
@@ -58,7 +58,7 @@ TEST(BufferLogTest, LookupSeesTheNewestImageAndFlushWritesInOrder) {
 
 TEST(BufferLogTest, BlobDataFillsItsBlocksInOrder) {
   TestTable table(0);
-  MemoryTableFile blobs("t.bdf");
+  MemoryFile blobs("t.bdf", FileRole::Table);
   blobs.Open(true);
   const std::vector<uint8_t> before = Filled(8 * 16, 0xEE);
   blobs.WriteBuffer(before.data(), static_cast<int32_t>(before.size()));
@@ -82,11 +82,11 @@ TEST(BufferLogTest, BlobDataFillsItsBlocksInOrder) {
 }
 
 // A file that takes at most 10 bytes a write.
-class ShortWriteFile : public MemoryTableFile {
+class ShortWriteFile : public MemoryFile {
  public:
-  using MemoryTableFile::MemoryTableFile;
-  int32_t Write(const void* buffer, int32_t count) override {
-    return MemoryTableFile::Write(buffer, std::min(count, 10));
+  ShortWriteFile(std::string name) : MemoryFile(std::move(name), FileRole::Table) {}
+  int64_t Write(const void* buffer, int64_t count) override {
+    return MemoryFile::Write(buffer, std::min<int64_t>(count, 10));
   }
 };
 

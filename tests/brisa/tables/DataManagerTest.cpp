@@ -11,8 +11,8 @@
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
 #include "base/MemoryStream.h"
-#include "brisa/container/MemoryTableFile.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
+#include "brisa/container/MemoryFile.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/TableHeaders.h"
 #include "codecs/Hash.h"
@@ -91,7 +91,7 @@ TEST(TableVersionTest, AFileWithoutAValidVersionIsTakenAs21) {
   } cases[] = {{4.0, 0, 4.0},   {1.12, 0, 1.12}, {1.11, 0, 2.1}, {0, 4.5, 4.5},
                {0, 4.499, 2.1}, {9.5, 0, 2.1},   {0, 0, 2.1},    {4.6, 4.5, 4.5}};
   for (const Case& c : cases) {
-    MemoryTableFile file("T.dat");
+    MemoryFile file("T.dat", FileRole::Table);
     file.Open(true);
     std::string bytes(300, '\0');
     StoreLE<double>(bytes.data() + 40, c.at40);

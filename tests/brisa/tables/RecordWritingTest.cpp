@@ -7,7 +7,7 @@
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
 #include "base/MemoryStream.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/FieldTypes.h"
 

@@ -17,7 +17,7 @@ std::string MessageOf(const std::function<void()>& run) {
 }
 
 TestTable::TestTable(int32_t recordCount, const std::string& password)
-    : file(std::make_unique<MemoryTableFile>("t.dat")) {
+    : file(std::make_unique<MemoryFile>("t.dat", FileRole::Table)) {
   state.fieldHeaders = {TFieldHeader{"Data", ftBytes, 12, 0}};
   state.tableHeader.FieldCount = 1;
   state.tableHeader.RecordCount = recordCount;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "brisa/container/MemoryTableFile.h"
-#include "brisa/container/TableFile.h"
+#include "brisa/container/EngineFile.h"
+#include "brisa/container/MemoryFile.h"
 #include "brisa/tables/SystemStatus.h"
 #include "brisa/tables/TableState.h"
 
@@ -37,7 +37,7 @@ struct TestTable {
   std::vector<uint8_t> ReadSlot(int32_t recNo);
 
   TTableState state;
-  std::unique_ptr<MemoryTableFile> file;
+  std::unique_ptr<MemoryFile> file;
 };
 
 // A system status with a fixed memory figure and a tick count the test moves.

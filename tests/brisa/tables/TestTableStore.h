@@ -21,11 +21,11 @@ class DirectoryTableStore : public ITableFileStore {
   explicit DirectoryTableStore(const std::string& directory)
       : key_(directory), fs_(directory + "/") {}
 
-  TableFile* OpenTableFile(const std::string& name, int32_t, bool create, bool exclusive,
-                           bool readOnly) override {
+  EngineFile* OpenTableFile(const std::string& name, int32_t, bool create, bool exclusive,
+                            bool readOnly) override {
     return fs_.OpenFile(name, create, exclusive, readOnly);
   }
-  void CloseTableFile(TableFile* file) override { fs_.CloseFile(file); }
+  void CloseTableFile(EngineFile* file) override { fs_.CloseFile(file); }
   bool TableFileExists(const std::string& name, int32_t) override { return fs_.FileExists(name); }
   bool DeleteTableFile(const std::string& name, int32_t) override { return fs_.DeleteFile(name); }
   void SaveTableFileToStore(const std::string&) override {}

@@ -1,4 +1,4 @@
-#include "brisa/container/DiskTableFile.h"
+#include "brisa/container/DiskFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,71 +8,49 @@
 
 namespace quillo {
 
-DiskTableFile::DiskTableFile(std::string fileName, std::string directory, Env& env)
-    : TableFile(std::move(fileName)), env_(env), directory_(std::move(directory)) {}
+DiskFile::DiskFile(std::string fileName, DiskFileOptions options)
+    : EngineFile(std::move(fileName), options.role),
+      env_(*options.env),
+      directory_(std::move(options.directory)) {
+  SetReadOnly(options.readOnly);
+  SetExclusive(options.exclusive);
+}
 
-DiskTableFile::~DiskTableFile() {
+DiskFile::~DiskFile() {
   Close();
 }
 
-bool DiskTableFile::OpenFile(bool create) {
+bool DiskFile::OpenAsFlagged(bool create) {
+  Release();
   OpenOptions options;
   options.write = create || !ReadOnly();
   options.create = options.truncate = create;
-  // Without sharing, no other opener may hold the file at the same time.
-  if (Exclusive()) options.sharing = FileSharing::Exclusive;
+  if (Role() == FileRole::Part) {
+    options.sharing = Exclusive() ? FileSharing::Exclusive : FileSharing::Shared;
+    options.singleWriter = options.write;
+    options.regularOnly = true;
+  } else if (Exclusive()) {
+    options.sharing = FileSharing::Exclusive;
+  }
   OsStatus status;
   file_ = env_.Open(Path(), options, &status);
+  if (!file_) openError_ = status.Text();
   position_ = 0;
   return file_ != nullptr;
 }
 
-bool DiskTableFile::TryOpen() {
-  return OpenFile(false);
-}
-
-void DiskTableFile::Open(bool create) {
-  Close();
-  if (create) {
-    if (!OpenFile(true)) throw Exception("Cannot create file " + DoubleQuoted(Path()));
-    return;
-  }
-  OpenWithReadOnlyFallback(Path());
-}
-
-void DiskTableFile::Close() {
+void DiskFile::Close() {
   if (!file_) return;
-  file_->Sync();
+  if (!ReadOnly()) file_->Sync();
   file_.reset();
-  // A temporary file is gone once closed.
   if (Temporary()) env_.Remove(Path());
 }
 
-void DiskTableFile::Flush() {
+void DiskFile::Flush() {
   if (file_) file_->Sync();
 }
 
-void DiskTableFile::Reopen() {
-  if (!file_) return;
-  const int64_t position = position_;
-  file_.reset();
-  OpenWithReadOnlyFallback(Path());
-  position_ = position;
-}
-
-void DiskTableFile::SetExclusive(bool exclusive) {
-  if (exclusive == Exclusive()) return;
-  TableFile::SetExclusive(exclusive);
-  Reopen();
-}
-
-void DiskTableFile::SetReadOnly(bool readOnly) {
-  if (readOnly == ReadOnly()) return;
-  TableFile::SetReadOnly(readOnly);
-  Reopen();
-}
-
-void DiskTableFile::SetSize(int32_t size) {
+void DiskFile::SetSize(int64_t size) {
   const OsStatus status =
       !file_ || size < 0 ? OsStatus::Error(EBADF, std::strerror(EBADF)) : file_->Truncate(size);
   if (!status.Ok())
@@ -80,14 +58,14 @@ void DiskTableFile::SetSize(int32_t size) {
   position_ = size;
 }
 
-int32_t DiskTableFile::Read(void* buffer, int32_t count) {
+int64_t DiskFile::Read(void* buffer, int64_t count) {
   if (!file_ || count <= 0) return 0;
   const int64_t got = file_->Read(position_, buffer, count);
   position_ += got;
-  return static_cast<int32_t>(got);
+  return got;
 }
 
-int32_t DiskTableFile::Seek(int32_t offset, SeekOrigin origin) {
+int64_t DiskFile::Seek(int64_t offset, SeekOrigin origin) {
   if (!file_) return -1;
   int64_t base = 0;
   if (origin == SeekOrigin::Current) base = position_;
@@ -95,10 +73,10 @@ int32_t DiskTableFile::Seek(int32_t offset, SeekOrigin origin) {
   // A place before the start is refused and the position kept.
   if (base < 0 || base + offset < 0) return -1;
   position_ = base + offset;
-  return Clamp32(position_);
+  return position_;
 }
 
-int32_t DiskTableFile::Write(const void* buffer, int32_t count) {
+int64_t DiskFile::Write(const void* buffer, int64_t count) {
   if (!file_ || count < 0) return 0;
   if (count == 0) {
     // Nothing is written either way; a failed truncation shows in the size.
@@ -107,10 +85,18 @@ int32_t DiskTableFile::Write(const void* buffer, int32_t count) {
   }
   const int64_t put = file_->Write(position_, buffer, count);
   position_ += put;
-  return static_cast<int32_t>(put);
+  return put;
 }
 
-void DiskTableFile::Replace(const void* buffer, int32_t count) {
+int64_t DiskFile::ReadAt(int64_t position, std::span<const IoPiece> pieces) {
+  return file_ ? file_->ReadAt(position, pieces) : 0;
+}
+
+int64_t DiskFile::WriteAt(int64_t position, std::span<const IoPiece> pieces) {
+  return file_ ? file_->WriteAt(position, pieces) : 0;
+}
+
+void DiskFile::Replace(const void* buffer, int64_t count) {
   const std::string path = Path();
   const std::string fresh = path + ".new";
   OpenOptions options;
@@ -120,7 +106,7 @@ void DiskTableFile::Replace(const void* buffer, int32_t count) {
       !file_ || ReadOnly() || Temporary() ? nullptr : env_.Open(fresh, options, &status);
   // Where no file can be made beside it, the file is written in place.
   if (!file) {
-    TableFile::Replace(buffer, count);
+    EngineFile::Replace(buffer, count);
     return;
   }
   if (file->Write(0, buffer, count) != count)

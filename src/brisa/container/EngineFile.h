@@ -1,0 +1,109 @@
+#pragma once
+// EngineFile: a file the engine reads and writes through, whatever holds it:
+// DiskFile (a file on disk), MemoryFile (bytes in memory) and
+// ContainerTableFile (a file inside a container). A container's part files
+// and the table storage's files are all EngineFiles; their role decides the
+// few ways they differ (FileRole). Positions and sizes are 64-bit. One thread
+// at a time.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "base/Stream.h"
+#include "base/os/Env.h"
+
+namespace quillo {
+
+enum class FileRole {
+  // One physical file of a container. It opens exactly as asked.
+  Part,
+  // A file of the table storage. An existing one that cannot be opened for
+  // writing is opened read-only instead (ReadOnly then says so); a memory one
+  // keeps its bytes when closed, until its file system deletes it.
+  Table,
+};
+
+class EngineFile {
+ public:
+  EngineFile(std::string fileName, FileRole role) : fileName_(std::move(fileName)), role_(role) {}
+  virtual ~EngineFile() = default;
+  EngineFile(const EngineFile&) = delete;
+  EngineFile& operator=(const EngineFile&) = delete;
+
+  const std::string& FileName() const { return fileName_; }
+  void SetFileName(std::string name) { fileName_ = std::move(name); }
+  // Where the file is, for messages: its path on disk, otherwise its name.
+  virtual std::string Path() const { return fileName_; }
+  FileRole Role() const { return role_; }
+
+  bool Exclusive() const { return exclusive_; }
+  bool ReadOnly() const { return readOnly_; }
+  // A temporary disk file is deleted when closed.
+  bool Temporary() const { return temporary_; }
+  // Exclusive: no other opener may hold the file; ReadOnly: no writing. An
+  // open file whose flag changes is reopened at the same position.
+  void SetExclusive(bool exclusive);
+  void SetReadOnly(bool readOnly);
+  void SetTemporary(bool temporary) { temporary_ = temporary; }
+
+  int64_t Position() { return Seek(0, SeekOrigin::Current); }
+  void SetPosition(int64_t position) { Seek(position, SeekOrigin::Beginning); }
+  // The file length, learnt by seeking to the end and back.
+  int64_t Size();
+  // Truncates or extends the file; Position becomes size. Raises on failure.
+  virtual void SetSize(int64_t size) = 0;
+
+  virtual bool IsOpen() const = 0;
+  virtual void Close() = 0;
+  virtual void Flush() = 0;
+  // Opens by the flags, creating or emptying the file when create is set; a
+  // table file falls back to read-only as FileRole says. False on failure,
+  // with OpenError saying why when that is known.
+  bool Open(bool create);
+  const std::string& OpenError() const { return openError_; }
+
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  // Returns the new position, or -1 when that position cannot be set.
+  virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+  // A count of 0 writes nothing; on disk it ends the file at the position.
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  // Reads the bytes from position (0 or more) on into the pieces, filling each
+  // before the next, without moving Position. Returns the bytes read: fewer
+  // than the pieces hold only at the end of the file or on an error.
+  virtual int64_t ReadAt(int64_t position, std::span<const IoPiece> pieces);
+  // Writes the pieces' bytes one after another from position (0 or more) on,
+  // without moving Position. Returns the bytes written.
+  virtual int64_t WriteAt(int64_t position, std::span<const IoPiece> pieces);
+  // Makes the file hold exactly these bytes, the position at their end;
+  // raises when that fails. Here in place; a disk file swaps in a whole new
+  // file instead, so that a process stopped half-way leaves the old bytes.
+  virtual void Replace(const void* buffer, int64_t count);
+
+  // Raise when fewer than count bytes move.
+  void ReadBuffer(void* buffer, int64_t count);
+  void WriteBuffer(const void* buffer, int64_t count);
+  // Copies count bytes from source's position; a count of 0 copies the whole
+  // source from its start. Returns the count copied.
+  int64_t CopyFrom(EngineFile& source, int64_t count);
+
+ protected:
+  // One attempt to open by the current flags, after letting go of any handle.
+  virtual bool OpenAsFlagged(bool create) = 0;
+  // Opens again after a flag changed, at the same position. A table file
+  // that cannot be opened again raises; a part file is left closed.
+  virtual void Reopen();
+  // Lets go of the open handle without the side effects of Close.
+  virtual void Release() = 0;
+
+  std::string openError_;
+
+ private:
+  std::string fileName_;
+  FileRole role_;
+  bool exclusive_ = false;
+  bool readOnly_ = false;
+  bool temporary_ = false;
+};
+
+}  // namespace quillo
