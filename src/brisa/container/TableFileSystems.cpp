@@ -49,15 +49,17 @@ void TableFileSystem::Forget(EngineFile* file) {
 
 // ---- disk
 
-DiskTableFileSystem::DiskTableFileSystem(const std::string& directory, int32_t storeMode)
+DiskTableFileSystem::DiskTableFileSystem(const std::string& directory, int32_t storeMode, Env& env)
     : TableFileSystem(directory, storeMode),
-      directory_(directory.empty() || directory.back() == '/' ? directory : directory + "/") {}
+      directory_(directory.empty() || directory.back() == '/' ? directory : directory + "/"),
+      env_(env) {}
 
 EngineFile* DiskTableFileSystem::OpenDiskFile(const std::string& name, bool create, bool exclusive,
                                               bool readOnly, bool temporary) {
   auto file = std::make_unique<DiskFile>(name, DiskFileOptions{.role = FileRole::Table,
                                                                .readOnly = readOnly,
                                                                .exclusive = exclusive,
+                                                               .env = &env_,
                                                                .directory = directory_});
   file->SetTemporary(temporary);
   return OpenListed(std::move(file), create);
@@ -71,21 +73,21 @@ EngineFile* DiskTableFileSystem::OpenFile(const std::string& name, bool create, 
 }
 
 bool DiskTableFileSystem::DeleteFile(const std::string& name) {
-  return Env::Default().Remove(GetFullPath(name)).Ok();
+  return env_.Remove(GetFullPath(name)).Ok();
 }
 
 bool DiskTableFileSystem::RenameFile(const std::string& oldName, const std::string& newName) {
-  return Env::Default().Rename(GetFullPath(oldName), GetFullPath(newName)).Ok();
+  return env_.Rename(GetFullPath(oldName), GetFullPath(newName)).Ok();
 }
 
 bool DiskTableFileSystem::FileExists(const std::string& name) {
-  return Env::Default().Kind(GetFullPath(name)) == PathKind::File;
+  return env_.Kind(GetFullPath(name)) == PathKind::File;
 }
 
 void DiskTableFileSystem::GetFileNames(const std::string& ext, TStringList& names) {
   names.Clear();
   OsStatus status;  // a directory that cannot be listed holds no tables
-  for (const DirectoryEntry& entry : Env::Default().List(directory_, &status))
+  for (const DirectoryEntry& entry : env_.List(directory_, &status))
     if (entry.kind == PathKind::File && SameTextAscii(ExtensionOf(entry.name), ext))
       names.Add(WithoutExtension(entry.name));
 }

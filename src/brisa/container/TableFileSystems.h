@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/StringList.h"
+#include "base/os/Env.h"
 #include "brisa/container/ContainerFileSystem.h"
 #include "brisa/container/EngineFile.h"
 
@@ -55,7 +56,8 @@ class TableFileSystem {
 
 class DiskTableFileSystem : public TableFileSystem {
  public:
-  explicit DiskTableFileSystem(const std::string& directory, int32_t storeMode = smDisk);
+  explicit DiskTableFileSystem(const std::string& directory, int32_t storeMode = smDisk,
+                               Env& env = Env::Default());
 
   EngineFile* OpenFile(const std::string& name, bool create, bool exclusive,
                        bool readOnly) override;
@@ -73,12 +75,13 @@ class DiskTableFileSystem : public TableFileSystem {
 
  private:
   std::string directory_;
+  Env& env_;
 };
 
 class TemporaryTableFileSystem : public DiskTableFileSystem {
  public:
-  explicit TemporaryTableFileSystem(const std::string& directory)
-      : DiskTableFileSystem(directory, smTemporary) {}
+  explicit TemporaryTableFileSystem(const std::string& directory, Env& env = Env::Default())
+      : DiskTableFileSystem(directory, smTemporary, env) {}
 
   // An open name is rewound (and emptied when create is set) and handed out again.
   EngineFile* OpenFile(const std::string& name, bool create, bool exclusive,

@@ -146,6 +146,29 @@ TEST(TableFileSystemsTest, DiskFilesAndTemporaryFiles) {
   EXPECT_TRUE(std::filesystem::exists(folder + "t.dat"));
 }
 
+TEST(TableFileSystemsTest, ADirectoryFileSystemWorksWithinItsEnv) {
+  MemEnv memory;
+  ASSERT_TRUE(memory.CreateDirectories("/db").Ok());
+  {
+    DiskTableFileSystem fs("/db", smDisk, memory);
+    EngineFile* file = fs.OpenFile("a.dat", true, false, false);
+    Put(*file, "rows");
+    fs.CloseFile(file);
+    EXPECT_TRUE(fs.FileExists("a.dat"));
+    EXPECT_TRUE(fs.RenameFile("a.dat", "b.dat"));
+    EXPECT_EQ(Names(fs, ".dat"), "b;");
+    EXPECT_EQ(memory.Contents("/db/b.dat"), "rows");
+    EXPECT_TRUE(fs.DeleteFile("b.dat"));
+    EXPECT_FALSE(memory.Exists("/db/b.dat"));
+  }
+  {
+    TemporaryTableFileSystem temp("/db", memory);
+    Put(*temp.OpenFile("s.tmp", true, false, false), "abc");
+    EXPECT_EQ(memory.Contents("/db/s.tmp"), "abc");
+  }
+  EXPECT_FALSE(memory.Exists("/db/s.tmp"));
+}
+
 TEST(TableFileSystemsTest, DiskFilePositionsAndWholeReplacement) {
   TempDir dir;
   DiskTableFileSystem fs(dir / "");
