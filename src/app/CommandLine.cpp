@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <charconv>
+#include <optional>
+
 #include "base/Files.h"
 #include "base/StrUtils.h"
 
@@ -7,32 +10,66 @@ namespace quillo {
 
 namespace {
 
-StartupRequest Play(std::string showFile) {
-  return {StartupRequest::Action::kPlay, std::move(showFile), {}};
-}
+constexpr int kMaxDisplay = 63;
 
 StartupRequest Refuse(std::string error) {
   return {StartupRequest::Action::kRefuse, {}, std::move(error)};
+}
+
+// Why a name given as the show cannot be played; empty when it can.
+std::string WhyNotAShow(const std::string& name) {
+  if (FileExists(name)) return {};
+  if (DirectoryExists(name)) return name + ": is a folder, not a show file";
+  if (PathExists(name)) return name + ": is not a regular file, not a show file";
+  return name + ": no such file";
+}
+
+std::optional<int> DisplayNumber(const std::string& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > kMaxDisplay)
+    return std::nullopt;
+  return value;
 }
 
 }  // namespace
 
 StartupRequest ReadCommandLine(const std::vector<std::string>& arguments,
                                const std::string& executablePath) {
-  if (arguments.empty()) return Play(executablePath);
+  StartupRequest request{StartupRequest::Action::kPlay, executablePath, {}};
+  std::vector<std::string> names;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    // A file named like an option is still a show file.
+    if (!argument.starts_with('-') || FileExists(argument)) {
+      names.push_back(argument);
+    } else if (argument == "--help" || argument == "-h") {
+      return {StartupRequest::Action::kHelp, {}, {}};
+    } else if (argument == "--version") {
+      return {StartupRequest::Action::kVersion, {}, {}};
+    } else if (argument == "--loop") {
+      request.order.loop = true;
+    } else if (argument == "--shuffle") {
+      request.order.shuffle = true;
+    } else if (argument == "--display") {
+      const std::optional<int> display =
+          i + 1 < arguments.size() ? DisplayNumber(arguments[i + 1]) : std::nullopt;
+      if (!display) return Refuse("--display wants a monitor number from 0 (see --help)");
+      request.display = *display;
+      ++i;
+    } else {
+      return Refuse(argument + ": unknown option (see --help)");
+    }
+  }
   // Two names are a mistake (often a path with blanks left unquoted): which to play is a guess.
-  if (arguments.size() > 1)
+  if (names.size() > 1)
     return Refuse("too many arguments: give one show file or none (see --help)");
-  const std::string& argument = arguments[0];
-  // A file named like an option is still a show file. The name is tested as
-  // given; double quotes around it are dropped after.
-  if (FileExists(argument)) return Play(UnquoteStr(argument, '"'));
-  if (argument == "--help" || argument == "-h") return {StartupRequest::Action::kHelp, {}, {}};
-  if (argument == "--version") return {StartupRequest::Action::kVersion, {}, {}};
-  if (DirectoryExists(argument)) return Refuse(argument + ": is a folder, not a show file");
-  if (PathExists(argument)) return Refuse(argument + ": is not a regular file, not a show file");
-  if (argument.starts_with('-')) return Refuse(argument + ": unknown option (see --help)");
-  return Refuse(argument + ": no such file");
+  if (names.size() == 1) {
+    if (std::string why = WhyNotAShow(names[0]); !why.empty()) return Refuse(std::move(why));
+    // The name is tested as given; double quotes around it are dropped after.
+    request.showFile = UnquoteStr(names[0], '"');
+  }
+  return request;
 }
 
 }  // namespace quillo

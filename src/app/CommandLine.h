@@ -1,12 +1,16 @@
 #pragma once
-// The player's command line. No argument: play the show appended to the
+// The player's command line. No show named: play the show appended to the
 // player. One argument naming an existing regular file: play the show in
-// it. "--help" and "--version" (when no file has that name) ask for the
-// usage and the version. Anything else is refused with the reason: a name
-// that is not a file, a folder, an unknown option, two or more arguments.
+// it. Options: --loop, --shuffle, --display N (the monitor, from 0), and
+// --help and --version, which ask for the usage and the version. A file named
+// like an option is still a show file. Anything else is refused with the
+// reason: a name that is not a file, a folder, an unknown option or one
+// without its value, two or more show names.
 
 #include <string>
 #include <vector>
+
+#include "app/PlayOrder.h"
 
 namespace quillo {
 
@@ -15,6 +19,8 @@ struct StartupRequest {
   Action action;
   std::string showFile;  // kPlay: the file that holds the show
   std::string error;     // kRefuse: why, "photos.db: no such file"
+  PlayOrder order = {};
+  int display = -1;  // the monitor to play on; -1: the one the desktop chooses
 };
 
 StartupRequest ReadCommandLine(const std::vector<std::string>& arguments,

@@ -4,10 +4,13 @@
 
 namespace quillo {
 
-void InlineSlideSource::Start(HeadReady head, SlideReady slide) {
-  slide_ = std::move(slide);
-  head(reader_.ReadHead());
-  ReadNext();
+void InlineSlideSource::Start(Handlers handlers, bool countFirst) {
+  handlers_ = std::move(handlers);
+  handlers_.head(reader_.ReadHead());
+  if (countFirst)
+    Count();
+  else
+    Read(1);
 }
 
 SlideReaderThread::SlideReaderThread(SlideReader& reader, Post post)
@@ -22,21 +25,19 @@ SlideReaderThread::~SlideReaderThread() {
   if (worker_.joinable()) worker_.join();
 }
 
-void SlideReaderThread::Start(HeadReady head, SlideReady slide) {
-  head_ = std::move(head);
-  slide_ = std::move(slide);
+void SlideReaderThread::Start(Handlers handlers, bool countFirst) {
+  handlers_ = std::move(handlers);
   {
     std::lock_guard guard(lock_);
-    headWanted_ = true;
-    slidesWanted_ = 1;
+    jobs_ = {kHead, countFirst ? kCount : 1};
   }
   worker_ = std::thread([this] { Run(); });
 }
 
-void SlideReaderThread::ReadNext() {
+void SlideReaderThread::Ask(int job) {
   {
     std::lock_guard guard(lock_);
-    ++slidesWanted_;
+    jobs_.push_back(job);
   }
   changed_.notify_all();
 }
@@ -51,16 +52,18 @@ bool SlideReaderThread::StopWithin(std::chrono::milliseconds wait) {
 void SlideReaderThread::Run() {
   std::unique_lock guard(lock_);
   for (;;) {
-    changed_.wait(guard, [this] { return stopping_ || headWanted_ || slidesWanted_ > 0; });
+    changed_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
     if (stopping_) return;
-    const bool head = std::exchange(headWanted_, false);
-    if (!head) --slidesWanted_;
+    const int job = jobs_.front();
+    jobs_.pop_front();
     busy_ = true;
     guard.unlock();
-    if (head) {
-      post_([this, h = reader_.ReadHead()]() mutable { head_(std::move(h)); });
+    if (job == kHead) {
+      post_([this, head = reader_.ReadHead()]() mutable { handlers_.head(std::move(head)); });
+    } else if (job == kCount) {
+      post_([this, count = reader_.CountSlides()] { handlers_.count(count); });
     } else {
-      post_([this, s = reader_.ReadSlide()]() mutable { slide_(std::move(s)); });
+      post_([this, read = reader_.ReadSlide(job)]() mutable { handlers_.slide(std::move(read)); });
     }
     guard.lock();
     busy_ = false;

@@ -48,19 +48,84 @@ void TellSkipped(const std::string& what) {
   std::cerr << "quilloviewer: " << what << std::endl;
 }
 
+constexpr const char* kKeysHelp =
+    "Right, Page Down, Enter, Space, wheel down: next picture\n"
+    "Left, Page Up, Backspace, wheel up: previous picture\n"
+    "Home, End: first and last picture\n"
+    "P: pause and resume\n"
+    "I: picture number and caption\n"
+    "F: full screen or window\n"
+    "Escape, Q: close\n"
+    "H, F1: these keys";
+
+// The keys beyond the menu's shortcuts.
+void HandleKey(SDL_Keycode key, SlideShowWindow& form, TFormWindow& window, bool& help,
+               bool& info) {
+  switch (key) {
+    case SDLK_RIGHT:
+    case SDLK_PAGEDOWN:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      form.NextSlide();
+      break;
+    case SDLK_LEFT:
+    case SDLK_PAGEUP:
+    case SDLK_BACKSPACE:
+      form.PreviousSlide();
+      break;
+    case SDLK_HOME:
+      form.FirstSlide();
+      break;
+    case SDLK_END:
+      form.LastSlide();
+      break;
+    case SDLK_q:
+      form.OnClosePreview();
+      break;
+    case SDLK_f:
+      window.ToggleFullScreen();
+      window.SetCursorHidden(window.FullScreen());
+      break;
+    case SDLK_h:
+    case SDLK_F1:
+      help = !help;
+      break;
+    case SDLK_i:
+      info = !info;
+      if (info) form.CountSlides();
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
-bool StartSlideShow(IRecordSource& table, const std::string& title, const ErrorReport& report) {
+bool StartSlideShow(IRecordSource& table, const std::string& title, PlayOrder order, int display,
+                    const ErrorReport& report) {
   Trace("show opened");
-  TFormWindow window(title);
+  TFormWindow window(title, display);
   TSdlImageView view(window.Renderer(), &TFormWindow::Now);
   TLabel caption(kCaptionLeft, kCaptionTop);
   TTimer timer(kInitialTimerInterval, &TFormWindow::Now);
   TSdlAudio audio([&window](std::function<void()> work) { window.Post(std::move(work)); });
   SlideShowWindow form({window, view, caption, timer, &audio});
   TPopupMenu menu({{"Next image", SDLK_SPACE, [&form] { form.OnNextImage(); }},
+                   {"Previous image", SDLK_LEFT, [&form] { form.OnPreviousImage(); }},
+                   {"Pause", SDLK_p, [&form] { form.OnPause(); }},
                    {"", SDLK_UNKNOWN, nullptr},
                    {"Close Preview", SDLK_ESCAPE, [&form] { form.OnClosePreview(); }}});
+  constexpr size_t kPauseItem = 2;
+  // The keys' help, and the slide's number (with its caption) or "Paused", top left.
+  TLabel help(0, 0), status(0, 0);
+  for (TLabel* overlay : {&help, &status}) {
+    overlay->SetFontColor(0xFFFFFF);
+    overlay->SetFontSize(14);
+    overlay->SetPosition(TCommentPosition::alTop);
+  }
+  help.SetText(kKeysHelp);
+  bool helpShown = false, infoShown = false;
   ViewBox box;
   SlideReader reader(
       table, [&box](const std::string& file) { return DecodeJpeg(file, box.width, box.height); },
@@ -77,7 +142,16 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, const ErrorR
   window.OnPaint = [&](SDL_Renderer* renderer, int width, int height) {
     box.Set(width, height);
     view.Paint();
-    caption.Paint(renderer, width, height);
+    // The caption comes with its picture, once the transition is over.
+    if (!view.Animating()) caption.Paint(renderer, width, height);
+    if (helpShown) {
+      help.Paint(renderer, width, height);
+    } else if (infoShown || form.Paused()) {
+      std::string text = infoShown ? form.Counter() : std::string();
+      if (form.Paused()) text += text.empty() ? "Paused" : "  (paused)";
+      status.SetText(text);
+      status.Paint(renderer, width, height);
+    }
     if (firstFrame && form.Showing()) {
       firstFrame = false;
       Trace("first slide painted");
@@ -86,6 +160,14 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, const ErrorR
   window.Animating = [&view] { return view.Animating(); };
   window.OnClick = [&form] { form.OnPictureClick(); };
   window.OnCloseQuery = [&form] { form.Close(); };
+  window.OnKey = [&](SDL_Keycode key) { HandleKey(key, form, window, helpShown, infoShown); };
+  window.OnWheel = [&form](int steps) { steps < 0 ? form.NextSlide() : form.PreviousSlide(); };
+  window.OnMenuVisible = [&form](bool open) { form.SetMenuOpen(open); };
+  form.OnStateChanged = [&] {
+    menu.SetCaption(kPauseItem, form.Paused() ? "Resume" : "Pause");
+    window.Invalidate();
+  };
+  form.Order = order;
   window.OnError = [&report](const std::exception& e) { report(e.what()); };
   timer.OnTimer = [&form] { form.OnTimer(); };
   window.AddTimer(timer);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/PlayOrder.h"
 #include "show/RecordSource.h"
 
 namespace quillo {
@@ -15,6 +16,8 @@ using ErrorReport = std::function<void(const std::string& message)>;
 // Returns when the window has closed: false when no slide of the show could
 // be shown. Errors while the show runs go to report; a slide skipped is told
 // on standard error.
-bool StartSlideShow(IRecordSource& table, const std::string& title, const ErrorReport& report);
+// display: the monitor (from 0), or -1 for the desktop's choice.
+bool StartSlideShow(IRecordSource& table, const std::string& title, PlayOrder order, int display,
+                    const ErrorReport& report);
 
 }  // namespace quillo

@@ -1,6 +1,8 @@
 #include "app/SlideShowWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "base/MemoryStream.h"
 #include "base/Random.h"
@@ -59,8 +61,17 @@ void SlideShowWindow::SetFullScreen() {
 }
 
 void SlideShowWindow::ShowFirstRecords() {
-  Slides->Start([this](ShowHead head) { HeadReady(std::move(head)); },
-                [this](std::optional<LoadedSlide> slide) { SlideReady(std::move(slide)); });
+  // The source starts with slide 1, or shuffling, with counting the slides.
+  if (Order.shuffle) {
+    countAsked_ = true;
+  } else {
+    asked_.insert(1);
+    target_ = 0;
+  }
+  Slides->Start({[this](ShowHead head) { HeadReady(std::move(head)); },
+                 [this](SlideRead read) { SlideReady(std::move(read)); },
+                 [this](int count) { CountReady(count); }},
+                Order.shuffle);
 }
 
 // What cannot be read of the show's own options and music is told, and the
@@ -81,18 +92,126 @@ void SlideShowWindow::HeadReady(ShowHead head) {
   }
 }
 
-void SlideShowWindow::SlideReady(std::optional<LoadedSlide> slide) {
+void SlideShowWindow::SlideReady(SlideRead read) {
+  asked_.erase(read.number);
   if (closed_) return;
-  if (!slide) {
-    ended_ = true;
-    if (advanceWanted_ || shown_ == 0) EndOfShow();
+  switch (read.outcome) {
+    case SlideRead::Outcome::Read:
+      ready_.insert_or_assign(read.number, std::move(*read.slide));
+      break;
+    case SlideRead::Outcome::Unreadable:
+      unreadable_.insert(read.number);
+      break;
+    case SlideRead::Outcome::PastEnd:
+      // Asked in order, so the slide before it was the last.
+      if (!count_) CountReady(read.number - 1);
+      break;
+  }
+  if (target_ && NumberAt(*target_) == read.number) {
+    if (read.outcome == SlideRead::Outcome::Unreadable)
+      GoTo(*target_ + step_, step_);
+    else
+      GoTo(*target_, step_);
+  }
+}
+
+void SlideShowWindow::CountReady(int count) {
+  count_ = count;
+  if (Order.shuffle && order_.empty()) {
+    // Fisher-Yates over the slide numbers, then the first of them.
+    for (int n = 1; n <= count; ++n) order_.push_back(n);
+    for (size_t i = order_.size(); i > 1; --i) std::swap(order_[i - 1], order_[Random(i)]);
+    GoTo(0, 1);
+  }
+  Changed();
+  if (afterCount_) std::exchange(afterCount_, nullptr)();
+}
+
+void SlideShowWindow::WhenCounted(std::function<void()> then) {
+  if (count_) {
+    then();
     return;
   }
-  if (shown_ > 0 && !advanceWanted_) {
-    ready_ = std::move(slide);
+  afterCount_ = std::move(then);
+  if (!std::exchange(countAsked_, true)) Slides->Count();
+}
+
+void SlideShowWindow::CountSlides() {
+  WhenCounted([] {});
+}
+
+std::string SlideShowWindow::Counter() const {
+  return std::to_string(place_ + 1) + " / " + (count_ ? std::to_string(*count_) : "?");
+}
+
+void SlideShowWindow::GoTo(int place, int step) {
+  if (closed_) return;
+  // Each slide is passed over at most once a round.
+  for (int tries = 0; count_ ? tries <= *count_ : true; ++tries) {
+    if (place < 0) {
+      if (!Order.loop) {
+        target_.reset();  // nothing before the first: the slide on screen stays
+        return;
+      }
+      WhenCounted([this, step] { GoTo(*count_ - 1, step); });
+      return;
+    }
+    if (count_ && place >= *count_) {
+      if (!Order.loop || *count_ == 0) {
+        EndOfShow();
+        return;
+      }
+      place = 0;
+    }
+    if (!unreadable_.contains(NumberAt(place))) {
+      target_ = place;
+      step_ = step;
+      Arrive(place);
+      return;
+    }
+    place += step;
+  }
+  EndOfShow();  // no slide of the show can be shown
+}
+
+void SlideShowWindow::Arrive(int place) {
+  const int number = NumberAt(place);
+  const auto slide = ready_.find(number);
+  if (slide == ready_.end()) {
+    Ask(number);  // the slide on screen stays until this one is ready
     return;
   }
-  if (!ShowSlide(*slide)) Slides->ReadNext();  // skipped: the one after it comes instead
+  if (!ShowSlide(slide->second)) {
+    unreadable_.insert(number);
+    GoTo(place + step_, step_);
+    return;
+  }
+  place_ = place;
+  target_.reset();
+  // Kept: the slide on screen and its neighbours, for a step either way.
+  std::erase_if(ready_,
+                [&](const auto& entry) { return std::abs(PlaceOf(entry.first) - place) > 1; });
+  ReadAhead();
+  Changed();
+}
+
+int SlideShowWindow::PlaceOf(int number) const {
+  if (order_.empty()) return number - 1;
+  return static_cast<int>(std::ranges::find(order_, number) - order_.begin());
+}
+
+void SlideShowWindow::Ask(int number) {
+  if (asked_.insert(number).second) Slides->Read(number);
+}
+
+void SlideShowWindow::ReadAhead() {
+  int place = place_ + 1;
+  if (count_ && place >= *count_) {
+    if (!Order.loop) return;
+    place = 0;
+  }
+  const int number = NumberAt(place);
+  if (!ready_.contains(number) && !unreadable_.contains(number)) Ask(number);
 }
 
 bool SlideShowWindow::ShowSlide(const LoadedSlide& slide) {
@@ -103,7 +222,6 @@ bool SlideShowWindow::ShowSlide(const LoadedSlide& slide) {
     SlideSound->Load(*store);
   } catch (const std::exception& e) {
     if (OnSlideProblem) OnSlideProblem("slide " + std::to_string(slide.number) + ": " + e.what());
-    advanceWanted_ = true;
     return false;
   }
   const bool first = shown_ == 0;
@@ -121,29 +239,56 @@ bool SlideShowWindow::ShowSlide(const LoadedSlide& slide) {
   if (first) ShowSound->Play();
   Trace("slide " + std::to_string(slide.number) + " shown");
   ++shown_;
-  advanceWanted_ = false;
-  Slides->ReadNext();
   return true;
 }
 
 void SlideShowWindow::ApplyMainOptions(const TMainOptions& options) {
   parts_.ImageView.SetBackgroundColor(options.BackgroundColor);
   // Seconds to ms; a negative time stops the ticks like 0 does.
-  const int64_t ms = std::clamp<int64_t>(int64_t{options.TimerInterval} * 1000, 0, UINT32_MAX);
-  parts_.Timer.SetInterval(static_cast<uint32_t>(ms));
+  interval_ = static_cast<uint32_t>(
+      std::clamp<int64_t>(int64_t{options.TimerInterval} * 1000, 0, UINT32_MAX));
+  ApplyTimer();
+}
+
+void SlideShowWindow::ApplyTimer() {
+  parts_.Timer.SetInterval(paused_ || menuOpen_ ? 0 : interval_);
 }
 
 void SlideShowWindow::NextSlide() {
   if (closed_ || shown_ == 0) return;  // the first slide comes when it is ready
-  if (ready_) {
-    LoadedSlide slide = std::move(*ready_);
-    ready_.reset();
-    if (!ShowSlide(slide)) Slides->ReadNext();
-  } else if (ended_) {
-    EndOfShow();
-  } else {
-    advanceWanted_ = true;  // the slide on screen stays until the next is ready
-  }
+  GoTo(place_ + 1, 1);
+}
+
+void SlideShowWindow::PreviousSlide() {
+  if (closed_ || shown_ == 0) return;
+  GoTo(place_ - 1, -1);
+}
+
+void SlideShowWindow::FirstSlide() {
+  if (closed_ || shown_ == 0) return;
+  GoTo(0, 1);
+}
+
+void SlideShowWindow::LastSlide() {
+  if (closed_ || shown_ == 0) return;
+  WhenCounted([this] { GoTo(*count_ - 1, -1); });
+}
+
+void SlideShowWindow::TogglePause() {
+  if (closed_) return;
+  paused_ = !paused_;
+  ApplyTimer();
+  Changed();
+}
+
+void SlideShowWindow::SetMenuOpen(bool open) {
+  if (closed_ || open == menuOpen_) return;
+  menuOpen_ = open;
+  ApplyTimer();
+}
+
+void SlideShowWindow::Changed() {
+  if (OnStateChanged) OnStateChanged();
 }
 
 void SlideShowWindow::EndOfShow() {

@@ -7,17 +7,27 @@
 // caption. A timer tick, a click or Space advance; each slide's time starts
 // when it is on screen. An advance before the next slide is ready shows it
 // as soon as it is. Escape closes, and the advance after the last slide
-// closes the window. Slides that cannot be shown are skipped.
+// closes the window (or, looping, starts again). Slides that cannot be shown
+// are skipped.
+//
+// Beyond that the user moves back, to the first and to the last slide, and
+// pauses: a paused slide stays until the user moves on, and stays paused
+// then. The countdown also stops while the menu is open. The slides play in
+// the table's order or shuffled; the music keeps its own order either way.
 //
 // It drives the window through small interfaces (view, label, timer, window,
 // audio, slide source), so it runs in tests with fakes. User-interface
 // thread only.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "app/PlayOrder.h"
 #include "app/SlideReaderThread.h"
 #include "desktop/Controls.h"
 #include "desktop/ImageView.h"
@@ -47,10 +57,13 @@ class SlideShowWindow {
   SlideShowWindow& operator=(const SlideShowWindow&) = delete;
 
   ISlideSource* Slides = nullptr;  // the show's slides; not owned
+  PlayOrder Order;                 // set before ShowFirstRecords
   // A slide skipped for its options that cannot be read.
   std::function<void(const std::string& problem)> OnSlideProblem;
   // The show ended before any slide could be shown.
   std::function<void()> OnNothingShown;
+  // Pausing, resuming, a new slide on screen, or the count of slides learnt.
+  std::function<void()> OnStateChanged;
 
   std::unique_ptr<TFontOptions> ShowFont, SlideFont;
   std::unique_ptr<TMainOptions> ShowMain, SlideMain;
@@ -65,11 +78,25 @@ class SlideShowWindow {
   void ShowFirstRecords();
   void ApplyMainOptions(const TMainOptions& options);
   void NextSlide();
+  void PreviousSlide();  // on the first slide: stays, or looping, the last
+  void FirstSlide();
+  void LastSlide();
+  void TogglePause();
+  // The countdown stops while the menu is open.
+  void SetMenuOpen(bool open);
 
   void OnTimer() { NextSlide(); }
   void OnPictureClick() { NextSlide(); }
   void OnNextImage() { NextSlide(); }
+  void OnPreviousImage() { PreviousSlide(); }
+  void OnPause() { TogglePause(); }
   void OnClosePreview() { Close(); }
+
+  bool Paused() const { return paused_; }
+  // "7 / 19": the slide on screen's place in the play order and the number
+  // of slides ("7 / ?" until they are counted; CountSlides asks for it).
+  std::string Counter() const;
+  void CountSlides();
 
   // Closes once: StopShow, then the window goes.
   void Close();
@@ -81,17 +108,40 @@ class SlideShowWindow {
 
  private:
   void HeadReady(ShowHead head);
-  void SlideReady(std::optional<LoadedSlide> slide);
+  void SlideReady(SlideRead read);
+  void CountReady(int count);
+  // Runs then when the number of slides is known, asking for it first if need be.
+  void WhenCounted(std::function<void()> then);
+  int NumberAt(int place) const { return order_.empty() ? place + 1 : order_[size_t(place)]; }
+  int PlaceOf(int number) const;
+  // Heads for the slide at place in the play order, passing over those that
+  // cannot be shown by step (1 or -1). Before the first: stays where it is;
+  // past the last: the end of the show, or looping, the first.
+  void GoTo(int place, int step);
+  // Shows the slide at place, or asks for it and waits.
+  void Arrive(int place);
+  void Ask(int number);
+  void ReadAhead();
   // Puts the slide on screen; false when its options cannot be read.
   bool ShowSlide(const LoadedSlide& slide);
+  void ApplyTimer();
+  void Changed();
   void EndOfShow();
 
   SlideShowParts parts_;
   bool closed_ = false;
-  int shown_ = 0;
-  std::optional<LoadedSlide> ready_;  // the next slide, read ahead
-  bool ended_ = false;                // no slide comes after the ready one
-  bool advanceWanted_ = false;        // show the next slide as soon as it is ready
+  int shown_ = 0;              // slides put on screen
+  int place_ = -1;             // of the slide on screen in the play order
+  std::optional<int> target_;  // the place wanted on screen, being read
+  int step_ = 1;               // the way the target was approached
+  std::optional<int> count_;   // slides in the show, once known
+  bool countAsked_ = false;
+  std::function<void()> afterCount_;  // waits for the count
+  std::vector<int> order_;            // shuffled slide numbers; empty: the table's order
+  std::map<int, LoadedSlide> ready_;  // read slides by number: ahead and just behind
+  std::set<int> asked_, unreadable_;  // slide numbers
+  uint32_t interval_ = 0;             // the slide's time in ms
+  bool paused_ = false, menuOpen_ = false;
   bool nothingShown_ = false;
 };
 

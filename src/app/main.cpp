@@ -21,11 +21,17 @@ constexpr const char* kApplicationTitle = "QuilloViewer";
 constexpr const char* kProgramName = "quilloviewer";
 
 constexpr const char* kUsage =
-    "Usage: quilloviewer [SHOW-FILE]\n"
+    "Usage: quilloviewer [OPTIONS] [SHOW-FILE]\n"
     "       quilloviewer --help | --version\n"
-    "Plays a slide show full screen: the one in SHOW-FILE, or with no argument\n"
-    "the one appended to this program.\n"
-    "Space or a click: next picture. Escape: close. Right click: menu.\n"
+    "Plays a slide show full screen: the one in SHOW-FILE, or without one the\n"
+    "one appended to this program.\n"
+    "  --loop        start again after the last picture instead of closing\n"
+    "  --shuffle     play the pictures in a random order (the music keeps its own)\n"
+    "  --display N   play on monitor N (0 is the first)\n"
+    "Keys: Space, Right, Page Down, Enter, a click or the wheel: next picture.\n"
+    "Left, Page Up, Backspace: previous. Home, End: first, last. P: pause.\n"
+    "I: picture number. F: full screen or window. H or F1: the keys.\n"
+    "Escape or Q: close. Right click: menu.\n"
     "Exit status: 0 after the show; 1 when the show cannot be opened (\"No data!\"\n"
     "and the reason), when SHOW-FILE is not an existing file, with more than one\n"
     "argument, when no display can be opened, or when no slide of the show can\n"
@@ -81,8 +87,8 @@ int main(int argc, char** argv) {
         [](const std::string& showFile, const std::string& reason) {
           ReportNoData(showFile + ": " + reason);
         },
-        [&played](IRecordSource& table) {
-          played = StartSlideShow(table, kApplicationTitle, Report);
+        [&played, &request](IRecordSource& table) {
+          played = StartSlideShow(table, kApplicationTitle, request.order, request.display, Report);
         });
     return dm.Run(request.showFile) && played ? 0 : 1;
   } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "base/Exception.h"
 
@@ -33,15 +34,22 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 }  // namespace
 
-TFormWindow::TFormWindow(const std::string& title) {
+TFormWindow::TFormWindow(const std::string& title, int display) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Exception(std::string(kNoDisplay) + ": " + SDL_GetError());
   if (InvisibleDriverUnasked()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw Exception(kNoDisplay);
   }
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800,
-                             600, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  const int displays = SDL_GetNumVideoDisplays();
+  if (display >= displays) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw Exception("there is no monitor " + std::to_string(display) + ": the monitors are 0 to " +
+                    std::to_string(displays - 1));
+  }
+  const int place = SDL_WINDOWPOS_UNDEFINED_DISPLAY(std::max(display, 0));
+  window_ = SDL_CreateWindow(title.c_str(), place, place, 800, 600,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_) renderer_ = CreateRenderer(window_);
   postedEvent_ = SDL_RegisterEvents(1);
   if (!window_ || !renderer_ || postedEvent_ == static_cast<uint32_t>(-1)) {
@@ -73,6 +81,27 @@ void TFormWindow::ShowFullScreen() {
   SDL_ShowWindow(window_);
   SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_RaiseWindow(window_);
+  dirty_ = true;
+}
+
+bool TFormWindow::FullScreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void TFormWindow::ToggleFullScreen() {
+  if (!FullScreen()) {
+    ShowFullScreen();
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  SDL_SetWindowBordered(window_, SDL_TRUE);
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+    const int width = bounds.w * 2 / 3, height = bounds.h * 2 / 3;
+    SDL_SetWindowSize(window_, width, height);
+    SDL_SetWindowPosition(window_, bounds.x + (bounds.w - width) / 2,
+                          bounds.y + (bounds.h - height) / 2);
+  }
   dirty_ = true;
 }
 
@@ -157,8 +186,17 @@ void TFormWindow::Handle(const SDL_Event& event) {
       if (OnCloseQuery) Guarded(OnCloseQuery);
       break;
     case SDL_KEYDOWN:
-      if (PopupMenu && !event.key.repeat)
-        Guarded([&] { PopupMenu->KeyDown(event.key.keysym.sym); });
+      Guarded([&] {
+        // A held key repeats moves, never a menu item such as closing.
+        if (PopupMenu && !event.key.repeat && PopupMenu->KeyDown(event.key.keysym.sym)) return;
+        if (OnKey && (!PopupMenu || !PopupMenu->Visible())) OnKey(event.key.keysym.sym);
+      });
+      break;
+    case SDL_MOUSEWHEEL:
+      if (OnWheel && event.wheel.y != 0)
+        Guarded([&] {
+          OnWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+        });
       break;
     case SDL_MOUSEMOTION:
       if (PopupMenu && PopupMenu->MouseMove(event.motion.x, event.motion.y)) dirty_ = true;
@@ -178,6 +216,9 @@ void TFormWindow::Handle(const SDL_Event& event) {
     default:
       break;
   }
+  const bool menuVisible = PopupMenu && PopupMenu->Visible();
+  if (menuVisible != std::exchange(menuWasVisible_, menuVisible) && OnMenuVisible)
+    Guarded([&] { OnMenuVisible(menuVisible); });
 }
 
 }  // namespace quillo

@@ -26,6 +26,9 @@ class TPopupMenu {
   TPopupMenu& operator=(const TPopupMenu&) = delete;
 
   const std::vector<Item>& Items() const { return items_; }
+  void SetCaption(size_t index, std::string caption) {
+    items_.at(index).caption = std::move(caption);
+  }
   bool Visible() const { return visible_; }
   void Popup(int x, int y);
   void Hide() { visible_ = false; }

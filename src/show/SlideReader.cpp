@@ -36,24 +36,54 @@ ShowHead SlideReader::ReadHead() {
   return head;
 }
 
-std::optional<LoadedSlide> SlideReader::ReadSlide() {
-  while (!ended_) {
-    const int number = next_++;
-    std::optional<LoadedSlide> slide;
-    try {
-      slide = ReadCurrent(number);
-    } catch (const std::exception& e) {
-      problem_(number, e.what());
-    }
-    if (soleRecord_) {
-      soleRecord_ = false;
-      ended_ = true;
-    } else {
-      MoveOn();
-    }
-    if (slide) return slide;
+SlideRead SlideReader::ReadSlide(int number) {
+  SlideRead read{number, SlideRead::Outcome::PastEnd, std::nullopt};
+  if (number < 1 || (number != next_ && !Walk(number)) || ended_) return read;
+  try {
+    read.slide = ReadCurrent(number);
+    read.outcome = SlideRead::Outcome::Read;
+  } catch (const std::exception& e) {
+    problem_(number, e.what());
+    read.outcome = SlideRead::Outcome::Unreadable;
   }
-  return std::nullopt;
+  next_ = number + 1;
+  if (soleRecord_)
+    ended_ = true;
+  else
+    MoveOn();
+  return read;
+}
+
+int SlideReader::CountSlides() {
+  if (soleRecord_) return 1;
+  if (!Walk(1)) return 0;
+  while (!ended_) {
+    ++next_;
+    MoveOn();
+  }
+  return next_ - 1;
+}
+
+bool SlideReader::Walk(int number) {
+  try {
+    table_.First();
+  } catch (const std::exception& e) {
+    problem_(number, std::string("the show cannot go on past here: ") + e.what());
+    ended_ = true;
+    return false;
+  }
+  next_ = 1;
+  ended_ = false;
+  if (soleRecord_) {
+    ended_ = number != 1;
+    return !ended_;
+  }
+  MoveOn();  // past record 1, the show's own
+  while (!ended_ && next_ < number) {
+    ++next_;
+    MoveOn();
+  }
+  return !ended_;
 }
 
 LoadedSlide SlideReader::ReadCurrent(int number) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <set>
 
 #include "SlideShowFakes.h"
@@ -269,21 +270,23 @@ TEST(SlideShowWindowTest, DamagedMusicAndOptionsDoNoHarm) {
 class HeldSlides : public ISlideSource {
  public:
   explicit HeldSlides(SlideReader& reader) : reader_(reader) {}
-  void Start(HeadReady head, SlideReady slide) override {
-    head(reader_.ReadHead());
-    slide_ = std::move(slide);
-    ++asked;
+  void Start(Handlers handlers, bool) override {
+    handlers_ = std::move(handlers);
+    handlers_.head(reader_.ReadHead());
+    asked.push_back(1);
   }
-  void ReadNext() override { ++asked; }
+  void Read(int number) override { asked.push_back(number); }
+  void Count() override { handlers_.count(reader_.CountSlides()); }
   void Deliver() {
-    --asked;
-    slide_(reader_.ReadSlide());
+    const int number = asked.front();
+    asked.pop_front();
+    handlers_.slide(reader_.ReadSlide(number));
   }
-  int asked = 0;
+  std::deque<int> asked;
 
  private:
   SlideReader& reader_;
-  SlideReady slide_;
+  Handlers handlers_;
 };
 
 // Nothing shows before its slide is ready; an advance asked for before the
@@ -299,14 +302,14 @@ TEST(SlideShowWindowTest, SlidesShowWhenTheyAreReady) {
   EXPECT_EQ(std::find(log.begin(), log.end(), "restart"), log.end());
   held.Deliver();
   EXPECT_EQ(s.Take().back(), "restart");  // slide 1, its time from now
-  EXPECT_EQ(held.asked, 1);               // slide 2 is asked for
+  EXPECT_EQ(held.asked, std::deque<int>{2});  // slide 2 is asked for
   s.form.OnTimer();                       // before slide 2 is ready: slide 1 stays
   EXPECT_TRUE(s.Take().empty());
   held.Deliver();  // shown at once, with its own full time
   log = s.Take();
   EXPECT_NE(std::find(log.begin(), log.end(), "picture P2"), log.end());
   EXPECT_EQ(log.back(), "restart");
-  EXPECT_EQ(held.asked, 1);
+  EXPECT_EQ(held.asked, std::deque<int>{3});
   held.Deliver();  // slide 3 is read and waits for its turn
   EXPECT_EQ(s.Take(), CallLog{"Next"});
   s.form.OnPictureClick();
@@ -316,6 +319,177 @@ TEST(SlideShowWindowTest, SlidesShowWhenTheyAreReady) {
   held.Deliver();  // the end of the show
   s.form.OnTimer();
   EXPECT_TRUE(s.form.Closed());
+}
+
+// The picture on screen: the last one the log shows.
+std::string OnScreen(const CallLog& log) {
+  for (auto entry = log.rbegin(); entry != log.rend(); ++entry)
+    if (entry->starts_with("picture ")) return entry->substr(8);
+  return "";
+}
+
+bool Logged(const CallLog& log, const std::string& entry) {
+  return std::find(log.begin(), log.end(), entry) != log.end();
+}
+
+enum class Move { Next, Previous, First, Last };
+
+void Apply(SlideShowWindow& form, Move move) {
+  switch (move) {
+    case Move::Next:
+      form.NextSlide();
+      break;
+    case Move::Previous:
+      form.PreviousSlide();
+      break;
+    case Move::First:
+      form.FirstSlide();
+      break;
+    case Move::Last:
+      form.LastSlide();
+      break;
+  }
+}
+
+std::vector<std::vector<Value>> FourSlides() {
+  return {Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "one", "P1"),
+          Record(kSlideMain, "two", "P2"), Record(std::nullopt, "three", "P3"),
+          Record(std::nullopt, "four", "P4")};
+}
+
+// The picture on screen after each move; "closed" once the show has ended.
+TEST(SlideShowWindowTest, MovingBackAndForth) {
+  using M = Move;
+  const struct {
+    const char* what;
+    bool loop;
+    std::vector<std::pair<Move, std::string>> steps;
+  } cases[] = {
+      {"back on the first stays",
+       false,
+       {{M::Previous, "P1"},
+        {M::Next, "P2"},
+        {M::Next, "P3"},
+        {M::Previous, "P2"},
+        {M::Previous, "P1"},
+        {M::Previous, "P1"}}},
+      {"first and last",
+       false,
+       {{M::Last, "P4"},
+        {M::Previous, "P3"},
+        {M::First, "P1"},
+        {M::Last, "P4"},
+        {M::Next, "closed"}}},
+      {"looping",
+       true,
+       {{M::Previous, "P4"}, {M::Next, "P1"}, {M::Last, "P4"}, {M::Next, "P1"}, {M::Next, "P2"}}},
+  };
+  for (const auto& c : cases) {
+    Show s(FourSlides());
+    s.form.Order.loop = c.loop;
+    s.Start();
+    ASSERT_EQ(OnScreen(s.Take()), "P1") << c.what;
+    std::string onScreen = "P1";
+    for (const auto& [move, expected] : c.steps) {
+      Apply(s.form, move);
+      const CallLog log = s.Take();
+      if (!OnScreen(log).empty()) onScreen = OnScreen(log);
+      EXPECT_EQ(s.form.Closed() ? "closed" : onScreen, expected) << c.what;
+    }
+    EXPECT_TRUE(s.problems.empty()) << c.what;
+  }
+}
+
+TEST(SlideShowWindowTest, ASlideReturnedToHasItsOwnOptionsAndCaptionAgain) {
+  Show s(FourSlides());
+  s.Start();
+  s.form.NextSlide();
+  s.form.NextSlide();
+  s.Take();
+  s.form.PreviousSlide();  // slide 2 again, from memory: no walk of the table
+  CallLog log = s.Take();
+  EXPECT_EQ(OnScreen(log), "P2");
+  EXPECT_TRUE(Logged(log, "interval 7000"));
+  EXPECT_TRUE(Logged(log, "text two"));
+  EXPECT_FALSE(Logged(log, "First"));
+  s.form.PreviousSlide();  // slide 1 was let go of: read again from the first record
+  log = s.Take();
+  EXPECT_EQ(OnScreen(log), "P1");
+  EXPECT_TRUE(Logged(log, "First"));
+  EXPECT_TRUE(Logged(log, "interval 3000"));
+  EXPECT_TRUE(Logged(log, "text one"));
+}
+
+// A slide that cannot be shown is passed over either way, and told once.
+TEST(SlideShowWindowTest, UnreadableSlidesArePassedOverBothWays) {
+  Show s({Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "a", "P1"),
+          Record(std::nullopt, "b", "bad"), Record(std::nullopt, "c", "P3")});
+  s.form.Order.loop = true;
+  s.Start();
+  for (const auto& [move, expected] :
+       std::vector<std::pair<Move, std::string>>{{Move::Next, "P3"},
+                                                 {Move::Previous, "P1"},
+                                                 {Move::Previous, "P3"},
+                                                 {Move::Next, "P1"},
+                                                 {Move::Next, "P3"}}) {
+    Apply(s.form, move);
+    EXPECT_EQ(OnScreen(s.Take()), expected);
+  }
+  EXPECT_EQ(s.problems, std::vector<std::string>{"2: Not a picture"});
+}
+
+TEST(SlideShowWindowTest, PauseHoldsTheSlideAndTheMenuStopsTheCountdown) {
+  Show s(FourSlides());
+  s.Start();
+  s.Take();
+  s.form.TogglePause();
+  EXPECT_TRUE(s.form.Paused());
+  EXPECT_EQ(s.Take(), CallLog{"interval 0"});
+  s.form.OnPictureClick();  // moves on, and stays paused
+  CallLog log = s.Take();
+  EXPECT_EQ(OnScreen(log), "P2");
+  EXPECT_TRUE(Logged(log, "interval 0"));
+  EXPECT_FALSE(Logged(log, "interval 7000"));
+  s.form.TogglePause();  // the slide's own time, from now
+  EXPECT_EQ(s.Take(), CallLog{"interval 7000"});
+  s.form.SetMenuOpen(true);
+  EXPECT_EQ(s.Take(), CallLog{"interval 0"});
+  s.form.SetMenuOpen(false);
+  EXPECT_EQ(s.Take(), CallLog{"interval 7000"});
+  EXPECT_FALSE(s.form.Paused());
+}
+
+TEST(SlideShowWindowTest, ShuffledSlidesPlayEachOnceARound) {
+  std::vector<std::vector<Value>> records{Record(kShowOptions, std::nullopt, std::nullopt)};
+  for (int i = 1; i <= 8; ++i)
+    records.push_back(Record(std::nullopt, std::to_string(i), "P" + std::to_string(i)));
+  SetRandSeed(3);
+  Show s(records);
+  s.form.Order.shuffle = true;
+  s.Start();
+  EXPECT_EQ(s.form.Counter(), "1 / 8");  // counted before the first slide
+  std::vector<std::string> seen{OnScreen(s.Take())};
+  for (int i = 1; i < 8; ++i) {
+    s.form.NextSlide();
+    seen.push_back(OnScreen(s.Take()));
+  }
+  std::vector<std::string> sorted = seen;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"}));
+  EXPECT_NE(seen, sorted);
+  s.form.NextSlide();
+  EXPECT_TRUE(s.form.Closed());
+}
+
+TEST(SlideShowWindowTest, TheCounterCountsWhenAsked) {
+  Show s(FourSlides());
+  s.Start();
+  s.form.NextSlide();
+  EXPECT_EQ(s.form.Counter(), "2 / ?");
+  s.form.CountSlides();
+  EXPECT_EQ(s.form.Counter(), "2 / 4");
+  s.form.NextSlide();  // after counting, the table is walked back to the slide wanted
+  EXPECT_EQ(OnScreen(s.Take()), "P3");
 }
 
 TEST(SlideShowWindowTest, OptionsStoreReadsTheText) {

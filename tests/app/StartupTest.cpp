@@ -57,6 +57,7 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, TheCommandLinePlaysOneExistingFileOrTheAppendedShowElseSaysWhy) {
   const std::string tooMany = "too many arguments: give one show file or none (see --help)";
+  const std::string kNoMonitor = "--display wants a monitor number from 0 (see --help)";
   const struct {
     std::vector<std::string> arguments;
     Action action;
@@ -79,8 +80,16 @@ TEST_F(StartupTest, TheCommandLinePlaysOneExistingFileOrTheAppendedShowElseSaysW
       {{"-h"}, Action::kHelp, "", ""},
       {{"--version"}, Action::kVersion, "", ""},
       {{"show.db", "other.db"}, Action::kRefuse, "", tooMany},
-      {{"show.db", "--flag"}, Action::kRefuse, "", tooMany},
-      {{"--version", "--help", "x"}, Action::kRefuse, "", tooMany},
+      {{"show.db", "x.db", "--loop"}, Action::kRefuse, "", tooMany},
+      // Options go anywhere; the usage and the version come first.
+      {{"show.db", "--flag"}, Action::kRefuse, "", "--flag: unknown option (see --help)"},
+      {{"--version", "--help", "x"}, Action::kVersion, "", ""},
+      {{"missing.db", "-h"}, Action::kHelp, "", ""},
+      {{"--loop", "show.db", "--shuffle"}, Action::kPlay, "show.db", ""},
+      {{"--display", "1"}, Action::kPlay, executable_, ""},
+      {{"--display"}, Action::kRefuse, "", kNoMonitor},
+      {{"--display", "x"}, Action::kRefuse, "", kNoMonitor},
+      {{"--display", "-1"}, Action::kRefuse, "", kNoMonitor},
   };
   for (const auto& c : cases) {
     const std::string label = c.arguments.empty() ? "(none)" : c.arguments[0];
@@ -89,6 +98,13 @@ TEST_F(StartupTest, TheCommandLinePlaysOneExistingFileOrTheAppendedShowElseSaysW
     EXPECT_EQ(request.showFile, c.showFile) << label;
     EXPECT_EQ(request.error, c.error) << label;
   }
+  const StartupRequest options =
+      ReadCommandLine({"--shuffle", "--display", "2", "--loop", "show.db"}, executable_);
+  EXPECT_TRUE(options.order.loop);
+  EXPECT_TRUE(options.order.shuffle);
+  EXPECT_EQ(options.display, 2);
+  EXPECT_FALSE(ReadCommandLine({"show.db"}, executable_).order.loop);
+  EXPECT_EQ(ReadCommandLine({"show.db"}, executable_).display, -1);
   // With a file of that name gone, "--help" asks for the usage.
   fs::remove(dir_ / "--help");
   EXPECT_EQ(ReadCommandLine({"--help"}, executable_).action, Action::kHelp);
