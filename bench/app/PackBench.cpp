@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "../ScratchDirectory.h"
-#include "InputFiles.h"
 #include "ShowWriter.h"
 #include "base/os/Env.h"
 #include "codecs/JpegEncoder.h"
+#include "show/InputFiles.h"
 
 namespace quillo::pack {
 namespace {

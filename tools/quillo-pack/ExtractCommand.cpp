@@ -3,7 +3,6 @@
 #include <set>
 
 #include "Commands.h"
-#include "InputFiles.h"
 #include "ManifestWriter.h"
 #include "ShowReader.h"
 #include "ShowSummary.h"
@@ -11,6 +10,7 @@
 #include "base/Files.h"
 #include "base/Windows1252.h"
 #include "base/os/Env.h"
+#include "show/InputFiles.h"
 #include "show/ShowContent.h"
 
 namespace quillo::pack {

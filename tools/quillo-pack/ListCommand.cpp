@@ -2,11 +2,11 @@
 #include <memory>
 
 #include "Commands.h"
-#include "InputFiles.h"
 #include "ShowReader.h"
 #include "ShowSummary.h"
 #include "base/Exception.h"
 #include "base/Windows1252.h"
+#include "show/InputFiles.h"
 #include "show/ShowContent.h"
 
 namespace quillo::pack {

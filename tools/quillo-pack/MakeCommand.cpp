@@ -4,9 +4,9 @@
 
 #include "Commands.h"
 #include "PendingFile.h"
-#include "ShowPlan.h"
 #include "ShowWriter.h"
 #include "base/os/Env.h"
+#include "show/ShowPlan.h"
 
 namespace quillo::pack {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ShowPlan.h"
+#include "show/ShowPlan.h"
 
 namespace quillo::pack {
 

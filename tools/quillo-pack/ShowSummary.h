@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ShowPlan.h"
+#include "show/ShowPlan.h"
 
 namespace quillo::pack {
 

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "InputFiles.h"
 #include "Progress.h"
 #include "base/Exception.h"
 #include "base/FileStream.h"
@@ -10,6 +9,7 @@
 #include "brisa/container/ContainerLocation.h"
 #include "brisa/container/DiskFile.h"
 #include "brisa/container/PartChain.h"
+#include "show/InputFiles.h"
 #include "show/PlayerStartup.h"
 #include "show/ShowContent.h"
 

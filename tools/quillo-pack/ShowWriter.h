@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ShowPlan.h"
 #include "show/ShowDatabase.h"
+#include "show/ShowPlan.h"
 
 namespace quillo::pack {
 

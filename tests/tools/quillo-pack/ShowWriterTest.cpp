@@ -1,11 +1,9 @@
-#include "ShowWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "InputFiles.h"
 #include "ShowReader.h"
+#include "ShowWriter.h"
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
 #include "base/MemoryStream.h"
@@ -14,6 +12,7 @@
 #include "brisa/dataset/FreshEngineTest.h"
 #include "show/BrisaRecordSource.h"
 #include "show/DemoShow.h"
+#include "show/InputFiles.h"
 #include "show/ShowContent.h"
 
 namespace quillo::pack {

@@ -1,29 +1,29 @@
-#include "InputFiles.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 #include <turbojpeg.h>
 
 #include <vector>
 
-#include "NaturalOrder.h"
 #include "base/Exception.h"
 #include "brisa/container/TestFiles.h"
 #include "show/DemoShow.h"
+#include "show/InputFiles.h"
+#include "show/NaturalOrder.h"
 
-namespace quillo::pack {
+namespace quillo {
 namespace {
 
 using quillo::testing::TempDir;
 using quillo::testing::WriteWholeFile;
 
 TEST(NaturalOrderTest, NumbersByValueLettersWithoutCase) {
-  const std::vector<std::pair<std::string, std::string>> ordered = {
-      {"img2.jpg", "img10.jpg"}, {"img9", "img10"},     {"IMG1.jpg", "img2.jpg"},
-      {"a.jpg", "B.jpg"},        {"x10y2", "x10y10"},   {"img", "img1"},
-      {"img02", "img2"},  // equal numbers: byte order decides
-      {"img2", "img2a"},         {"99", "100"},         {"photo 7", "photo 12"},
-  };
+  const std::vector<std::pair<std::string, std::string>> ordered =
+      {
+          {"img2.jpg", "img10.jpg"}, {"img9", "img10"},   {"IMG1.jpg", "img2.jpg"},
+          {"a.jpg", "B.jpg"},        {"x10y2", "x10y10"}, {"img", "img1"},
+          {"img02", "img2"},  // equal numbers: byte order decides
+          {"img2", "img2a"},         {"99", "100"},       {"photo 7", "photo 12"},
+      };
   for (const auto& [before, after] : ordered) {
     EXPECT_TRUE(NaturalLess(before, after)) << before << " < " << after;
     EXPECT_FALSE(NaturalLess(after, before)) << after << " < " << before;
@@ -185,4 +185,4 @@ TEST(InputFilesTest, CaptionsAsTheTableStoresThem) {
 }
 
 }  // namespace
-}  // namespace quillo::pack
+}  // namespace quillo

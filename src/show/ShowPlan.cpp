@@ -1,6 +1,6 @@
-#include "ShowPlan.h"
+#include "show/ShowPlan.h"
 
-namespace quillo::pack {
+namespace quillo {
 
 std::vector<TPropertySaver*> OptionRecords::Used() const {
   std::vector<TPropertySaver*> used;
@@ -10,4 +10,4 @@ std::vector<TPropertySaver*> OptionRecords::Used() const {
   return used;
 }
 
-}  // namespace quillo::pack
+}  // namespace quillo

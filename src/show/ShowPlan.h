@@ -13,7 +13,7 @@
 #include "settings/MainOptions.h"
 #include "settings/SoundOptions.h"
 
-namespace quillo::pack {
+namespace quillo {
 
 struct OptionRecords {
   std::unique_ptr<TFontOptions> font = std::make_unique<TFontOptions>();
@@ -51,4 +51,4 @@ ShowPlan PlanFromFolder(const std::string& folder);
 ShowPlan PlanFromManifest(const std::string& manifest);
 extern const char* const kManifestHelp;
 
-}  // namespace quillo::pack
+}  // namespace quillo

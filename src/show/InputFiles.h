@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillo::pack {
+namespace quillo {
 
 struct PictureSize {
   int width = 0;
@@ -38,4 +38,4 @@ std::string LoadCaption(const std::string& path);
 // The whole file; raises Exception naming it when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
-}  // namespace quillo::pack
+}  // namespace quillo

@@ -1,14 +1,14 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "InputFiles.h"
-#include "NaturalOrder.h"
-#include "ShowPlan.h"
 #include "base/Exception.h"
 #include "base/TextCase.h"
 #include "base/os/Env.h"
+#include "show/InputFiles.h"
+#include "show/NaturalOrder.h"
+#include "show/ShowPlan.h"
 
-namespace quillo::pack {
+namespace quillo {
 
 namespace {
 
@@ -57,7 +57,8 @@ std::optional<fs::path> CaptionFile(const fs::path& picture) {
 }  // namespace
 
 ShowPlan PlanFromFolder(const std::string& folder) {
-  if (Env::Default().Kind(folder) != PathKind::Directory) throw Exception(folder + ": not a folder");
+  if (Env::Default().Kind(folder) != PathKind::Directory)
+    throw Exception(folder + ": not a folder");
   ShowPlan plan;
   for (const fs::path& picture : FilesIn(folder, kPictureExtensions)) {
     SlidePlan& slide = plan.slides.emplace_back();
@@ -74,4 +75,4 @@ ShowPlan PlanFromFolder(const std::string& folder) {
   return plan;
 }
 
-}  // namespace quillo::pack
+}  // namespace quillo

@@ -2,14 +2,15 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "InputFiles.h"
-#include "ShowPlan.h"
 #include "base/Exception.h"
 #include "base/Files.h"
+#include "show/InputFiles.h"
+#include "show/ShowPlan.h"
 
-namespace quillo::pack {
+namespace quillo {
 
-const char* const kManifestHelp = R"(Manifest (make --manifest FILE): a JSON object. Paths are relative to the
+const char* const kManifestHelp =
+    R"(Manifest (make --manifest FILE): a JSON object. Paths are relative to the
 manifest's folder. Every key is optional except "slides"; unknown keys are errors.
   Show-wide keys, and per slide the same display keys (a slide's value
   overrides the show's; what a slide leaves out it takes from the show):
@@ -63,8 +64,8 @@ class ManifestReader {
 
   int32_t Integer(const json& value, const std::string& where, int32_t low, int32_t high) const {
     if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high)
-      Fail(where, "must be a whole number from " + std::to_string(low) + " to " +
-                      std::to_string(high));
+      Fail(where,
+           "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
     return static_cast<int32_t>(value.get<int64_t>());
   }
 
@@ -193,4 +194,4 @@ ShowPlan PlanFromManifest(const std::string& manifest) {
   return plan;
 }
 
-}  // namespace quillo::pack
+}  // namespace quillo

@@ -1,4 +1,4 @@
-#include "InputFiles.h"
+#include "show/InputFiles.h"
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -11,7 +11,7 @@
 #include "base/Windows1252.h"
 #include "codecs/JpegEncoder.h"
 
-namespace quillo::pack {
+namespace quillo {
 
 namespace {
 
@@ -42,8 +42,7 @@ std::string ConvertPng(const std::string& bytes, const std::string& path) {
     png_image_free(&image);
     throw Exception(path + ": damaged PNG picture (" + image.message + ")");
   }
-  return ToJpeg(rgb.data(), static_cast<int>(image.width), static_cast<int>(image.height),
-                    path);
+  return ToJpeg(rgb.data(), static_cast<int>(image.width), static_cast<int>(image.height), path);
 }
 
 // BMP and PPM (or PGM) files, which the JPEG library reads by their content.
@@ -61,7 +60,7 @@ bool IsMp3Frame(std::string_view bytes) {
   if (bytes.size() < 4) return false;
   const auto b1 = static_cast<unsigned char>(bytes[1]), b2 = static_cast<unsigned char>(bytes[2]);
   const bool sync = static_cast<unsigned char>(bytes[0]) == 0xFF && (b1 & 0xE0) == 0xE0;
-  const bool version = ((b1 >> 3) & 3) != 1;                       // not reserved
+  const bool version = ((b1 >> 3) & 3) != 1;  // not reserved
   const bool layer3 = ((b1 >> 1) & 3) == 1;
   const bool bitrate = (b2 >> 4) != 15, rate = ((b2 >> 2) & 3) != 3;
   return sync && version && layer3 && bitrate && rate;
@@ -130,4 +129,4 @@ std::string LoadCaption(const std::string& path) {
   return CaptionForTable(text, path);
 }
 
-}  // namespace quillo::pack
+}  // namespace quillo

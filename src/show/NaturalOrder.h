@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-namespace quillo::pack {
+namespace quillo {
 
 // True when a comes before b; names equal in that order fall back to byte order.
 bool NaturalLess(std::string_view a, std::string_view b);
 
-}  // namespace quillo::pack
+}  // namespace quillo

@@ -1,13 +1,17 @@
-#include "NaturalOrder.h"
+#include "show/NaturalOrder.h"
 
 #include <cctype>
 
-namespace quillo::pack {
+namespace quillo {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+char Lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 // The run of digits at text[i] without its leading zeros; i moves past the run.
 std::string_view Number(std::string_view text, size_t& i) {
@@ -41,4 +45,4 @@ bool NaturalLess(std::string_view a, std::string_view b) {
   return order != 0 ? order < 0 : a < b;
 }
 
-}  // namespace quillo::pack
+}  // namespace quillo
