@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 
 #include "base/Files.h"
@@ -11,17 +13,27 @@ namespace quillo {
 namespace {
 
 constexpr int kMaxDisplay = 63;
+constexpr double kMaxDelaySeconds = 24 * 60 * 60;
 
 StartupRequest Refuse(std::string error) {
-  return {StartupRequest::Action::kRefuse, {}, std::move(error)};
+  return {.action = StartupRequest::Action::kRefuse, .error = std::move(error)};
 }
 
 // Why a name given as the show cannot be played; empty when it can.
 std::string WhyNotAShow(const std::string& name) {
-  if (FileExists(name)) return {};
-  if (DirectoryExists(name)) return name + ": is a folder, not a show file";
+  if (FileExists(name) || DirectoryExists(name)) return {};
   if (PathExists(name)) return name + ": is not a regular file, not a show file";
   return name + ": no such file";
+}
+
+// Seconds (fractions allowed) as whole milliseconds, at least one.
+std::optional<uint32_t> DelayMilliseconds(const std::string& text) {
+  double seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || !(seconds > 0) ||
+      seconds > kMaxDelaySeconds)
+    return std::nullopt;
+  return std::max<uint32_t>(1, static_cast<uint32_t>(seconds * 1000 + 0.5));
 }
 
 std::optional<int> DisplayNumber(const std::string& text) {
@@ -36,7 +48,7 @@ std::optional<int> DisplayNumber(const std::string& text) {
 
 StartupRequest ReadCommandLine(const std::vector<std::string>& arguments,
                                const std::string& executablePath) {
-  StartupRequest request{StartupRequest::Action::kPlay, executablePath, {}};
+  StartupRequest request{.showFile = executablePath};
   std::vector<std::string> names;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -44,13 +56,19 @@ StartupRequest ReadCommandLine(const std::vector<std::string>& arguments,
     if (!argument.starts_with('-') || FileExists(argument)) {
       names.push_back(argument);
     } else if (argument == "--help" || argument == "-h") {
-      return {StartupRequest::Action::kHelp, {}, {}};
+      return {.action = StartupRequest::Action::kHelp};
     } else if (argument == "--version") {
-      return {StartupRequest::Action::kVersion, {}, {}};
+      return {.action = StartupRequest::Action::kVersion};
     } else if (argument == "--loop") {
-      request.order.loop = true;
+      request.play.loop = true;
     } else if (argument == "--shuffle") {
-      request.order.shuffle = true;
+      request.play.shuffle = true;
+    } else if (argument == "--delay") {
+      const std::optional<uint32_t> delay =
+          i + 1 < arguments.size() ? DelayMilliseconds(arguments[i + 1]) : std::nullopt;
+      if (!delay) return Refuse("--delay wants the seconds each picture shows, such as 2.5");
+      request.play.slideMilliseconds = delay;
+      ++i;
     } else if (argument == "--display") {
       const std::optional<int> display =
           i + 1 < arguments.size() ? DisplayNumber(arguments[i + 1]) : std::nullopt;
@@ -68,6 +86,7 @@ StartupRequest ReadCommandLine(const std::vector<std::string>& arguments,
     if (std::string why = WhyNotAShow(names[0]); !why.empty()) return Refuse(std::move(why));
     // The name is tested as given; double quotes around it are dropped after.
     request.showFile = UnquoteStr(names[0], '"');
+    request.folder = DirectoryExists(names[0]);
   }
   return request;
 }

@@ -102,7 +102,7 @@ void HandleKey(SDL_Keycode key, SlideShowWindow& form, TFormWindow& window, bool
 
 }  // namespace
 
-bool StartSlideShow(IRecordSource& table, const std::string& title, PlayOrder order, int display,
+bool StartSlideShow(IRecordSource& table, const std::string& title, PlayChoices play, int display,
                     const ErrorReport& report) {
   Trace("show opened");
   TFormWindow window(title, display);
@@ -167,7 +167,7 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, PlayOrder or
     menu.SetCaption(kPauseItem, form.Paused() ? "Resume" : "Pause");
     window.Invalidate();
   };
-  form.Order = order;
+  form.Play = play;
   window.OnError = [&report](const std::exception& e) { report(e.what()); };
   timer.OnTimer = [&form] { form.OnTimer(); };
   window.AddTimer(timer);

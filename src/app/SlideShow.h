@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/PlayOrder.h"
+#include "app/PlayChoices.h"
 #include "show/RecordSource.h"
 
 namespace quillo {
@@ -17,7 +17,7 @@ using ErrorReport = std::function<void(const std::string& message)>;
 // be shown. Errors while the show runs go to report; a slide skipped is told
 // on standard error.
 // display: the monitor (from 0), or -1 for the desktop's choice.
-bool StartSlideShow(IRecordSource& table, const std::string& title, PlayOrder order, int display,
+bool StartSlideShow(IRecordSource& table, const std::string& title, PlayChoices play, int display,
                     const ErrorReport& report);
 
 }  // namespace quillo

@@ -62,7 +62,7 @@ void SlideShowWindow::SetFullScreen() {
 
 void SlideShowWindow::ShowFirstRecords() {
   // The source starts with slide 1, or shuffling, with counting the slides.
-  if (Order.shuffle) {
+  if (Play.shuffle) {
     countAsked_ = true;
   } else {
     asked_.insert(1);
@@ -71,7 +71,7 @@ void SlideShowWindow::ShowFirstRecords() {
   Slides->Start({[this](ShowHead head) { HeadReady(std::move(head)); },
                  [this](SlideRead read) { SlideReady(std::move(read)); },
                  [this](int count) { CountReady(count); }},
-                Order.shuffle);
+                Play.shuffle);
 }
 
 // What cannot be read of the show's own options and music is told, and the
@@ -117,7 +117,7 @@ void SlideShowWindow::SlideReady(SlideRead read) {
 
 void SlideShowWindow::CountReady(int count) {
   count_ = count;
-  if (Order.shuffle && order_.empty()) {
+  if (Play.shuffle && order_.empty()) {
     // Fisher-Yates over the slide numbers, then the first of them.
     for (int n = 1; n <= count; ++n) order_.push_back(n);
     for (size_t i = order_.size(); i > 1; --i) std::swap(order_[i - 1], order_[Random(i)]);
@@ -149,7 +149,7 @@ void SlideShowWindow::GoTo(int place, int step) {
   // Each slide is passed over at most once a round.
   for (int tries = 0; count_ ? tries <= *count_ : true; ++tries) {
     if (place < 0) {
-      if (!Order.loop) {
+      if (!Play.loop) {
         target_.reset();  // nothing before the first: the slide on screen stays
         return;
       }
@@ -157,7 +157,7 @@ void SlideShowWindow::GoTo(int place, int step) {
       return;
     }
     if (count_ && place >= *count_) {
-      if (!Order.loop || *count_ == 0) {
+      if (!Play.loop || *count_ == 0) {
         EndOfShow();
         return;
       }
@@ -207,7 +207,7 @@ void SlideShowWindow::Ask(int number) {
 void SlideShowWindow::ReadAhead() {
   int place = place_ + 1;
   if (count_ && place >= *count_) {
-    if (!Order.loop) return;
+    if (!Play.loop) return;
     place = 0;
   }
   const int number = NumberAt(place);
@@ -238,6 +238,7 @@ bool SlideShowWindow::ShowSlide(const LoadedSlide& slide) {
   parts_.Timer.Restart();  // the slide's time starts now that it is on screen
   if (first) ShowSound->Play();
   Trace("slide " + std::to_string(slide.number) + " shown");
+  Trace("slide " + std::to_string(slide.number) + " caption: " + slide.comment);
   ++shown_;
   return true;
 }
@@ -245,8 +246,8 @@ bool SlideShowWindow::ShowSlide(const LoadedSlide& slide) {
 void SlideShowWindow::ApplyMainOptions(const TMainOptions& options) {
   parts_.ImageView.SetBackgroundColor(options.BackgroundColor);
   // Seconds to ms; a negative time stops the ticks like 0 does.
-  interval_ = static_cast<uint32_t>(
-      std::clamp<int64_t>(int64_t{options.TimerInterval} * 1000, 0, UINT32_MAX));
+  interval_ = Play.slideMilliseconds.value_or(static_cast<uint32_t>(
+      std::clamp<int64_t>(int64_t{options.TimerInterval} * 1000, 0, UINT32_MAX)));
   ApplyTimer();
 }
 

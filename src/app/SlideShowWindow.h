@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/PlayOrder.h"
+#include "app/PlayChoices.h"
 #include "app/SlideReaderThread.h"
 #include "desktop/Controls.h"
 #include "desktop/ImageView.h"
@@ -57,7 +57,7 @@ class SlideShowWindow {
   SlideShowWindow& operator=(const SlideShowWindow&) = delete;
 
   ISlideSource* Slides = nullptr;  // the show's slides; not owned
-  PlayOrder Order;                 // set before ShowFirstRecords
+  PlayChoices Play;                // set before ShowFirstRecords
   // A slide skipped for its options that cannot be read.
   std::function<void(const std::string& problem)> OnSlideProblem;
   // The show ended before any slide could be shown.

@@ -12,6 +12,7 @@
 #include "base/Files.h"
 #include "desktop/MessageBox.h"
 #include "show/BrisaRecordSource.h"
+#include "show/FolderRecordSource.h"
 #include "show/PlayerStartup.h"
 #include "show/Trace.h"
 
@@ -21,24 +22,33 @@ constexpr const char* kApplicationTitle = "QuilloViewer";
 constexpr const char* kProgramName = "quilloviewer";
 
 constexpr const char* kUsage =
-    "Usage: quilloviewer [OPTIONS] [SHOW-FILE]\n"
+    "Usage: quilloviewer [OPTIONS] [SHOW-FILE | FOLDER]\n"
     "       quilloviewer --help | --version\n"
-    "Plays a slide show full screen: the one in SHOW-FILE, or without one the\n"
-    "one appended to this program.\n"
-    "  --loop        start again after the last picture instead of closing\n"
-    "  --shuffle     play the pictures in a random order (the music keeps its own)\n"
-    "  --display N   play on monitor N (0 is the first)\n"
+    "Plays a slide show full screen: the one in SHOW-FILE, the pictures in FOLDER\n"
+    "(as quillo-pack would pack them: in name order, with .txt captions and the\n"
+    "music/ subfolder), or without either the show appended to this program.\n"
+    "  --loop           start again after the last picture instead of closing\n"
+    "  --shuffle        play the pictures in a random order (the music keeps its own)\n"
+    "  --delay SECONDS  show each picture this long (2.5: two and a half seconds)\n"
+    "  --display N      play on monitor N (0 is the first)\n"
     "Keys: Space, Right, Page Down, Enter, a click or the wheel: next picture.\n"
     "Left, Page Up, Backspace: previous. Home, End: first, last. P: pause.\n"
     "I: picture number. F: full screen or window. H or F1: the keys.\n"
     "Escape or Q: close. Right click: menu.\n"
     "Exit status: 0 after the show; 1 when the show cannot be opened (\"No data!\"\n"
-    "and the reason), when SHOW-FILE is not an existing file, with more than one\n"
-    "argument, when no display can be opened, or when no slide of the show can\n"
-    "be shown. A slide that cannot be shown is skipped and named on standard error.\n";
+    "and the reason), when SHOW-FILE is neither a file nor a folder, with an\n"
+    "unknown option or more than one show, when no display or monitor can be\n"
+    "opened, or when no slide of the show can be shown. A slide that cannot be\n"
+    "shown is skipped and named on standard error.\n";
 
-// The show table: the engine's table, opened by start-up.
-std::unique_ptr<quillo::IRecordSource> CreateShowTable() {
+void TellProblem(const std::string& what) {
+  std::cerr << kProgramName << ": " << what << std::endl;
+}
+
+// The show table, opened by start-up: the engine's table in the show file,
+// or the show built from a folder.
+std::unique_ptr<quillo::IRecordSource> CreateShowTable(bool folder) {
+  if (folder) return std::make_unique<quillo::FolderRecordSource>(TellProblem);
   return std::make_unique<quillo::BrisaRecordSource>();
 }
 
@@ -83,12 +93,12 @@ int main(int argc, char** argv) {
     }
     bool played = false;
     PlayerStartup dm(
-        CreateShowTable(),
+        CreateShowTable(request.folder),
         [](const std::string& showFile, const std::string& reason) {
           ReportNoData(showFile + ": " + reason);
         },
         [&played, &request](IRecordSource& table) {
-          played = StartSlideShow(table, kApplicationTitle, request.order, request.display, Report);
+          played = StartSlideShow(table, kApplicationTitle, request.play, request.display, Report);
         });
     return dm.Run(request.showFile) && played ? 0 : 1;
   } catch (const std::exception& e) {

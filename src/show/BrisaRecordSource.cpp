@@ -5,7 +5,6 @@
 #include "brisa/container/ContainerLocation.h"
 #include "brisa/container/DiskFile.h"
 #include "brisa/container/PageFile.h"
-#include "brisa/dataset/BlobField.h"
 #include "brisa/dataset/TableOpenError.h"
 
 namespace quillo {
@@ -64,7 +63,7 @@ void BrisaRecordSource::SetTableName(const std::string& tableName) {
 }
 
 void BrisaRecordSource::Open() {
-  fields_.clear();
+  fields_.Forget();
   const std::string& fileName = database_->DatabaseFileName();
   // The engine would make an empty database for a missing file.
   if (!FileExists(fileName)) throw Exception("no such file");
@@ -86,20 +85,7 @@ void BrisaRecordSource::Open() {
 }
 
 IRecordField& BrisaRecordSource::FieldByName(const std::string& name) {
-  TField& field = table_->FieldByName(name);
-  std::unique_ptr<Field>& wrapper = fields_[&field];
-  if (!wrapper) wrapper = std::make_unique<Field>(field);
-  return *wrapper;
-}
-
-void BrisaRecordSource::Field::SaveToStream(TStream& target) const {
-  const auto* blob = dynamic_cast<const TBlobField*>(&field_);
-  if (blob == nullptr) throw Exception("Field '" + field_.FieldName() + "' holds no blob");
-  blob->SaveToStream(target);
-}
-
-std::unique_ptr<TStream> BrisaRecordSource::Field::CreateBlobStream() const {
-  return field_.DataSet()->CreateBlobStream(field_, TBlobStreamMode::bmRead);
+  return fields_.Get(*table_, name);
 }
 
 }  // namespace quillo

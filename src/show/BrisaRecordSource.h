@@ -10,15 +10,14 @@
 // times into a show file that happens to be writable. One record source may
 // be open at a time in a session (its database has a fixed name).
 
-#include <map>
 #include <memory>
 #include <string>
 
 #include "base/Component.h"
 #include "brisa/dataset/BrisaTable.h"
 #include "brisa/dataset/Database.h"
-#include "brisa/dataset/Field.h"
 #include "show/RecordSource.h"
+#include "show/TableFields.h"
 
 namespace quillo {
 
@@ -48,24 +47,11 @@ class BrisaRecordSource : public IRecordSource {
   TBrisaDatabase& Database() { return *database_; }
 
  private:
-  class Field : public IRecordField {
-   public:
-    explicit Field(TField& field) : field_(field) {}
-    std::string AsString() const override { return field_.AsString(); }
-    // Raises for a field that holds no blob.
-    void SaveToStream(TStream& target) const override;
-    std::unique_ptr<TStream> CreateBlobStream() const override;
-
-   private:
-    TField& field_;
-  };
-
   // Owns the database and the table and destroys them, the table first.
   TComponent module_;
   TBrisaDatabase* database_;
   TBrisaTable* table_;
-  // One wrapper per field object of the open table; they go when it reopens.
-  std::map<const TField*, std::unique_ptr<Field>> fields_;
+  TableFields fields_;
 };
 
 }  // namespace quillo

@@ -59,6 +59,9 @@ std::optional<fs::path> CaptionFile(const fs::path& picture) {
 ShowPlan PlanFromFolder(const std::string& folder) {
   if (Env::Default().Kind(folder) != PathKind::Directory)
     throw Exception(folder + ": not a folder");
+  // A folder that says how it is shown is shown so.
+  const std::string manifest = (fs::path(folder) / kFolderManifest).string();
+  if (Env::Default().Kind(manifest) == PathKind::File) return PlanFromManifest(manifest);
   ShowPlan plan;
   for (const fs::path& picture : FilesIn(folder, kPictureExtensions)) {
     SlidePlan& slide = plan.slides.emplace_back();

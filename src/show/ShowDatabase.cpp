@@ -12,6 +12,7 @@ namespace {
 
 constexpr int32_t kCommentLength = 255;
 constexpr const char* kWriterDatabaseName = "QuilloShowWriter";
+constexpr const char* kInMemoryDatabaseName = "MEMORY";
 
 void StoreValue(TField& field, const std::string& value) {
   if (dynamic_cast<TBlobField*>(&field) != nullptr) {
@@ -42,13 +43,14 @@ ShowDatabaseWriter::ShowDatabaseWriter(const std::string& fileName, const std::s
       fieldNames_(std::move(fieldNames)),
       database_(new TBrisaDatabase(&module_)),
       table_(new TBrisaTable(&module_)) {
-  if (Env::Default().Exists(fileName))
+  const bool inMemory = fileName.empty();
+  if (!inMemory && Env::Default().Exists(fileName))
     throw Exception("Cannot make " + fileName + ": it exists already");
-  database_->SetDatabaseName(kWriterDatabaseName);
+  database_->SetDatabaseName(inMemory ? kInMemoryDatabaseName : kWriterDatabaseName);
   database_->SetDatabaseFileName(fileName);
   database_->SetPassword(storage.containerPassword);
   database_->SetDatabaseFileMode(storage.pageSizeType);
-  table_->SetDatabaseName(kWriterDatabaseName);
+  table_->SetDatabaseName(database_->DatabaseName());
   table_->SetTableName(tableName);
   table_->SetBLOBCompression(storage.compression);
   table_->SetBLOBBlockSize(storage.blockSize);

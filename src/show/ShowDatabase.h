@@ -32,12 +32,14 @@ std::vector<TFieldDefinition> ShowTableFields();
 
 // Adds records one by one to a show table in a new database file, through a
 // database of its own (so that the container gets the storage's password
-// and page size). One writer may be open at a time in a session: its
-// database has a fixed name.
+// and page size), or in the process's in-memory database. One writer to a
+// file may be open at a time in a session: its database has a fixed name.
 class ShowDatabaseWriter {
  public:
   // Makes the database at fileName and the table in it; raises when
-  // fileName exists already. fieldNames name the values of each record.
+  // fileName exists already. An empty fileName makes the table in the
+  // process's in-memory database (whose tables are named apart from any
+  // file's). fieldNames name the values of each record.
   ShowDatabaseWriter(const std::string& fileName, const std::string& tableName,
                      std::vector<std::string> fieldNames, const ShowStorage& storage = {});
   ~ShowDatabaseWriter();
@@ -48,6 +50,8 @@ class ShowDatabaseWriter {
   void Add(const std::vector<MemoryTable::Value>& record);
   // Closes the table and the database: the file is complete.
   void Close();
+  // The open table, which reads what was added as well.
+  TBrisaTable& Table() { return *table_; }
 
  private:
   std::string fileName_;

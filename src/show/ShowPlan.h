@@ -12,6 +12,7 @@
 #include "settings/FontOptions.h"
 #include "settings/MainOptions.h"
 #include "settings/SoundOptions.h"
+#include "show/MemoryRecordSource.h"
 
 namespace quillo {
 
@@ -38,8 +39,19 @@ struct ShowPlan {
   std::vector<SlidePlan> slides;
 };
 
-// From a folder: its pictures (by extension: .jpg .jpeg .jpe .jfif .png .bmp
-// .ppm .pgm, any letter case; hidden files left out) in natural name order,
+// The show table's fields, in the order of the record values below.
+extern const std::vector<std::string> kShowRecordFields;
+// The show record: the show-wide options and the playlist, whose files are
+// read (and checked) here; the playlist's names go into the sound options too.
+std::vector<MemoryTable::Value> ShowRecordFor(const ShowPlan& plan);
+// A slide's record with its picture file's bytes.
+std::vector<MemoryTable::Value> SlideRecordFor(const SlidePlan& slide, std::string picture);
+
+// The manifest a folder may hold: when it does, it plans the folder's show.
+inline constexpr const char* kFolderManifest = "show.json";
+
+// From a folder: by its manifest when it holds one, else its pictures (by extension: .jpg .jpeg
+// .jpe .jfif .png .bmp .ppm .pgm, any letter case; hidden files left out) in natural name order,
 // each captioned by the text file of the same name with .txt when there is
 // one, and the .mp3 and .wav files of its music subfolder in natural name
 // order, played in order and repeated. Raises when the folder holds no picture.

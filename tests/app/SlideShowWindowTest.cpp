@@ -386,7 +386,7 @@ TEST(SlideShowWindowTest, MovingBackAndForth) {
   };
   for (const auto& c : cases) {
     Show s(FourSlides());
-    s.form.Order.loop = c.loop;
+    s.form.Play.loop = c.loop;
     s.Start();
     ASSERT_EQ(OnScreen(s.Take()), "P1") << c.what;
     std::string onScreen = "P1";
@@ -424,7 +424,7 @@ TEST(SlideShowWindowTest, ASlideReturnedToHasItsOwnOptionsAndCaptionAgain) {
 TEST(SlideShowWindowTest, UnreadableSlidesArePassedOverBothWays) {
   Show s({Record(kShowOptions, std::nullopt, std::nullopt), Record(std::nullopt, "a", "P1"),
           Record(std::nullopt, "b", "bad"), Record(std::nullopt, "c", "P3")});
-  s.form.Order.loop = true;
+  s.form.Play.loop = true;
   s.Start();
   for (const auto& [move, expected] :
        std::vector<std::pair<Move, std::string>>{{Move::Next, "P3"},
@@ -465,7 +465,7 @@ TEST(SlideShowWindowTest, ShuffledSlidesPlayEachOnceARound) {
     records.push_back(Record(std::nullopt, std::to_string(i), "P" + std::to_string(i)));
   SetRandSeed(3);
   Show s(records);
-  s.form.Order.shuffle = true;
+  s.form.Play.shuffle = true;
   s.Start();
   EXPECT_EQ(s.form.Counter(), "1 / 8");  // counted before the first slide
   std::vector<std::string> seen{OnScreen(s.Take())};

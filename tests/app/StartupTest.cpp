@@ -74,7 +74,7 @@ TEST_F(StartupTest, TheCommandLinePlaysOneExistingFileOrTheAppendedShowElseSaysW
       {{Path("--help")}, Action::kPlay, Path("--help"), ""},
       {{"missing.db"}, Action::kRefuse, "", "missing.db: no such file"},
       {{Path("missing.db")}, Action::kRefuse, "", Path("missing.db") + ": no such file"},
-      {{"folder"}, Action::kRefuse, "", "folder: is a folder, not a show file"},
+      {{"folder"}, Action::kPlay, "folder", ""},
       {{"/dev/null"}, Action::kRefuse, "", "/dev/null: is not a regular file, not a show file"},
       {{"--fullscreen"}, Action::kRefuse, "", "--fullscreen: unknown option (see --help)"},
       {{"-h"}, Action::kHelp, "", ""},
@@ -100,10 +100,26 @@ TEST_F(StartupTest, TheCommandLinePlaysOneExistingFileOrTheAppendedShowElseSaysW
   }
   const StartupRequest options =
       ReadCommandLine({"--shuffle", "--display", "2", "--loop", "show.db"}, executable_);
-  EXPECT_TRUE(options.order.loop);
-  EXPECT_TRUE(options.order.shuffle);
+  EXPECT_TRUE(options.play.loop);
+  EXPECT_TRUE(options.play.shuffle);
   EXPECT_EQ(options.display, 2);
-  EXPECT_FALSE(ReadCommandLine({"show.db"}, executable_).order.loop);
+  EXPECT_FALSE(ReadCommandLine({"show.db"}, executable_).play.loop);
+  EXPECT_FALSE(ReadCommandLine({"show.db"}, executable_).folder);
+  EXPECT_TRUE(ReadCommandLine({"folder"}, executable_).folder);
+  // The delay in seconds, fractions allowed, as whole milliseconds.
+  const struct {
+    const char* seconds;
+    std::optional<uint32_t> milliseconds;
+  } delays[] = {{"2.5", 2500},        {"3", 3000},          {"0.0004", 1},
+                {"0", std::nullopt},  {"-1", std::nullopt}, {"2s", std::nullopt},
+                {"1e9", std::nullopt}};
+  for (const auto& d : delays) {
+    const StartupRequest request = ReadCommandLine({"--delay", d.seconds, "folder"}, executable_);
+    EXPECT_EQ(request.play.slideMilliseconds, d.milliseconds) << d.seconds;
+    if (!d.milliseconds) {
+      EXPECT_EQ(request.error, "--delay wants the seconds each picture shows, such as 2.5");
+    }
+  }
   EXPECT_EQ(ReadCommandLine({"show.db"}, executable_).display, -1);
   // With a file of that name gone, "--help" asks for the usage.
   fs::remove(dir_ / "--help");

@@ -53,11 +53,11 @@ cases=(
   "none          |0| | |$viewer"
   "show_file     |0| | |$work/bare|$work/show.db"
   "appended      |0| | |$work/appended"
-  "help          |0|Usage: quilloviewer \[OPTIONS\] \[SHOW-FILE\]| |$viewer|--help"
+  "help          |0|Usage: quilloviewer \[OPTIONS\] \[SHOW-FILE . FOLDER\]| |$viewer|--help"
   "version       |0|quilloviewer [0-9]+\.[0-9]+\.[0-9]+| |$viewer|--version"
   "missing       |1| |quilloviewer: $work/missing.db: no such file|$viewer|$work/missing.db"
   "bare_missing  |1| |quilloviewer: $work/missing.db: no such file|$work/bare|$work/missing.db"
-  "folder        |1| |quilloviewer: $work/folder: is a folder, not a show file|$viewer|$work/folder"
+  "empty_folder  |1| |quilloviewer: $work/folder: no pictures \(.jpg, .jpeg, .png, .bmp, .ppm\) in the folder|$viewer|$work/folder"
   "option        |1| |quilloviewer: --fullscreen: unknown option \(see --help\)|$viewer|--fullscreen"
   "no_monitor    |1| |quilloviewer: there is no monitor 9: the monitors are 0 to 0|$viewer|--display|9|$work/show.db"
   "two           |1| |quilloviewer: too many arguments: give one show file or none \(see --help\)|$viewer|$work/show.db|$work/show.db"
@@ -95,6 +95,19 @@ for line in "${cases[@]}"; do
     echo "  stderr: $(head -c 300 "$work/$name.err")"
   fi
 done
+
+# A folder played directly shows what the show packed from it shows: the
+# same slides, in the same order, with the same captions.
+"$pack" make "$work/packed.db" "$demo_folder" >/dev/null 2>&1 || fail "quillo-pack make from the demo folder"
+for source in packed "$demo_folder"; do
+  [[ $source == packed ]] && source=$work/packed.db
+  QUILLO_TRACE=1 timeout 60 "$viewer" --delay 0.2 "$source" 2>&1 >/dev/null |
+    grep -o 'slide [0-9]* caption: .*' >"$work/captions.$(basename "$source")"
+done
+if ! cmp -s "$work/captions.packed.db" "$work/captions.$(basename "$demo_folder")" ||
+   [[ $(wc -l <"$work/captions.packed.db") != 3 ]]; then
+  fail "the folder and its packed show differ: $(paste -d'|' "$work/captions.packed.db" "$work/captions.$(basename "$demo_folder")")"
+fi
 
 sha256sum --quiet -c "$work/before.sha" >"$work/sha.out" 2>&1 || fail "a played file changed: $(cat "$work/sha.out")"
 exit $((failures > 0))

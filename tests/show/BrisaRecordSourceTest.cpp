@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,7 @@
 #include "codecs/StringFormats.h"
 #include "show/BrisaRecordSource.h"
 #include "show/DemoShow.h"
+#include "show/FolderRecordSource.h"
 #include "show/ShowDatabase.h"
 
 namespace quillo {
@@ -232,6 +234,64 @@ TEST_F(BrisaRecordSourceTest, FieldFailuresRaise) {
   TMemoryStream target;
   EXPECT_THROW(source->FieldByName("Comment").SaveToStream(target), Exception);
   EXPECT_THROW(ShowDatabaseWriter(file, "Data", {"Comment"}), Exception);  // exists already
+}
+
+// A folder is read as the show it would be packed into; its slides are made
+// as the walk reaches them, so a picture that cannot be read is told then,
+// once, and left out.
+TEST_F(BrisaRecordSourceTest, AFolderIsWalkedAsTheShowItWouldBePackedInto) {
+  const std::string photos = dir / "photos";
+  std::filesystem::create_directories(photos + "/music");
+  testing::WriteWholeFile(photos + "/b2.jpg", MakeDemoPicture(8, 8, 1));
+  testing::WriteWholeFile(photos + "/b2.txt", "Two \xc3\xa9t\xc3\xa9\r\n");
+  testing::WriteWholeFile(photos + "/b3.jpg", "not a picture");
+  testing::WriteWholeFile(photos + "/b10.jpg", MakeDemoPicture(8, 8, 2));
+  testing::WriteWholeFile(photos + "/music/t.wav", MakeToneWav(440, 20));
+  {
+    std::vector<std::string> problems;
+    FolderRecordSource source([&](const std::string& what) { problems.push_back(what); });
+    source.SetDatabaseFileName(photos);
+    source.SetTableName("Data");
+    source.Open();
+    EXPECT_TRUE(problems.empty());  // nothing but record 1 is made yet
+    for (int pass = 0; pass < 2; ++pass) {
+      const auto records = Walk(source);
+      ASSERT_EQ(records.size(), 3u);
+      EXPECT_NE(records[0][0].find("<Item>t.wav</Item>"), std::string::npos);
+      EXPECT_NE(records[0][1].find(ReadWholeFile(photos + "/music/t.wav")), std::string::npos);
+      EXPECT_EQ(records[1][2], "Two \xe9t\xe9");
+      EXPECT_EQ(records[1][3], ReadWholeFile(photos + "/b2.jpg"));
+      EXPECT_EQ(records[2][2], "");
+      EXPECT_EQ(records[2][3], ReadWholeFile(photos + "/b10.jpg"));
+      EXPECT_EQ(problems, std::vector<std::string>{
+                              photos + "/b3.jpg: not a picture (JPEG, PNG, BMP or PPM)"});
+    }
+  }
+
+  // A folder with a manifest is shown as the manifest says.
+  testing::WriteWholeFile(photos + "/show.json",
+                          R"({"slides": [{"picture": "b10.jpg", "caption": "Ten"}]})");
+  FolderRecordSource planned([](const std::string&) {});
+  planned.SetDatabaseFileName(photos);
+  planned.SetTableName("Data");
+  planned.Open();
+  const auto records = Walk(planned);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1][2], "Ten");
+}
+
+TEST_F(BrisaRecordSourceTest, AFolderWithoutPicturesSaysSo) {
+  std::filesystem::create_directories(dir / "empty");
+  FolderRecordSource source([](const std::string&) {});
+  source.SetDatabaseFileName(dir / "empty");
+  source.SetTableName("Data");
+  try {
+    source.Open();
+    ADD_FAILURE() << "an empty folder opened";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "no pictures (.jpg, .jpeg, .png, .bmp, .ppm) in the folder");
+  }
+  EXPECT_TRUE(source.Eof());
 }
 
 }  // namespace

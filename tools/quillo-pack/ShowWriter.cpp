@@ -17,32 +17,6 @@ namespace quillo::pack {
 
 namespace {
 
-const std::vector<std::string> kFieldNames = {"Options", "Music", "Comment", "Image"};
-
-MemoryTable::Value SlideOptions(const OptionRecords& records) {
-  const std::vector<TPropertySaver*> used = records.Used();
-  if (used.empty()) return std::nullopt;
-  return SaveOptionsText(used);
-}
-
-// The show record's values: the playlist's names go into the sound record too.
-std::vector<MemoryTable::Value> ShowRecord(const ShowPlan& plan) {
-  std::vector<MusicTrack> tracks;
-  TSoundOptions sound;
-  plan.options.sound->AssignTo(sound);
-  sound.MusicList.Clear();
-  for (const std::string& path : plan.music) {
-    tracks.push_back({std::filesystem::path(path).filename().string(), LoadMusic(path)});
-    sound.MusicList.Add(tracks.back().name);
-  }
-  sound.Use = !tracks.empty();
-  MemoryTable::Value music;
-  if (!tracks.empty()) music = EncodeMusicBlob(tracks);
-  const std::string options =
-      SaveOptionsText({plan.options.font.get(), plan.options.main.get(), &sound});
-  return {options, std::move(music), std::nullopt, std::nullopt};
-}
-
 // A player is an ELF executable, not a show file.
 void CheckPlayer(EngineFile& file, const std::string& player,
                  const std::optional<int64_t>& appendedShow) {
@@ -85,13 +59,13 @@ void Append(TStream& target, const std::string& source, int64_t count, const std
 }  // namespace
 
 void WriteShow(const ShowPlan& plan, const std::string& fileName, const ShowStorage& storage) {
-  ShowDatabaseWriter writer(fileName, kShowTableName, kFieldNames, storage);
-  writer.Add(ShowRecord(plan));
+  ShowDatabaseWriter writer(fileName, kShowTableName, kShowRecordFields, storage);
+  writer.Add(ShowRecordFor(plan));
   Progress progress("Packing slides", static_cast<int64_t>(plan.slides.size()));
   for (const SlidePlan& slide : plan.slides) {
     std::string picture = LoadPicture(slide.picture);
     const auto bytes = static_cast<int64_t>(picture.size());
-    writer.Add({SlideOptions(slide.options), std::nullopt, slide.caption, std::move(picture)});
+    writer.Add(SlideRecordFor(slide, std::move(picture)));
     progress.Step(bytes);
   }
   writer.Close();
