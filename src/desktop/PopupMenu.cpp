@@ -1,8 +1,11 @@
 #include "desktop/PopupMenu.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "base/Exception.h"
+#include "desktop/DisplayDpi.h"
 #include "desktop/FontLookup.h"
 
 namespace quillo {
@@ -10,7 +13,9 @@ namespace quillo {
 namespace {
 
 constexpr int kFontPoints = 10;
+// Pixels at 96 dots per inch, scaled with the font.
 constexpr int kRowHeight = 26, kSeparatorHeight = 9, kPadding = 14, kShortcutGap = 40;
+constexpr int kBorder = 2;
 
 std::string ShortcutText(SDL_Keycode key) {
   if (key == SDLK_UNKNOWN) return {};
@@ -24,13 +29,14 @@ int TextWidth(TTF_Font* font, const std::string& text) {
   return w;
 }
 
+// The text at x, centred in the row of height rowHeight from y.
 void DrawText(SDL_Renderer* renderer, TTF_Font* font, const std::string& text, int x, int y,
-              SDL_Color color) {
+              int rowHeight, SDL_Color color) {
   if (text.empty()) return;
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), color);
   if (!surface) return;
   if (SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface)) {
-    const SDL_Rect target{x, y + (kRowHeight - surface->h) / 2, surface->w, surface->h};
+    const SDL_Rect target{x, y + (rowHeight - surface->h) / 2, surface->w, surface->h};
     SDL_RenderCopy(renderer, texture, nullptr, &target);
     SDL_DestroyTexture(texture);
   }
@@ -50,18 +56,35 @@ TTF_Font* TPopupMenu::Font() {
     if (!TTF_WasInit() && TTF_Init() != 0)
       throw Exception(std::string("Cannot start fonts: ") + TTF_GetError());
     const FontFile file = FindFont("");
-    font_ = TTF_OpenFontIndexDPI(file.path.c_str(), kFontPoints, file.index, 96, 96);
+    const auto dpi = static_cast<unsigned>(std::lround(dotsPerInch_));
+    font_ = TTF_OpenFontIndexDPI(file.path.c_str(), kFontPoints, file.index, dpi, dpi);
     if (!font_) throw Exception("Cannot open font \"" + file.path + "\": " + TTF_GetError());
   }
   return font_;
 }
 
-void TPopupMenu::Popup(int x, int y) {
+void TPopupMenu::SetDotsPerInch(float dpi) {
+  dpi = SaneDotsPerInch(dpi);
+  if (dpi == dotsPerInch_) return;
+  dotsPerInch_ = dpi;
+  if (font_) TTF_CloseFont(std::exchange(font_, nullptr));
+  if (visible_) Measure();
+}
+
+int TPopupMenu::Scaled(int pixelsAt96) const {
+  return static_cast<int>(std::lround(pixelsAt96 * dotsPerInch_ / 96));
+}
+
+void TPopupMenu::Measure() {
   width_ = 0;
   for (const Item& item : items_)
-    width_ = std::max(width_, TextWidth(Font(), item.caption) + kShortcutGap +
+    width_ = std::max(width_, TextWidth(Font(), item.caption) + Scaled(kShortcutGap) +
                                   TextWidth(Font(), ShortcutText(item.shortcut)));
-  width_ += 2 * kPadding;
+  width_ += 2 * Scaled(kPadding);
+}
+
+void TPopupMenu::Popup(int x, int y) {
+  Measure();
   left_ = x;
   top_ = y;
   hot_ = -1;
@@ -69,11 +92,11 @@ void TPopupMenu::Popup(int x, int y) {
 }
 
 int TPopupMenu::ItemHeight(size_t index) const {
-  return items_[index].caption.empty() ? kSeparatorHeight : kRowHeight;
+  return Scaled(items_[index].caption.empty() ? kSeparatorHeight : kRowHeight);
 }
 
 int TPopupMenu::ItemTop(size_t index) const {
-  int y = top_ + 2;
+  int y = top_ + kBorder;
   for (size_t i = 0; i < index; ++i) y += ItemHeight(i);
   return y;
 }
@@ -120,7 +143,7 @@ void TPopupMenu::Paint(SDL_Renderer* renderer) {
   if (!visible_) return;
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
-  const int height = ItemTop(items_.size()) - top_ + 2;
+  const int height = ItemTop(items_.size()) - top_ + kBorder;
   // Keep the whole menu on screen.
   left_ = std::clamp(left_, 0, std::max(0, outputWidth - width_));
   top_ = std::clamp(top_, 0, std::max(0, outputHeight - height));
@@ -134,20 +157,21 @@ void TPopupMenu::Paint(SDL_Renderer* renderer) {
     const int y = ItemTop(i);
     if (items_[i].caption.empty()) {
       SDL_SetRenderDrawColor(renderer, 0xC8, 0xC8, 0xC8, 255);
-      SDL_RenderDrawLine(renderer, left_ + 4, y + kSeparatorHeight / 2, left_ + width_ - 5,
-                         y + kSeparatorHeight / 2);
+      const int middle = y + ItemHeight(i) / 2;
+      SDL_RenderDrawLine(renderer, left_ + 4, middle, left_ + width_ - 5, middle);
       continue;
     }
     if (static_cast<int>(i) == hot_) {
-      const SDL_Rect band{left_ + 2, y, width_ - 4, kRowHeight};
+      const SDL_Rect band{left_ + kBorder, y, width_ - 2 * kBorder, ItemHeight(i)};
       SDL_SetRenderDrawColor(renderer, 0x91, 0xC9, 0xF7, 255);
       SDL_RenderFillRect(renderer, &band);
     }
     const SDL_Color text{0, 0, 0, 255};
-    DrawText(renderer, Font(), items_[i].caption, left_ + kPadding, y, text);
+    const int padding = Scaled(kPadding), rowHeight = ItemHeight(i);
+    DrawText(renderer, Font(), items_[i].caption, left_ + padding, y, rowHeight, text);
     const std::string shortcut = ShortcutText(items_[i].shortcut);
-    DrawText(renderer, Font(), shortcut, left_ + width_ - kPadding - TextWidth(Font(), shortcut), y,
-             text);
+    DrawText(renderer, Font(), shortcut, left_ + width_ - padding - TextWidth(Font(), shortcut), y,
+             rowHeight, text);
   }
 }
 

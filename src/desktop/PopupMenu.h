@@ -1,7 +1,8 @@
 #pragma once
 // TPopupMenu: a small menu of items with keyboard shortcuts and separators,
 // opened at the mouse on a right click. Its shortcuts work whether or not it
-// is open. User-interface thread only.
+// is open. Its text and spacing are sized for the dots per inch set (96
+// until set). User-interface thread only.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -32,6 +33,8 @@ class TPopupMenu {
   bool Visible() const { return visible_; }
   void Popup(int x, int y);
   void Hide() { visible_ = false; }
+  // The display's density (see DisplayDotsPerInch), brought into 48..960.
+  void SetDotsPerInch(float dpi);
 
   // Each returns true when the menu took the input.
   bool KeyDown(SDL_Keycode key);       // a shortcut runs its item (and closes the menu)
@@ -40,6 +43,8 @@ class TPopupMenu {
   void Paint(SDL_Renderer* renderer);  // while open, within the renderer's output
 
  private:
+  int Scaled(int pixelsAt96) const;  // a length at 96 dots per inch, at ours
+  void Measure();                    // the width for the items' text
   int ItemAt(int x, int y) const;
   int ItemTop(size_t index) const;
   int ItemHeight(size_t index) const;
@@ -50,6 +55,7 @@ class TPopupMenu {
   bool visible_ = false;
   int left_ = 0, top_ = 0, width_ = 0;
   int hot_ = -1;
+  float dotsPerInch_ = 96;
   TTF_Font* font_ = nullptr;
 };
 
