@@ -1,5 +1,6 @@
 #include "app/SlideShow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "app/SlideReaderThread.h"
 #include "app/SlideShowWindow.h"
+#include "desktop/DisplayDpi.h"
 #include "desktop/FormWindow.h"
 #include "desktop/Label.h"
 #include "desktop/PopupMenu.h"
@@ -53,7 +55,7 @@ constexpr const char* kKeysHelp =
     "Left, Page Up, Backspace, wheel up: previous picture\n"
     "Home, End: first and last picture\n"
     "P: pause and resume\n"
-    "I: picture number and caption\n"
+    "I: picture number\n"
     "F: full screen or window\n"
     "Escape, Q: close\n"
     "H, F1: these keys";
@@ -117,13 +119,14 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, PlayChoices 
                    {"", SDLK_UNKNOWN, nullptr},
                    {"Close Preview", SDLK_ESCAPE, [&form] { form.OnClosePreview(); }}});
   constexpr size_t kPauseItem = 2;
-  // The keys' help, and the slide's number (with its caption) or "Paused", top left.
+  // The keys' help on the left and the slide's number or "Paused" on the
+  // right, at the edge the caption leaves free.
   TLabel help(0, 0), status(0, 0);
   for (TLabel* overlay : {&help, &status}) {
     overlay->SetFontColor(0xFFFFFF);
     overlay->SetFontSize(14);
-    overlay->SetPosition(TCommentPosition::alTop);
   }
+  status.SetAlignment(TAlignment::taRightJustify);
   help.SetText(kKeysHelp);
   bool helpShown = false, infoShown = false;
   ViewBox box;
@@ -144,6 +147,10 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, PlayChoices 
     view.Paint();
     // The caption comes with its picture, once the transition is over.
     if (!view.Animating()) caption.Paint(renderer, width, height);
+    const TFontOptions& font = form.SlideFont->Use ? *form.SlideFont : *form.ShowFont;
+    const bool captionBelow = font.Use && font.Position == TCommentPosition::alBottom;
+    for (TLabel* overlay : {&help, &status})
+      overlay->SetPosition(captionBelow ? TCommentPosition::alTop : TCommentPosition::alBottom);
     if (helpShown) {
       help.Paint(renderer, width, height);
     } else if (infoShown || form.Paused()) {
@@ -177,6 +184,11 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, PlayChoices 
   form.OnNothingShown = [&report] { report("no slide of this show can be shown"); };
   form.SetFullScreen();
   DisplaySize(window.Renderer(), box);
+  // Text is sized for the density of the display the window is on.
+  const float dpi = DisplayDotsPerInch(
+      std::max(0, SDL_GetWindowDisplayIndex(SDL_RenderGetWindow(window.Renderer()))));
+  for (TLabel* label : {&caption, &help, &status}) label->SetDotsPerInch(dpi);
+  menu.SetDotsPerInch(dpi);
   form.ShowFirstRecords();
   window.Run();
   Trace("window closed");
