@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The player's keys on a real X display (run under xvfb-run), followed through
 # its stage trace (QUILLO_TRACE=1): which slide is on screen after each key,
-# with and without --loop; P holds a slide past its time and lets it go.
+# with and without --loop; P holds a slide past its time and lets it go. And
+# the caption's size follows the display's density (QUILLO_DPI forces it).
 # Usage: xvfb-run -a -s "-screen 0 1280x720x24" viewer_keys_test.sh quilloviewer playback_show
 set -u
 viewer=$1
@@ -71,5 +72,21 @@ sleep 2.5
 press p 2
 close_with_escape
 echo "passed $label: a 1 s slide held 2.5 s, then went on when resumed"
+
+label="density"
+"$make_show" "$work/one.db" 60 0 "$work/red.jpg" || fail "cannot make one.db"
+for dpi in 96 192; do
+  QUILLO_DPI=$dpi start_player "$viewer" "$work/one.db"
+  for _ in $(seq 100); do [[ $(on_screen) == 1 ]] && break; sleep 0.05; done
+  sleep 0.5
+  import -window root "$work/dpi$dpi.png"
+  close_with_escape
+  # The caption "Slide 1" over the red picture: the width of all that is not red.
+  width[dpi]=$(convert "$work/dpi$dpi.png" -fuzz 10% -fill black -opaque red -trim -format %w info:)
+done
+within() { awk -v d="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(d >= lo && d <= hi) }'; }
+ratio=$(awk -v a="${width[96]}" -v b="${width[192]}" 'BEGIN { print b / a }')
+within "$ratio" 1.6 2.4 || fail "$label: the caption is ${width[96]} px wide at 96 DPI and ${width[192]} px at 192"
+echo "passed $label: the caption is ${width[96]} px wide at 96 DPI, ${width[192]} px at 192"
 
 exit 0
