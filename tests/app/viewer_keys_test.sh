@@ -73,6 +73,19 @@ press p 2
 close_with_escape
 echo "passed $label: a 1 s slide held 2.5 s, then went on when resumed"
 
+label="full screen or a window"
+start_player "$viewer" "$work/four.db"
+check_full_screen
+xdotool key --window "$window" f
+sleep 1
+geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ { print $2 }')
+[[ $geometry == "$((width * 2 / 3))x$((height * 2 / 3))" ]] || fail "$label: F gave a window of $geometry"
+xdotool key --window "$window" f
+sleep 1
+check_full_screen
+close_with_escape
+echo "passed $label: F gave a window of $geometry, and full screen again"
+
 label="density"
 "$make_show" "$work/one.db" 60 0 "$work/red.jpg" || fail "cannot make one.db"
 for dpi in 96 192; do
