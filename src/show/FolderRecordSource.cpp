@@ -1,10 +1,20 @@
 #include "show/FolderRecordSource.h"
 
 #include "base/Exception.h"
+#include "base/MemoryStream.h"
 #include "brisa/dataset/BrisaTable.h"
 #include "show/InputFiles.h"
 
 namespace quillo {
+
+namespace {
+
+constexpr const char* kPictureField = "Image";
+
+}  // namespace
+
+FolderRecordSource::FolderRecordSource(Problem problem)
+    : problem_(std::move(problem)), picture_(*this) {}
 
 FolderRecordSource::~FolderRecordSource() {
   if (!show_) return;
@@ -32,7 +42,7 @@ void FolderRecordSource::Open() {
     head = ShowRecordFor(plan_);
   }
   show_->Add(head);
-  records_ = 1;
+  for (const SlidePlan& slide : plan_.slides) show_->Add(SlideRecordFor(slide, std::nullopt));
   First();
 }
 
@@ -42,30 +52,8 @@ void FolderRecordSource::First() {
 }
 
 void FolderRecordSource::Next() {
-  // A record not built yet is built on the way: adding leaves the cursor on it.
-  if (at_ + 1 == records_ && !show_->Table().Eof() && AddNextSlide()) {
-    ++at_;
-    return;
-  }
   show_->Table().Next();
   if (!show_->Table().Eof()) ++at_;
-}
-
-bool FolderRecordSource::AddNextSlide() {
-  while (planned_ < plan_.slides.size()) {
-    const SlidePlan& slide = plan_.slides[planned_++];
-    std::string picture;
-    try {
-      picture = LoadPicture(slide.picture);
-    } catch (const std::exception& e) {
-      problem_(e.what());
-      continue;
-    }
-    show_->Add(SlideRecordFor(slide, std::move(picture)));
-    ++records_;
-    return true;
-  }
-  return false;
 }
 
 bool FolderRecordSource::Eof() const {
@@ -73,7 +61,24 @@ bool FolderRecordSource::Eof() const {
 }
 
 IRecordField& FolderRecordSource::FieldByName(const std::string& name) {
+  if (name == kPictureField) return picture_;
   return fields_.Get(show_->Table(), name);
+}
+
+std::string FolderRecordSource::PictureField::Bytes() const {
+  if (source_.at_ == 0) return {};
+  return LoadPicture(source_.plan_.slides[static_cast<size_t>(source_.at_ - 1)].picture);
+}
+
+void FolderRecordSource::PictureField::SaveToStream(TStream& target) const {
+  const std::string bytes = Bytes();
+  target.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+std::unique_ptr<TStream> FolderRecordSource::PictureField::CreateBlobStream() const {
+  auto stream = std::make_unique<TMemoryStream>(Bytes());
+  stream->SetPosition(0);
+  return stream;
 }
 
 }  // namespace quillo

@@ -26,7 +26,7 @@ std::vector<MemoryTable::Value> ShowRecordFor(const ShowPlan& plan) {
   return {options, std::move(music), std::nullopt, std::nullopt};
 }
 
-std::vector<MemoryTable::Value> SlideRecordFor(const SlidePlan& slide, std::string picture) {
+std::vector<MemoryTable::Value> SlideRecordFor(const SlidePlan& slide, MemoryTable::Value picture) {
   const std::vector<TPropertySaver*> used = slide.options.Used();
   MemoryTable::Value options;
   if (!used.empty()) options = SaveOptionsText(used);

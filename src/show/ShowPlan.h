@@ -44,8 +44,8 @@ extern const std::vector<std::string> kShowRecordFields;
 // The show record: the show-wide options and the playlist, whose files are
 // read (and checked) here; the playlist's names go into the sound options too.
 std::vector<MemoryTable::Value> ShowRecordFor(const ShowPlan& plan);
-// A slide's record with its picture file's bytes.
-std::vector<MemoryTable::Value> SlideRecordFor(const SlidePlan& slide, std::string picture);
+// A slide's record with its picture file's bytes (none: no picture).
+std::vector<MemoryTable::Value> SlideRecordFor(const SlidePlan& slide, MemoryTable::Value picture);
 
 // The manifest a folder may hold: when it does, it plans the folder's show.
 inline constexpr const char* kFolderManifest = "show.json";

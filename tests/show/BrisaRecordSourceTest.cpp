@@ -236,36 +236,53 @@ TEST_F(BrisaRecordSourceTest, FieldFailuresRaise) {
   EXPECT_THROW(ShowDatabaseWriter(file, "Data", {"Comment"}), Exception);  // exists already
 }
 
-// A folder is read as the show it would be packed into; its slides are made
-// as the walk reaches them, so a picture that cannot be read is told then,
-// once, and left out.
-TEST_F(BrisaRecordSourceTest, AFolderIsWalkedAsTheShowItWouldBePackedInto) {
+// A folder is read as the show it would be packed into; its pictures are
+// read from their files when asked for, so a picture that cannot be read
+// raises then, naming its file, as a damaged value would.
+TEST_F(BrisaRecordSourceTest, AFolderIsReadAsTheShowItWouldBePackedInto) {
   const std::string photos = dir / "photos";
   std::filesystem::create_directories(photos + "/music");
   testing::WriteWholeFile(photos + "/b2.jpg", MakeDemoPicture(8, 8, 1));
   testing::WriteWholeFile(photos + "/b2.txt", "Two \xc3\xa9t\xc3\xa9\r\n");
-  testing::WriteWholeFile(photos + "/b3.jpg", "not a picture");
   testing::WriteWholeFile(photos + "/b10.jpg", MakeDemoPicture(8, 8, 2));
   testing::WriteWholeFile(photos + "/music/t.wav", MakeToneWav(440, 20));
   {
-    std::vector<std::string> problems;
-    FolderRecordSource source([&](const std::string& what) { problems.push_back(what); });
+    FolderRecordSource source([](const std::string& what) { ADD_FAILURE() << what; });
     source.SetDatabaseFileName(photos);
     source.SetTableName("Data");
     source.Open();
-    EXPECT_TRUE(problems.empty());  // nothing but record 1 is made yet
     for (int pass = 0; pass < 2; ++pass) {
       const auto records = Walk(source);
       ASSERT_EQ(records.size(), 3u);
       EXPECT_NE(records[0][0].find("<Item>t.wav</Item>"), std::string::npos);
       EXPECT_NE(records[0][1].find(ReadWholeFile(photos + "/music/t.wav")), std::string::npos);
+      EXPECT_EQ(records[0][3], "");
       EXPECT_EQ(records[1][2], "Two \xe9t\xe9");
       EXPECT_EQ(records[1][3], ReadWholeFile(photos + "/b2.jpg"));
       EXPECT_EQ(records[2][2], "");
       EXPECT_EQ(records[2][3], ReadWholeFile(photos + "/b10.jpg"));
-      EXPECT_EQ(problems, std::vector<std::string>{
-                              photos + "/b3.jpg: not a picture (JPEG, PNG, BMP or PPM)"});
     }
+  }
+  testing::WriteWholeFile(photos + "/b3.jpg", "not a picture");
+  {
+    FolderRecordSource source([](const std::string& what) { ADD_FAILURE() << what; });
+    source.SetDatabaseFileName(photos);
+    source.SetTableName("Data");
+    source.Open();
+    source.Next();
+    source.Next();  // b3
+    TMemoryStream target;
+    try {
+      source.FieldByName("Image").SaveToStream(target);
+      ADD_FAILURE() << "b3.jpg was read";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), photos + "/b3.jpg: not a picture (JPEG, PNG, BMP or PPM)");
+    }
+    source.Next();
+    const auto stream = source.FieldByName("Image").CreateBlobStream();
+    std::string bytes(static_cast<size_t>(stream->Size()), '\0');
+    stream->ReadBuffer(bytes.data(), stream->Size());
+    EXPECT_EQ(bytes, ReadWholeFile(photos + "/b10.jpg"));
   }
 
   // A folder with a manifest is shown as the manifest says.
@@ -278,6 +295,7 @@ TEST_F(BrisaRecordSourceTest, AFolderIsWalkedAsTheShowItWouldBePackedInto) {
   const auto records = Walk(planned);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1][2], "Ten");
+  EXPECT_EQ(records[1][3], ReadWholeFile(photos + "/b10.jpg"));
 }
 
 TEST_F(BrisaRecordSourceTest, AFolderWithoutPicturesSaysSo) {
