@@ -69,6 +69,18 @@ StartupRequest ReadCommandLine(const std::vector<std::string>& arguments,
       if (!delay) return Refuse("--delay wants the seconds each picture shows, such as 2.5");
       request.play.slideMilliseconds = delay;
       ++i;
+    } else if (argument == "--transitions") {
+      const std::string effect = i + 1 < arguments.size() ? arguments[i + 1] : std::string();
+      if (effect == "random") {
+        request.play.transitions = Transitions::Random;
+      } else if (effect == "fade") {
+        request.play.transitions = Transitions::Fade;
+      } else if (effect == "none") {
+        request.play.transitions = Transitions::None;
+      } else {
+        return Refuse("--transitions wants random, fade or none");
+      }
+      ++i;
     } else if (argument == "--display") {
       const std::optional<int> display =
           i + 1 < arguments.size() ? DisplayNumber(arguments[i + 1]) : std::nullopt;

@@ -2,7 +2,8 @@
 // The player's command line. No show named: play the show appended to the
 // player. One argument naming an existing regular file: play the show in
 // it; naming a folder: play the pictures in it. Options: --loop, --shuffle,
-// --delay SECONDS (every slide's time), --display N (the monitor, from 0),
+// --delay SECONDS (every slide's time), --transitions random|fade|none,
+// --display N (the monitor, from 0),
 // and --help and --version, which ask for the usage and the version. A file
 // named like an option is still a show file. Anything else is refused with
 // the reason: a name that is neither a file nor a folder, an unknown option

@@ -56,13 +56,35 @@ constexpr const char* kKeysHelp =
     "Home, End: first and last picture\n"
     "P: pause and resume\n"
     "I: picture number\n"
+    "M: music off and on; + and -: louder and softer\n"
     "F: full screen or window\n"
     "Escape, Q: close\n"
     "H, F1: these keys";
+constexpr uint32_t kNoticeMilliseconds = 3000;
+constexpr int kVolumeStep = 10;
+
+// What shows over the slide besides its caption.
+struct Overlays {
+  bool help = false;
+  bool info = false;
+  std::string notice;  // for a few seconds: the volume, the music off, ...
+};
+
+// The slide's number (when asked for), "Paused", and the notice of the moment.
+std::string StatusText(const SlideShowWindow& form, const Overlays& overlays) {
+  std::string text;
+  const auto add = [&text](const std::string& part) {
+    if (!part.empty()) text += (text.empty() ? "" : "  ") + part;
+  };
+  if (overlays.info) add(form.Counter());
+  if (form.Paused()) add("Paused");
+  add(overlays.notice);
+  return text;
+}
 
 // The keys beyond the menu's shortcuts.
-void HandleKey(SDL_Keycode key, SlideShowWindow& form, TFormWindow& window, bool& help,
-               bool& info) {
+void HandleKey(SDL_Keycode key, SlideShowWindow& form, TFormWindow& window, TSdlAudio& audio,
+               Overlays& overlays, const std::function<void(std::string)>& notify) {
   switch (key) {
     case SDLK_RIGHT:
     case SDLK_PAGEDOWN:
@@ -91,12 +113,27 @@ void HandleKey(SDL_Keycode key, SlideShowWindow& form, TFormWindow& window, bool
       break;
     case SDLK_h:
     case SDLK_F1:
-      help = !help;
+      overlays.help = !overlays.help;
       break;
     case SDLK_i:
-      info = !info;
-      if (info) form.CountSlides();
+      overlays.info = !overlays.info;
+      if (overlays.info) form.CountSlides();
       break;
+    case SDLK_m:
+      audio.SetMuted(!audio.Muted());
+      notify(audio.Muted() ? "Music off" : "Music on");
+      break;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: {
+      const bool louder = key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS;
+      audio.SetVolume(audio.Volume() + (louder ? kVolumeStep : -kVolumeStep));
+      audio.SetMuted(false);
+      notify("Volume " + std::to_string(audio.Volume()) + "%");
+      break;
+    }
     default:
       break;
   }
@@ -128,7 +165,19 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, PlayChoices 
   }
   status.SetAlignment(TAlignment::taRightJustify);
   help.SetText(kKeysHelp);
-  bool helpShown = false, infoShown = false;
+  Overlays overlays;
+  // A notice shows for a few seconds; its timer stands still otherwise.
+  TTimer noticeTimer(0, &TFormWindow::Now);
+  noticeTimer.OnTimer = [&] {
+    overlays.notice.clear();
+    noticeTimer.SetInterval(0);
+  };
+  const auto notify = [&](std::string text) {
+    overlays.notice = std::move(text);
+    noticeTimer.SetInterval(kNoticeMilliseconds);
+    noticeTimer.Restart();
+    window.Invalidate();
+  };
   ViewBox box;
   SlideReader reader(
       table, [&box](const std::string& file) { return DecodeJpeg(file, box.width, box.height); },
@@ -147,27 +196,26 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, PlayChoices 
     view.Paint();
     // The caption comes with its picture, once the transition is over.
     if (!view.Animating()) caption.Paint(renderer, width, height);
-    const TFontOptions& font = form.SlideFont->Use ? *form.SlideFont : *form.ShowFont;
-    const bool captionBelow = font.Use && font.Position == TCommentPosition::alBottom;
-    for (TLabel* overlay : {&help, &status})
-      overlay->SetPosition(captionBelow ? TCommentPosition::alTop : TCommentPosition::alBottom);
-    if (helpShown) {
-      help.Paint(renderer, width, height);
-    } else if (infoShown || form.Paused()) {
-      std::string text = infoShown ? form.Counter() : std::string();
-      if (form.Paused()) text += text.empty() ? "Paused" : "  (paused)";
-      status.SetText(text);
-      status.Paint(renderer, width, height);
-    }
     if (firstFrame && form.Showing()) {
       firstFrame = false;
       Trace("first slide painted");
     }
+    const TFontOptions& font = form.SlideFont->Use ? *form.SlideFont : *form.ShowFont;
+    const bool captionBelow = font.Use && font.Position == TCommentPosition::alBottom;
+    for (TLabel* overlay : {&help, &status})
+      overlay->SetPosition(captionBelow ? TCommentPosition::alTop : TCommentPosition::alBottom);
+    if (overlays.help) {
+      help.Paint(renderer, width, height);
+      return;
+    }
+    status.SetText(StatusText(form, overlays));
+    status.Paint(renderer, width, height);
   };
   window.Animating = [&view] { return view.Animating(); };
   window.OnClick = [&form] { form.OnPictureClick(); };
   window.OnCloseQuery = [&form] { form.Close(); };
-  window.OnKey = [&](SDL_Keycode key) { HandleKey(key, form, window, helpShown, infoShown); };
+  window.OnKey = [&](SDL_Keycode key) { HandleKey(key, form, window, audio, overlays, notify); };
+  window.AddTimer(noticeTimer);
   window.OnWheel = [&form](int steps) { steps < 0 ? form.NextSlide() : form.PreviousSlide(); };
   window.OnMenuVisible = [&form](bool open) { form.SetMenuOpen(open); };
   form.OnStateChanged = [&] {
@@ -181,6 +229,11 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, PlayChoices 
 
   form.Slides = &slides;
   form.OnSlideProblem = TellSkipped;
+  form.OnMusicSilent = [&] {
+    const std::string why = audio.Ready() ? "its tracks cannot be played" : "no sound device";
+    TellSkipped("the music cannot play: " + why);
+    notify("The music cannot play: " + why);
+  };
   form.OnNothingShown = [&report] { report("no slide of this show can be shown"); };
   form.SetFullScreen();
   DisplaySize(window.Renderer(), box);

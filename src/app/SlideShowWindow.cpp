@@ -225,18 +225,26 @@ bool SlideShowWindow::ShowSlide(const LoadedSlide& slide) {
     return false;
   }
   const bool first = shown_ == 0;
-  if (!first) parts_.ImageView.PrepareTransition();
+  const bool transition = !first && Play.transitions != Transitions::None;
+  if (transition) parts_.ImageView.PrepareTransition();
   ShowFont->ApplyTo(parts_.caption);
   SlideFont->ApplyTo(parts_.caption);
   ApplyMainOptions(SlideMain->Use ? *SlideMain : *ShowMain);
   parts_.ImageView.ShowPicture(*slide.picture);
-  if (!first) {
-    const auto effect = static_cast<uint8_t>(Random(kTransitionCount) + 1);
+  if (transition) {
+    const auto effect = Play.transitions == Transitions::Fade
+                            ? kCrossFade
+                            : static_cast<uint8_t>(Random(kTransitionCount) + 1);
     parts_.ImageView.RunTransition(effect, kTransitionMilliseconds);
   }
   parts_.caption.SetText(slide.comment);
   parts_.Timer.Restart();  // the slide's time starts now that it is on screen
-  if (first) ShowSound->Play();
+  if (first) {
+    ShowSound->Play();
+    // Tracks that none can play: told, and the show goes on in silence.
+    if (ShowSound->MusicList.Count() > 0 && ShowSound->Stream == 0 && OnMusicSilent)
+      OnMusicSilent();
+  }
   Trace("slide " + std::to_string(slide.number) + " shown");
   Trace("slide " + std::to_string(slide.number) + " caption: " + slide.comment);
   ++shown_;

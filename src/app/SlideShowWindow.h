@@ -62,6 +62,8 @@ class SlideShowWindow {
   std::function<void(const std::string& problem)> OnSlideProblem;
   // The show ended before any slide could be shown.
   std::function<void()> OnNothingShown;
+  // The show has music, but no track of it can play.
+  std::function<void()> OnMusicSilent;
   // Pausing, resuming, a new slide on screen, or the count of slides learnt.
   std::function<void()> OnStateChanged;
 

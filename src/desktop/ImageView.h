@@ -11,6 +11,7 @@
 namespace quillo {
 
 inline constexpr int kTransitionCount = 29;  // effects 1 .. 29; 0 is "no effect"
+inline constexpr uint8_t kCrossFade = 1;     // the effect that fades one picture into the next
 
 class IImageView {
  public:

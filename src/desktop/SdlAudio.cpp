@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 
@@ -60,6 +61,16 @@ uint32_t TSdlAudio::ChannelSetSync(HSTREAM handle, uint32_t type, uint64_t, SYNC
   it->second.sync = proc;
   it->second.user = user;
   return kSyncHandle;
+}
+
+void TSdlAudio::SetVolume(int percent) {
+  volume_ = std::clamp(percent, 0, 100);
+  SetMuted(muted_);
+}
+
+void TSdlAudio::SetMuted(bool muted) {
+  muted_ = muted;
+  if (open_) Mix_VolumeMusic(muted_ ? 0 : volume_ * MIX_MAX_VOLUME / 100);
 }
 
 bool TSdlAudio::StreamPlay(HSTREAM handle, bool, uint32_t) {

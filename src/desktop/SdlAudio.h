@@ -26,6 +26,11 @@ class TSdlAudio : public IAudioLibrary {
   TSdlAudio& operator=(const TSdlAudio&) = delete;
 
   bool Ready() const { return open_; }
+  // The music's volume, 0 to 100 (100 at first), and muting it, which keeps the volume.
+  int Volume() const { return volume_; }
+  void SetVolume(int percent);
+  bool Muted() const { return muted_; }
+  void SetMuted(bool muted);
 
   HSTREAM StreamCreateFile(bool mem, const void* file, uint64_t offset, uint64_t length,
                            uint32_t flags) override;
@@ -48,6 +53,8 @@ class TSdlAudio : public IAudioLibrary {
   std::map<HSTREAM, Stream> streams_;
   HSTREAM nextHandle_ = 1;
   HSTREAM playing_ = 0;
+  int volume_ = 100;
+  bool muted_ = false;
 };
 
 }  // namespace quillo

@@ -481,6 +481,41 @@ TEST(SlideShowWindowTest, ShuffledSlidesPlayEachOnceARound) {
   EXPECT_TRUE(s.form.Closed());
 }
 
+TEST(SlideShowWindowTest, TransitionsRandomFadeOrNone) {
+  const struct {
+    Transitions transitions;
+    std::vector<std::string> wanted;  // between the slides, besides the font and the options
+  } cases[] = {{Transitions::Fade, {"prepare", "transition 1 800"}}, {Transitions::None, {}}};
+  for (const auto& c : cases) {
+    Show s(FourSlides());
+    s.form.Play.transitions = c.transitions;
+    s.Start();
+    s.Take();
+    s.form.NextSlide();
+    CallLog effects;
+    for (const std::string& entry : s.Take())
+      if (entry == "prepare" || entry.starts_with("transition ")) effects.push_back(entry);
+    EXPECT_EQ(effects, c.wanted);
+  }
+}
+
+TEST(SlideShowWindowTest, MusicThatCannotPlayIsTold) {
+  std::string music(2, '\0');
+  AppendLE<int32_t>(music, 1);
+  music += "t";
+  AppendLE<int32_t>(music, 6);
+  music += "bad mp";  // the fake audio library cannot decode it
+  for (const bool playable : {true, false}) {
+    Show s({Record(kShowOptions, std::nullopt, std::nullopt, playable ? OneTrack() : music),
+            Record(std::nullopt, "a", "P1"), Record(std::nullopt, "b", "P2")});
+    int told = 0;
+    s.form.OnMusicSilent = [&told] { ++told; };
+    s.Start();
+    s.form.NextSlide();
+    EXPECT_EQ(told, playable ? 0 : 1);
+  }
+}
+
 TEST(SlideShowWindowTest, TheCounterCountsWhenAsked) {
   Show s(FourSlides());
   s.Start();

@@ -113,6 +113,23 @@ TEST_F(StartupTest, TheCommandLinePlaysOneExistingFileOrTheAppendedShowElseSaysW
   } delays[] = {{"2.5", 2500},        {"3", 3000},          {"0.0004", 1},
                 {"0", std::nullopt},  {"-1", std::nullopt}, {"2s", std::nullopt},
                 {"1e9", std::nullopt}};
+  const struct {
+    const char* effect;
+    std::optional<Transitions> transitions;
+  } effects[] = {{"random", Transitions::Random},
+                 {"fade", Transitions::Fade},
+                 {"none", Transitions::None},
+                 {"wipe", std::nullopt}};
+  for (const auto& e : effects) {
+    const StartupRequest request =
+        ReadCommandLine({"show.db", "--transitions", e.effect}, executable_);
+    if (e.transitions) {
+      EXPECT_EQ(request.play.transitions, *e.transitions) << e.effect;
+    } else {
+      EXPECT_EQ(request.error, "--transitions wants random, fade or none");
+    }
+  }
+  EXPECT_EQ(ReadCommandLine({"show.db"}, executable_).play.transitions, Transitions::Random);
   for (const auto& d : delays) {
     const StartupRequest request = ReadCommandLine({"--delay", d.seconds, "folder"}, executable_);
     EXPECT_EQ(request.play.slideMilliseconds, d.milliseconds) << d.seconds;

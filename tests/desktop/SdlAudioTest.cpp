@@ -90,6 +90,21 @@ TEST_F(AudioTest, FreedStreamIsNotNotified) {
   EXPECT_FALSE(RunPosted([&] { return ended != 0; }));
 }
 
+TEST_F(AudioTest, VolumeAndMuting) {
+  EXPECT_EQ(audio_->Volume(), 100);
+  audio_->SetVolume(40);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 40 * MIX_MAX_VOLUME / 100);
+  audio_->SetMuted(true);  // silent, the volume kept for later
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  EXPECT_EQ(audio_->Volume(), 40);
+  audio_->SetMuted(false);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 40 * MIX_MAX_VOLUME / 100);
+  for (const auto& [asked, kept] : {std::pair{-10, 0}, {130, 100}, {70, 70}}) {
+    audio_->SetVolume(asked);
+    EXPECT_EQ(audio_->Volume(), kept);
+  }
+}
+
 TEST_F(AudioTest, UndecodableDataGivesNoStream) {
   const std::string cases[] = {std::string(100, '\x5A'), "RIFF", Wav(100).substr(0, 30)};
   for (const auto& data : cases)
