@@ -15,6 +15,25 @@ const char* StreamName(FileRole role) {
   return role == FileRole::Part ? "TBSFSAbstractFile" : "TAbstractFile";
 }
 
+// Moves the pieces one after another from position on with move (a read or
+// a write at the file's position), the file's position kept. Returns the
+// bytes moved: fewer than the pieces hold once a move falls short.
+template <typename Move>
+int64_t PiecesAt(EngineFile& file, int64_t position, std::span<const IoPiece> pieces, Move move) {
+  const int64_t kept = file.Position();
+  int64_t done = 0;
+  if (position >= 0 && file.Seek(position, SeekOrigin::Beginning) == position) {
+    for (const IoPiece& piece : pieces) {
+      const auto size = static_cast<int64_t>(piece.Size);
+      const int64_t moved = size > 0 ? move(piece.Data, size) : 0;
+      done += moved;
+      if (moved < size) break;
+    }
+  }
+  file.SetPosition(kept);
+  return done;
+}
+
 }  // namespace
 
 void EngineFile::SetExclusive(bool exclusive) {
@@ -57,33 +76,12 @@ void EngineFile::Reopen() {
 }
 
 int64_t EngineFile::ReadAt(int64_t position, std::span<const IoPiece> pieces) {
-  const int64_t kept = Position();
-  int64_t done = 0;
-  if (position >= 0 && Seek(position, SeekOrigin::Beginning) == position) {
-    for (const IoPiece& piece : pieces) {
-      const auto size = static_cast<int64_t>(piece.Size);
-      const int64_t got = size > 0 ? Read(piece.Data, size) : 0;
-      done += got;
-      if (got < size) break;
-    }
-  }
-  SetPosition(kept);
-  return done;
+  return PiecesAt(*this, position, pieces, [this](void* data, int64_t n) { return Read(data, n); });
 }
 
 int64_t EngineFile::WriteAt(int64_t position, std::span<const IoPiece> pieces) {
-  const int64_t kept = Position();
-  int64_t done = 0;
-  if (position >= 0 && Seek(position, SeekOrigin::Beginning) == position) {
-    for (const IoPiece& piece : pieces) {
-      const auto size = static_cast<int64_t>(piece.Size);
-      const int64_t put = size > 0 ? Write(piece.Data, size) : 0;
-      done += put;
-      if (put < size) break;
-    }
-  }
-  SetPosition(kept);
-  return done;
+  return PiecesAt(*this, position, pieces,
+                  [this](void* data, int64_t n) { return Write(data, n); });
 }
 
 void EngineFile::Replace(const void* buffer, int64_t count) {
