@@ -124,7 +124,7 @@ void SlideShowWindow::CountReady(int count) {
     GoTo(0, 1);
   }
   Changed();
-  if (afterCount_) std::exchange(afterCount_, nullptr)();
+  for (const auto& then : std::exchange(afterCount_, {})) then();
 }
 
 void SlideShowWindow::WhenCounted(std::function<void()> then) {
@@ -132,7 +132,7 @@ void SlideShowWindow::WhenCounted(std::function<void()> then) {
     then();
     return;
   }
-  afterCount_ = std::move(then);
+  afterCount_.push_back(std::move(then));
   if (!std::exchange(countAsked_, true)) Slides->Count();
 }
 

@@ -138,7 +138,7 @@ class SlideShowWindow {
   int step_ = 1;               // the way the target was approached
   std::optional<int> count_;   // slides in the show, once known
   bool countAsked_ = false;
-  std::function<void()> afterCount_;  // waits for the count
+  std::vector<std::function<void()>> afterCount_;  // wait for the count
   std::vector<int> order_;            // shuffled slide numbers; empty: the table's order
   std::map<int, LoadedSlide> ready_;  // read slides by number: ahead and just behind
   std::set<int> asked_, unreadable_;  // slide numbers

@@ -276,13 +276,18 @@ class HeldSlides : public ISlideSource {
     asked.push_back(1);
   }
   void Read(int number) override { asked.push_back(number); }
-  void Count() override { handlers_.count(reader_.CountSlides()); }
+  void Count() override { ++counts; }
+  void DeliverCount() {
+    --counts;
+    handlers_.count(reader_.CountSlides());
+  }
   void Deliver() {
     const int number = asked.front();
     asked.pop_front();
     handlers_.slide(reader_.ReadSlide(number));
   }
   std::deque<int> asked;
+  int counts = 0;
 
  private:
   SlideReader& reader_;
@@ -514,6 +519,21 @@ TEST(SlideShowWindowTest, MusicThatCannotPlayIsTold) {
     s.form.NextSlide();
     EXPECT_EQ(told, playable ? 0 : 1);
   }
+}
+
+// Moves that wait for the count all happen when it comes.
+TEST(SlideShowWindowTest, MovesThatWaitForTheCountAllHappen) {
+  Show s(FourSlides());
+  HeldSlides held(s.reader);
+  s.Start(&held);
+  held.Deliver();  // slide 1
+  ASSERT_EQ(held.asked, std::deque<int>{2});
+  s.form.LastSlide();
+  s.form.CountSlides();
+  EXPECT_EQ(held.counts, 1);  // asked once
+  held.DeliverCount();
+  EXPECT_EQ(s.form.Counter(), "1 / 4");
+  EXPECT_EQ(held.asked, (std::deque<int>{2, 4}));  // End's move is under way
 }
 
 TEST(SlideShowWindowTest, TheCounterCountsWhenAsked) {
