@@ -149,12 +149,15 @@ void SlideShowWindow::GoTo(int place, int step) {
   // Each slide is passed over at most once a round.
   for (int tries = 0; count_ ? tries <= *count_ : true; ++tries) {
     if (place < 0) {
-      if (!Play.loop) {
+      if (Play.loop && !count_) {
+        WhenCounted([this, step] { GoTo(-1, step); });
+        return;
+      }
+      if (!Play.loop || *count_ == 0) {
         target_.reset();  // nothing before the first: the slide on screen stays
         return;
       }
-      WhenCounted([this, step] { GoTo(*count_ - 1, step); });
-      return;
+      place = *count_ - 1;
     }
     if (count_ && place >= *count_) {
       if (!Play.loop || *count_ == 0) {
