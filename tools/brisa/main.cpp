@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
   CLI::App tool("Work with Brisa databases and their codecs", "brisa");
+  tool.set_version_flag("--version", std::string("brisa ") + QUILLO_VERSION);
   tool.require_subcommand(1);
   // A usage error is one line, like every other error.
   tool.failure_message([](const CLI::App*, const CLI::Error& e) {

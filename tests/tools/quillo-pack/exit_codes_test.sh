@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Exit codes of every brisa and quillo-pack sub-command on its failure paths:
+# Exit codes of every brisa and quillo-pack sub-command on its failure paths,
+# and of demo-show; --version of the three:
 # any error printed means status 1, with the tool's name in front of each
 # line on standard error; a success prints nothing there. A listing that
 # could not open one of its tables still lists the others.
-# Usage: exit_codes_test.sh quillo-pack brisa demo-folder tables-data
+# Usage: exit_codes_test.sh quillo-pack brisa demo-folder tables-data demo-show
 set -u
 pack=$1
 brisa=$2
 demo=$3
 tables=$4
+demo_show=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -55,6 +57,8 @@ run_case() {
 
 db=$work/two.bsfs
 # --- brisa
+run_case 0 "" - "$brisa" --version
+grep -qxE "brisa [0-9]+\.[0-9]+\.[0-9]+" "$work/out" || fail "brisa --version: $(cat "$work/out")"
 run_case 1 "subcommand is required" - "$brisa"
 run_case 1 "not found" - "$brisa" info "$work/none.bsfs"
 run_case 1 "the password does not open" - "$brisa" info "$work/sealed.bsfs" --password wrong
@@ -82,7 +86,14 @@ run_case 1 "cannot decompress the input in mode 2" - "$brisa" codec decompress -
 run_case 1 "--mode" - "$brisa" codec compress --mode 7
 
 # --- quillo-pack
+run_case 0 "" - "$pack" --version
+grep -qxE "quillo-pack [0-9]+\.[0-9]+\.[0-9]+" "$work/out" || fail "quillo-pack --version: $(cat "$work/out")"
 run_case 1 "subcommand is required" - "$pack"
+
+# --- demo-show
+run_case 0 "" - "$demo_show" --version
+grep -qxE "demo-show [0-9]+\.[0-9]+\.[0-9]+" "$work/out" || fail "demo-show --version: $(cat "$work/out")"
+run_case 1 "exists already" - "$demo_show" "$work/locked.db"
 run_case 1 "exists already" - "$pack" make "$work/locked.db" "$demo"
 run_case 1 "not a folder" - "$pack" make "$work/new.db" "$work/none"
 run_case 1 "no such file" - "$pack" list "$work/none.db"
