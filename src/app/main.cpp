@@ -13,12 +13,15 @@
 #include "desktop/MessageBox.h"
 #include "show/BrisaRecordSource.h"
 #include "show/FolderRecordSource.h"
+#include "show/PlayerMark.h"
 #include "show/PlayerStartup.h"
 #include "show/Trace.h"
 
 namespace {
 
 constexpr const char* kApplicationTitle = "QuilloViewer";
+// Kept in the executable, where quillo-pack --exe finds it.
+[[gnu::used]] constexpr auto kPlayerMark = quillo::JoinedPlayerMark();
 constexpr const char* kProgramName = "quilloviewer";
 
 constexpr const char* kUsage =

@@ -66,7 +66,10 @@ ShowPlan PlanFromFolder(const std::string& folder) {
   for (const fs::path& picture : FilesIn(folder, kPictureExtensions)) {
     SlidePlan& slide = plan.slides.emplace_back();
     slide.picture = picture.string();
-    if (const auto caption = CaptionFile(picture)) slide.caption = LoadCaption(caption->string());
+    if (const auto caption = CaptionFile(picture)) {
+      slide.caption = LoadCaption(caption->string());
+      plan.otherFiles.push_back(caption->string());
+    }
   }
   if (plan.slides.empty())
     throw Exception(folder + ": no pictures (.jpg, .jpeg, .png, .bmp, .ppm) in the folder");

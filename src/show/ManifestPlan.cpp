@@ -156,6 +156,7 @@ ShowPlan PlanFromManifest(const std::string& manifest) {
   auto resolve = [&](const std::string& path) { return (base / path).string(); };
 
   ShowPlan plan;
+  plan.otherFiles.push_back(manifest);
   reader.ReadDisplay(root, "the manifest", plan.options);
   TSoundOptions& sound = *plan.options.sound;
   sound.RepeatMusic = true;

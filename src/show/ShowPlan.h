@@ -37,6 +37,8 @@ struct ShowPlan {
   OptionRecords options;
   std::vector<std::string> music;  // paths of the tracks, in playing order
   std::vector<SlidePlan> slides;
+  // The files read to make the plan: the manifest, the caption files.
+  std::vector<std::string> otherFiles;
 };
 
 // The show table's fields, in the order of the record values below.

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "PendingFile.h"
 #include "ShowWriter.h"
+#include "base/Exception.h"
 #include "base/os/Env.h"
 #include "show/ShowPlan.h"
 
@@ -50,12 +51,24 @@ ShowStorage Storage(const MakeOptions& options) {
   return storage;
 }
 
+// OUT may replace no file the show is made from, --force or not.
+void RefuseOutputOverInput(const MakeOptions& options, const ShowPlan& plan) {
+  std::vector<std::string> inputs = {options.folder, options.manifest, options.player};
+  inputs.insert(inputs.end(), plan.otherFiles.begin(), plan.otherFiles.end());
+  inputs.insert(inputs.end(), plan.music.begin(), plan.music.end());
+  for (const SlidePlan& slide : plan.slides) inputs.push_back(slide.picture);
+  for (const std::string& input : inputs)
+    if (!input.empty() && Env::Default().SameFile(options.out, input))
+      throw Exception(options.out + ": is one of the show's inputs; choose another OUT");
+}
+
 void Make(const MakeOptions& options) {
   // Writing a show allocates and frees buffers of a picture's size over and
   // over; freed memory is kept for the next ones instead of fresh zeroed pages.
   Env::Default().KeepFreedMemoryForReuse();
   const ShowPlan plan =
       options.manifest.empty() ? PlanFromFolder(options.folder) : PlanFromManifest(options.manifest);
+  RefuseOutputOverInput(options, plan);
   PendingFile out(options.out, options.force);
   if (options.player.empty()) {
     WriteShow(plan, out.Path(), Storage(options));

@@ -10,6 +10,7 @@
 #include "brisa/container/DiskFile.h"
 #include "brisa/container/PartChain.h"
 #include "show/InputFiles.h"
+#include "show/PlayerMark.h"
 #include "show/PlayerStartup.h"
 #include "show/ShowContent.h"
 
@@ -17,15 +18,20 @@ namespace quillo::pack {
 
 namespace {
 
-// A player is an ELF executable, not a show file.
+// Larger than any player, sanitizer builds included.
+constexpr int64_t kMaxPlayerSize = int64_t{1} << 30;
+
+// A player carries the player's mark before any show appended to it (a show
+// file, with nothing before its show, carries none).
 void CheckPlayer(EngineFile& file, const std::string& player,
                  const std::optional<int64_t>& appendedShow) {
-  char magic[4] = {};
+  const int64_t size = appendedShow.value_or(file.Size());
+  if (size > kMaxPlayerSize) throw Exception(player + ": not a player executable");
+  std::string bytes(static_cast<size_t>(size), '\0');
   file.SetPosition(0);
-  if (file.Read(magic, sizeof magic) != sizeof magic ||
-      std::string_view(magic, 4) != "\x7f" "ELF")
+  file.ReadBuffer(bytes.data(), size);
+  if (bytes.find(PlayerMark()) == std::string::npos)
     throw Exception(player + ": not a player executable");
-  if (appendedShow && *appendedShow == 0) throw Exception(player + ": a show, not a player");
 }
 
 size_t PartCount(const std::string& show) {

@@ -145,6 +145,9 @@ class Env {
   virtual OsStatus CreateDirectories(const std::string& path) = 0;
   // Path made absolute against the current directory, with "." and ".." resolved.
   virtual std::string AbsolutePath(const std::string& path) = 0;
+  // Whether both paths name one existing file or directory, however they are
+  // spelt (links included); false when either is missing.
+  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
   // The volume that holds path (or, for a path not yet made, its directory).
   virtual VolumeInfo Volume(const std::string& path) = 0;
 

@@ -135,6 +135,10 @@ OsStatus FaultEnv::CreateDirectories(const std::string& path) {
   return inner_.CreateDirectories(path);
 }
 
+bool FaultEnv::SameFile(const std::string& a, const std::string& b) {
+  return inner_.SameFile(a, b);
+}
+
 std::string FaultEnv::AbsolutePath(const std::string& path) {
   return inner_.AbsolutePath(path);
 }

@@ -193,6 +193,12 @@ OsStatus MemEnv::CreateDirectories(const std::string& path) {
   return MakeDirectories(*key);
 }
 
+bool MemEnv::SameFile(const std::string& a, const std::string& b) {
+  std::lock_guard lock(disk_->mutex);
+  const std::optional<std::string> first = KeyOf(a), second = KeyOf(b);
+  return first && second && *first == *second && Find(*first) != nullptr;
+}
+
 std::string MemEnv::AbsolutePath(const std::string& path) {
   if (path.empty()) return path;
   return std::filesystem::path(path.front() == '/' ? path : "/" + path).lexically_normal().string();

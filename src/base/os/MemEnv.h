@@ -50,6 +50,7 @@ class MemEnv : public Env {
   bool ErrorIsTerminal() override;
   void KeepFreedMemoryForReuse() override;
   std::string AbsolutePath(const std::string& path) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
   VolumeInfo Volume(const std::string& path) override;
   std::string ExecutablePath() override;
   uint64_t AvailableMemory() override;

@@ -250,6 +250,14 @@ class PosixEnv : public Env {
     return PathKind::Other;
   }
 
+  bool SameFile(const std::string& a, const std::string& b) override {
+    struct stat first {
+    }, second{};
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &first) == 0 &&
+           ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+  }
+
   bool Exists(const std::string& path) override {
     struct stat entry {};
     return !path.empty() && ::lstat(path.c_str(), &entry) == 0;

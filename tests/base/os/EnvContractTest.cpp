@@ -479,6 +479,22 @@ TEST_P(EnvContractTest, ListTellsTheNamesAndKindsDirectlyInADirectory) {
   ExpectError(status, ENOTDIR, "a file");
 }
 
+TEST_P(EnvContractTest, SameFileSeesThroughSpellings) {
+  Put("file", "x");
+  Put("other", "x");
+  MakeDirectory("folder");
+  // a, b, same
+  const std::tuple<std::string, std::string, bool> cases[] = {
+      {At("file"), At("file"), true},
+      {At("file"), At("folder/../file"), true},
+      {At("folder"), At("folder/"), true},
+      {At("file"), At("other"), false},  // the same bytes, another file
+      {At("missing"), At("missing"), false},
+      {At("file"), "", false},
+  };
+  for (const auto& [a, b, same] : cases) EXPECT_EQ(env().SameFile(a, b), same) << a << " " << b;
+}
+
 TEST_P(EnvContractTest, AbsolutePathResolvesDotsAgainstTheCurrentDirectory) {
   const std::filesystem::path current = under_->CurrentDirectory();
   // path, absolute

@@ -142,6 +142,7 @@ echo '{"slides": [' >"$work/m/broken.json"
 echo '{"slides": [{"picture": "missing.jpg"}]}' >"$work/m/missing.json"
 echo '{"slides": [{"picture": "../in/img1.jpg", "delay": "long"}]}' >"$work/m/delay.json"
 mkdir "$work/errors"
+cp "$viewer" "$work/errors/pl"
 while IFS='|' read -r name pattern args; do
   eval "set -- $args"
   before=$(ls -A "$work/errors")
@@ -167,9 +168,18 @@ block size|multiple of 16|make "$work/errors/out" "$work/in" --block-size 100
 exe not a player|not a player executable|make "$work/errors/out" "$work/in" --exe "$work/in/img1.jpg"
 exe a show|not a player executable|make "$work/errors/out" "$work/in" --exe "$work/out1/show.db"
 OUT is a folder|: is a folder|make "$work/errors" "$work/in" --force
+OUT is the input folder|is one of the show's inputs|make "$work/in" "$work/in" --force
+OUT is an input picture|is one of the show's inputs|make "$work/in/img1.jpg" "$work/in" --force
+OUT is an input caption|is one of the show's inputs|make "$work/in/img1.txt" "$work/in" --force
+OUT is the player|is one of the show's inputs|make "$work/errors/pl" "$work/in" --exe "$work/errors/pl" --force
+exe a program|not a player executable|make "$work/errors/out" "$work/in" --exe /bin/ls
+exe quillo-pack|not a player executable|make "$work/errors/out" "$work/in" --exe "$pack"
 list a missing show|nowhere.db: no such file|list "$work/nowhere.db"
 list not a show|img1.jpg: not a show|list "$work/in/img1.jpg"
 TABLE
+cmp -s "$work/in/img1.jpg" "$demo/welcome.jpg" || fail "an input picture was overwritten"
+grep -q "^Eins" "$work/in/img1.txt" || fail "an input caption was overwritten"
+cmp -s "$work/errors/pl" "$viewer" || fail "the player was overwritten"
 
 # --- --exe: a copy of the player (without its own demo show) with the show appended
 cat >"$work/quick.json" <<JSON
