@@ -84,7 +84,7 @@ void BM_PackShow(benchmark::State& state) {
   const std::string out = Scratch() + "show.db";
   for (auto _ : state) {
     StartAfresh(state, out);
-    WriteShow(plan, out, storage);
+    WriteShow(plan, out, storage, false);
   }
   std::filesystem::remove(out);
   state.SetBytesProcessed(state.iterations() * bytes);

@@ -38,11 +38,15 @@ class Fontconfig {
   bool ready_;
 };
 
+void StartFontconfig() {
+  static const Fontconfig fontconfig;
+  if (!fontconfig.Ready()) throw Exception("Fonts are not available");
+}
+
 }  // namespace
 
 FontFile FindFont(const std::string& family) {
-  static const Fontconfig fontconfig;
-  if (!fontconfig.Ready()) throw Exception("Fonts are not available");
+  StartFontconfig();
   // fontconfig always answers with something; a name it does not know gets the
   // default sans-serif face, like an empty name.
   Pattern match = Match(family.empty() ? "sans-serif" : family);
@@ -52,6 +56,16 @@ FontFile FindFont(const std::string& family) {
   int index = 0;
   FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
   return {reinterpret_cast<const char*>(file), index};
+}
+
+bool FontInstalled(const std::string& family) {
+  StartFontconfig();
+  Pattern match = Match(family);
+  FcChar8* name = nullptr;
+  for (int i = 0; match && FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch;
+       ++i)
+    if (FcStrCmpIgnoreCase(name, Text(family)) == 0) return true;
+  return false;
 }
 
 }  // namespace quillo

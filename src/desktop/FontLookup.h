@@ -14,4 +14,7 @@ struct FontFile {
 // Raises Exception when fontconfig knows no font at all.
 FontFile FindFont(const std::string& family);
 
+// Whether a font of that family is installed (not merely stood in for).
+bool FontInstalled(const std::string& family);
+
 }  // namespace quillo

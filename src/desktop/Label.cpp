@@ -13,12 +13,11 @@
 #include "desktop/DisplayDpi.h"
 #include "desktop/FontLookup.h"
 #include "desktop/SystemColors.h"
+#include "settings/FontOptions.h"
 
 namespace quillo {
 
 namespace {
-
-constexpr int kMinPoints = 1, kMaxPoints = 400;  // beyond this a caption cannot be shown
 
 struct SurfaceFree {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -82,7 +81,7 @@ void TLabel::SetFontName(const std::string& name) {
 }
 
 void TLabel::SetFontSize(int32_t size) {
-  size = std::clamp(size, kMinPoints, kMaxPoints);
+  size = std::clamp(size, kMinFontSize, kMaxFontSize);
   if (size == fontSize_) return;
   fontSize_ = size;
   CloseFont();

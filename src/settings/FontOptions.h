@@ -8,6 +8,9 @@
 
 namespace quillo {
 
+// The caption sizes the player draws, in points; a size beyond them is drawn at the nearest.
+inline constexpr int32_t kMinFontSize = 1, kMaxFontSize = 400;
+
 class TFontOptions : public TPropertySaver {
  public:
   TFontOptions();

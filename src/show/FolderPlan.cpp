@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "base/Exception.h"
 #include "base/TextCase.h"
@@ -14,9 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPictureExtensions[] = {".jpg", ".jpeg", ".jpe", ".jfif",
-                                              ".png", ".bmp",  ".ppm", ".pgm"};
-constexpr const char* kMusicExtensions[] = {".mp3", ".wav"};
+constexpr const char* kPictureExtensions[] = {".jpg", ".jpeg", ".jpe", ".jfif", ".png",  ".bmp",
+                                              ".ppm", ".pgm",  ".gif", ".tif",  ".tiff", ".webp"};
+constexpr const char* kMusicExtensions[] = {".mp3", ".wav", ".ogg"};
+constexpr const char* kMusicFolder = "music";
 
 template <size_t N>
 bool HasExtension(const fs::path& path, const char* const (&extensions)[N]) {
@@ -24,34 +26,42 @@ bool HasExtension(const fs::path& path, const char* const (&extensions)[N]) {
   return std::find(std::begin(extensions), std::end(extensions), extension) != std::end(extensions);
 }
 
-// The regular files of folder whose extension is one of extensions, in
-// natural name order; hidden files (a leading '.', such as other systems'
-// "._name.jpg" companions) are left out.
-template <size_t N>
-std::vector<fs::path> FilesIn(const fs::path& folder, const char* const (&extensions)[N]) {
-  std::vector<fs::path> files;
-  OsStatus status;
-  for (const DirectoryEntry& entry : Env::Default().List(folder.string(), &status)) {
-    const bool hidden = entry.name.starts_with('.');
-    if (!hidden && entry.kind == PathKind::File && HasExtension(entry.name, extensions))
-      files.push_back(folder / entry.name);
-  }
-  if (!status.Ok())
-    throw Exception(folder.string() + ": cannot list the folder (" + status.Text() + ")");
-  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
-    return NaturalLess(a.filename().string(), b.filename().string());
-  });
-  return files;
+bool Hidden(const DirectoryEntry& entry) {
+  return entry.name.starts_with('.');
 }
 
-// The picture's caption file: its name with .txt (any letter case) in its place.
-std::optional<fs::path> CaptionFile(const fs::path& picture) {
-  fs::path caption = picture;
-  for (const char* extension : {".txt", ".TXT", ".Txt"}) {
-    caption.replace_extension(extension);
-    if (Env::Default().Kind(caption.string()) == PathKind::File) return caption;
+// The entries of folder, in natural name order.
+std::vector<DirectoryEntry> ListFolder(const fs::path& folder) {
+  OsStatus status;
+  std::vector<DirectoryEntry> entries = Env::Default().List(folder.string(), &status);
+  if (!status.Ok())
+    throw Exception(folder.string() + ": cannot list the folder (" + status.Text() + ")");
+  std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
+    return NaturalLess(a.name, b.name);
+  });
+  return entries;
+}
+
+// Hidden files (a leading '.', such as other systems' "._name.jpg"
+// companions) are left out, counted in one note rather than named one by one.
+void NoteHidden(const fs::path& folder, size_t hidden, ShowPlan& plan) {
+  if (hidden > 0)
+    plan.notes.push_back(folder.string() + ": skipped " + std::to_string(hidden) + " hidden " +
+                         (hidden == 1 ? "file" : "files") + " (names starting with \".\")");
+}
+
+void PlanMusic(const fs::path& folder, ShowPlan& plan) {
+  size_t hidden = 0;
+  for (const DirectoryEntry& entry : ListFolder(folder)) {
+    const fs::path path = folder / entry.name;
+    if (Hidden(entry))
+      ++hidden;
+    else if (entry.kind == PathKind::File && HasExtension(path, kMusicExtensions))
+      plan.music.push_back(path.string());
+    else
+      plan.notes.push_back(path.string() + ": skipped: not music (.mp3, .wav or .ogg)");
   }
-  return std::nullopt;
+  NoteHidden(folder, hidden, plan);
 }
 
 }  // namespace
@@ -62,21 +72,48 @@ ShowPlan PlanFromFolder(const std::string& folder) {
   // A folder that says how it is shown is shown so.
   const std::string manifest = (fs::path(folder) / kFolderManifest).string();
   if (Env::Default().Kind(manifest) == PathKind::File) return PlanFromManifest(manifest);
+
   ShowPlan plan;
-  for (const fs::path& picture : FilesIn(folder, kPictureExtensions)) {
+  // Caption files by their name without .txt (any letter case), until a picture claims one.
+  std::map<std::string, fs::path> captions;
+  std::vector<fs::path> pictures;
+  size_t hidden = 0;
+  for (const DirectoryEntry& entry : ListFolder(folder)) {
+    const fs::path path = fs::path(folder) / entry.name;
+    if (Hidden(entry))
+      ++hidden;
+    else if (entry.kind == PathKind::Directory && entry.name == kMusicFolder)
+      PlanMusic(path, plan);
+    else if (entry.kind == PathKind::Directory)
+      plan.notes.push_back(path.string() + ": skipped: a folder (only music/ is read)");
+    else if (entry.kind == PathKind::File && HasExtension(path, kPictureExtensions))
+      pictures.push_back(path);
+    else if (entry.kind == PathKind::File && LowerCaseAscii(path.extension().string()) == ".txt")
+      captions.emplace(path.stem().string(), path);
+    else
+      plan.notes.push_back(path.string() + ": skipped: not a picture, a caption (.txt) or music/");
+  }
+  NoteHidden(folder, hidden, plan);
+  if (pictures.empty())
+    throw Exception(folder +
+                    ": no pictures (.jpg, .png, .bmp, .gif, .tif, .webp, ...) in the folder");
+
+  for (const fs::path& picture : pictures) {
     SlidePlan& slide = plan.slides.emplace_back();
     slide.picture = picture.string();
-    if (const auto caption = CaptionFile(picture)) {
-      slide.caption = LoadCaption(caption->string());
-      plan.otherFiles.push_back(caption->string());
+    const auto caption = captions.find(picture.stem().string());
+    if (caption == captions.end()) continue;
+    const std::string path = caption->second.string();
+    captions.erase(caption);
+    plan.otherFiles.push_back(path);
+    try {
+      slide.caption = LoadCaption(path);
+    } catch (const Exception& e) {
+      plan.problems.push_back(e.what());
     }
   }
-  if (plan.slides.empty())
-    throw Exception(folder + ": no pictures (.jpg, .jpeg, .png, .bmp, .ppm) in the folder");
-  const fs::path music = fs::path(folder) / "music";
-  if (Env::Default().Kind(music.string()) == PathKind::Directory)
-    for (const fs::path& track : FilesIn(music, kMusicExtensions))
-      plan.music.push_back(track.string());
+  for (const auto& [stem, path] : captions)
+    plan.notes.push_back(path.string() + ": skipped: no picture of the same name to caption");
   plan.options.sound->RepeatMusic = true;
   return plan;
 }

@@ -33,15 +33,11 @@ void FolderRecordSource::Open() {
     throw Exception(why.starts_with(folder_ + ": ") ? why.substr(folder_.size() + 2) : why);
   }
   show_ = std::make_unique<ShowDatabaseWriter>("", tableName_, kShowRecordFields);
-  std::vector<MemoryTable::Value> head;
-  try {
-    head = ShowRecordFor(plan_);
-  } catch (const std::exception& e) {
-    problem_(std::string(e.what()) + "; the show plays without music");
-    plan_.music.clear();
-    head = ShowRecordFor(plan_);
-  }
-  show_->Add(head);
+  for (const std::string& problem : plan_.problems) problem_(problem);
+  std::vector<std::string> problems;
+  const std::vector<MusicTrack> tracks = LoadTracks(plan_.music, problems);
+  for (const std::string& problem : problems) problem_(problem + "; the show plays without it");
+  show_->Add(ShowRecordFor(plan_, tracks));
   for (const SlidePlan& slide : plan_.slides) show_->Add(SlideRecordFor(slide, std::nullopt));
   First();
 }

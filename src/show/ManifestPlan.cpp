@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -14,10 +16,12 @@ const char* const kManifestHelp =
 manifest's folder. Every key is optional except "slides"; unknown keys are errors.
   Show-wide keys, and per slide the same display keys (a slide's value
   overrides the show's; what a slide leaves out it takes from the show):
-    "delay":      seconds a slide stays on screen (0: until Space or a click)
-    "background": colour "#RRGGBB", or a number (a raw colour value)
+    "delay":      seconds a slide stays on screen (0: until Space or a click);
+                  a show keeps whole seconds, so 2.5 is stored as 3 (with a note)
+    "background": colour "#RRGGBB", or a number: the stored colour value
+                  $00BBGGRR (so 255 is red and 16711680 blue)
     "font":       caption font name, e.g. "DejaVu Sans"
-    "font_size":  caption size in points (1 to 500)
+    "font_size":  caption size in points (1 to 400)
     "font_color": caption colour, as "background"
     "position":   caption "top" or "bottom"
     "alignment":  caption "left", "center" or "right"
@@ -39,12 +43,13 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int32_t kMaxFontSize = 500;
-
 // Reads one manifest; where names the object being read in messages.
 class ManifestReader {
  public:
   explicit ManifestReader(std::string name) : name_(std::move(name)) {}
+
+  // What was taken otherwise than written, each "MANIFEST: where: what".
+  const std::vector<std::string>& Notes() const { return notes_; }
 
   [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
     throw Exception(name_ + ": " + where + ": " + what);
@@ -60,6 +65,20 @@ class ManifestReader {
   std::string Text(const json& value, const std::string& where) const {
     if (!value.is_string()) Fail(where, "must be a text");
     return value.get<std::string>();
+  }
+
+  // Seconds as a show stores them: whole. A fraction goes to the nearest
+  // whole second, at least 1 (0 would mean "until Space"), and is noted.
+  int32_t Seconds(const json& value, const std::string& where) {
+    constexpr int32_t kMax = INT32_MAX / 1000;
+    if (!value.is_number() || value.get<double>() < 0 || value.get<double>() > kMax)
+      Fail(where, "must be a number of seconds from 0 to " + std::to_string(kMax));
+    const double seconds = value.get<double>();
+    const auto whole = static_cast<int32_t>(seconds > 0 ? std::max(1.0, std::round(seconds)) : 0);
+    if (whole != seconds)
+      notes_.push_back(name_ + ": " + where + ": " + value.dump() + " s is stored as " +
+                       std::to_string(whole) + " s (a show keeps whole seconds)");
+    return whole;
   }
 
   int32_t Integer(const json& value, const std::string& where, int32_t low, int32_t high) const {
@@ -92,12 +111,12 @@ class ManifestReader {
   }
 
   // The display keys of object over records (which start as the show's).
-  void ReadDisplay(const json& object, const std::string& where, OptionRecords& records) const {
+  void ReadDisplay(const json& object, const std::string& where, OptionRecords& records) {
     TMainOptions& main = *records.main;
     TFontOptions& font = *records.font;
     auto value = [&](const char* key) { return object.contains(key) ? &object[key] : nullptr; };
     if (const json* v = value("delay")) {
-      main.TimerInterval = Integer(*v, where + " \"delay\"", 0, INT32_MAX / 1000);
+      main.TimerInterval = Seconds(*v, where + " \"delay\"");
       main.Use = true;
     }
     if (const json* v = value("background")) {
@@ -108,7 +127,7 @@ class ManifestReader {
                          value("position") || value("alignment");
     if (const json* v = value("font")) font.FontName = Text(*v, where + " \"font\"");
     if (const json* v = value("font_size"))
-      font.FontSize = Integer(*v, where + " \"font_size\"", 1, kMaxFontSize);
+      font.FontSize = Integer(*v, where + " \"font_size\"", kMinFontSize, kMaxFontSize);
     if (const json* v = value("font_color")) font.FontColor = Colour(*v, where + " \"font_color\"");
     if (const json* v = value("position"))
       font.Position = Choice<TCommentPosition>(
@@ -126,6 +145,7 @@ class ManifestReader {
 
  private:
   std::string name_;
+  std::vector<std::string> notes_;
 };
 
 const std::set<std::string> kDisplayKeys = {"delay",      "background", "font",     "font_size",
@@ -148,7 +168,7 @@ json ParseManifest(const std::string& manifest) {
 }  // namespace
 
 ShowPlan PlanFromManifest(const std::string& manifest) {
-  const ManifestReader reader(manifest);
+  ManifestReader reader(manifest);
   const json root = ParseManifest(manifest);
   reader.CheckKeys(root, "the manifest",
                    WithDisplayKeys({"music", "music_order", "repeat", "slides"}));
@@ -192,6 +212,7 @@ ShowPlan PlanFromManifest(const std::string& manifest) {
     slide.options.font->Use = slide.options.main->Use = false;
     reader.ReadDisplay(entry, where, slide.options);
   }
+  plan.notes = reader.Notes();
   return plan;
 }
 

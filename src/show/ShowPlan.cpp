@@ -2,22 +2,32 @@
 
 #include <filesystem>
 
+#include "base/Exception.h"
 #include "show/InputFiles.h"
-#include "show/ShowContent.h"
 
 namespace quillo {
 
 const std::vector<std::string> kShowRecordFields = {"Options", "Music", "Comment", "Image"};
 
-std::vector<MemoryTable::Value> ShowRecordFor(const ShowPlan& plan) {
+std::vector<MusicTrack> LoadTracks(const std::vector<std::string>& music,
+                                   std::vector<std::string>& problems) {
   std::vector<MusicTrack> tracks;
+  for (const std::string& path : music) {
+    try {
+      tracks.push_back({std::filesystem::path(path).filename().string(), LoadMusic(path)});
+    } catch (const Exception& e) {
+      problems.push_back(e.what());
+    }
+  }
+  return tracks;
+}
+
+std::vector<MemoryTable::Value> ShowRecordFor(const ShowPlan& plan,
+                                              const std::vector<MusicTrack>& tracks) {
   TSoundOptions sound;
   plan.options.sound->AssignTo(sound);
   sound.MusicList.Clear();
-  for (const std::string& path : plan.music) {
-    tracks.push_back({std::filesystem::path(path).filename().string(), LoadMusic(path)});
-    sound.MusicList.Add(tracks.back().name);
-  }
+  for (const MusicTrack& track : tracks) sound.MusicList.Add(track.name);
   sound.Use = !tracks.empty();
   MemoryTable::Value music;
   if (!tracks.empty()) music = EncodeMusicBlob(tracks);

@@ -13,6 +13,7 @@
 #include "settings/MainOptions.h"
 #include "settings/SoundOptions.h"
 #include "show/MemoryRecordSource.h"
+#include "show/ShowContent.h"
 
 namespace quillo {
 
@@ -39,13 +40,25 @@ struct ShowPlan {
   std::vector<SlidePlan> slides;
   // The files read to make the plan: the manifest, the caption files.
   std::vector<std::string> otherFiles;
+  // Files planning could not use (a caption file that is not text), each
+  // "FILE: reason": problems, as a picture that does not load is one.
+  std::vector<std::string> problems;
+  // What planning left out or changed on purpose, each "FILE: what" (a file
+  // of a kind a show does not hold, a value rounded to what a show stores):
+  // told to the person packing, not problems.
+  std::vector<std::string> notes;
 };
 
 // The show table's fields, in the order of the record values below.
 extern const std::vector<std::string> kShowRecordFields;
-// The show record: the show-wide options and the playlist, whose files are
-// read (and checked) here; the playlist's names go into the sound options too.
-std::vector<MemoryTable::Value> ShowRecordFor(const ShowPlan& plan);
+// The playlist's tracks read from their files and checked; a track that
+// cannot be played is left out and its problem ("FILE: reason") added to problems.
+std::vector<MusicTrack> LoadTracks(const std::vector<std::string>& music,
+                                   std::vector<std::string>& problems);
+// The show record: the show-wide options and the playlist of tracks, whose
+// names go into the sound options too.
+std::vector<MemoryTable::Value> ShowRecordFor(const ShowPlan& plan,
+                                              const std::vector<MusicTrack>& tracks);
 // A slide's record with its picture file's bytes (none: no picture).
 std::vector<MemoryTable::Value> SlideRecordFor(const SlidePlan& slide, MemoryTable::Value picture);
 

@@ -57,7 +57,7 @@ cases=(
   "version       |0|quilloviewer [0-9]+\.[0-9]+\.[0-9]+| |$viewer|--version"
   "missing       |1| |quilloviewer: $work/missing.db: no such file|$viewer|$work/missing.db"
   "bare_missing  |1| |quilloviewer: $work/missing.db: no such file|$work/bare|$work/missing.db"
-  "empty_folder  |1| |quilloviewer: $work/folder: no pictures \(.jpg, .jpeg, .png, .bmp, .ppm\) in the folder|$viewer|$work/folder"
+  "empty_folder  |1| |quilloviewer: $work/folder: no pictures \(.jpg, .png, .bmp, .gif, .tif, .webp, ...\) in the folder|$viewer|$work/folder"
   "option        |1| |quilloviewer: --fullscreen: unknown option \(see --help\)|$viewer|--fullscreen"
   "no_monitor    |1| |quilloviewer: there is no monitor 9: the monitors are 0 to 0|$viewer|--display|9|$work/show.db"
   "two           |1| |quilloviewer: too many arguments: give one show file or none \(see --help\)|$viewer|$work/show.db|$work/show.db"

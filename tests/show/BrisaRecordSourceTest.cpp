@@ -307,7 +307,7 @@ TEST_F(BrisaRecordSourceTest, AFolderWithoutPicturesSaysSo) {
     source.Open();
     ADD_FAILURE() << "an empty folder opened";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "no pictures (.jpg, .jpeg, .png, .bmp, .ppm) in the folder");
+    EXPECT_EQ(e.Message(), "no pictures (.jpg, .png, .bmp, .gif, .tif, .webp, ...) in the folder");
   }
   EXPECT_TRUE(source.Eof());
 }

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "Commands.h"
+#include "ManifestWriter.h"
 #include "ShowReader.h"
 #include "ShowSummary.h"
 #include "base/Exception.h"
@@ -21,9 +22,10 @@ struct ListOptions {
 void ListShowRecord(const ShowRecordValues& values) {
   OptionRecords records;
   LoadRecords(values.options, records);
-  std::cout << "Show options: " << DescribeRecords(records, true) << "\n";
+  const std::string words = DisplayWords(records);
+  std::cout << "Show options: " << (words.empty() ? "the player's own" : words) << "\n";
   const std::vector<MusicTrack> tracks = DecodeMusicBlob(values.music);
-  std::cout << "Playlist: " << tracks.size() << " tracks"
+  std::cout << "Playlist: " << tracks.size() << (tracks.size() == 1 ? " track" : " tracks")
             << (records.sound->Random ? ", random" : ", in order")
             << (records.sound->RepeatMusic ? ", repeated" : "") << "\n";
   for (size_t i = 0; i < tracks.size(); ++i)
@@ -41,7 +43,7 @@ void ListSlide(int number, const ShowRecordValues& values) {
     std::cout << "  (not a JPEG)";
   OptionRecords records;
   LoadRecords(values.options, records);
-  if (const std::string options = DescribeRecords(records, false); !options.empty())
+  if (const std::string options = DisplayWords(records); !options.empty())
     std::cout << "  options: " << options;
   std::cout << "\n";
 }

@@ -1,12 +1,15 @@
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "Commands.h"
 #include "PendingFile.h"
 #include "ShowWriter.h"
 #include "base/Exception.h"
 #include "base/os/Env.h"
+#include "desktop/FontLookup.h"
 #include "show/ShowPlan.h"
 
 namespace quillo::pack {
@@ -19,6 +22,7 @@ struct MakeOptions {
   std::string manifest;
   std::string player;
   bool force = false;
+  bool skipBad = false;
   int compression = 0;
   int blockSize = 512;
   int pageSizeType = 1;
@@ -32,6 +36,12 @@ pictures (.jpg .jpeg .jpe .jfif .png .bmp .ppm .pgm) in natural name order
 with .txt when there is one (its final line break dropped), and the .mp3 and
 .wav files of its music/ subfolder, in name order, played in order and
 repeated. PNG, BMP and PPM pictures are converted to JPEG.
+
+Every file is read and checked by its content before anything is kept: the
+files that cannot be packed are all listed, and nothing is written unless
+--skip-bad is given. Files of kinds a show does not hold are named as
+skipped, and a value the show stores otherwise (a delay of 2.5 s) is noted.
+A line on standard output sums up what was made.
 
 Compression: 0 or 1 (zlib) is recommended: pictures and music hardly
 compress, and 2 and 3 (PPMd, which this player reads as well) are much
@@ -62,23 +72,71 @@ void RefuseOutputOverInput(const MakeOptions& options, const ShowPlan& plan) {
       throw Exception(options.out + ": is one of the show's inputs; choose another OUT");
 }
 
+// Fonts the show names that this computer does not have, as notes: the
+// player draws such captions in its default font where the font is missing too.
+void NoteMissingFonts(ShowPlan& plan) {
+  std::set<std::string> fonts;
+  if (plan.options.font->Use) fonts.insert(plan.options.font->FontName);
+  for (const SlidePlan& slide : plan.slides)
+    if (slide.options.font->Use) fonts.insert(slide.options.font->FontName);
+  for (const std::string& font : fonts)
+    if (!font.empty() && !FontInstalled(font))
+      plan.notes.push_back("font \"" + font +
+                           "\" is not installed here; a player without it draws the captions in "
+                           "its default font");
+}
+
+// Lists the files that could not be packed. Without --skip-bad, or when no
+// slide is left, raises: nothing is written.
+void Judge(const PackOutcome& outcome, const MakeOptions& options) {
+  if (!outcome.problems.empty()) {
+    const size_t count = outcome.problems.size();
+    std::fprintf(stderr, "quillo-pack: %s %zu %s that cannot be packed:\n",
+                 options.skipBad ? "left out" : "found", count, count == 1 ? "file" : "files");
+    for (const std::string& problem : outcome.problems)
+      std::fprintf(stderr, "  %s\n", problem.c_str());
+    if (!options.skipBad)
+      throw Exception(
+          "nothing was written (--skip-bad packs the rest and lists what it leaves out)");
+  }
+  if (outcome.slides == 0) throw Exception("no slide could be packed; nothing was written");
+}
+
+std::string Counted(int count, const char* thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 void Make(const MakeOptions& options) {
+  Env& env = Env::Default();
+  const uint64_t start = env.MonotonicMilliseconds();
   // Writing a show allocates and frees buffers of a picture's size over and
   // over; freed memory is kept for the next ones instead of fresh zeroed pages.
-  Env::Default().KeepFreedMemoryForReuse();
-  const ShowPlan plan =
-      options.manifest.empty() ? PlanFromFolder(options.folder) : PlanFromManifest(options.manifest);
+  env.KeepFreedMemoryForReuse();
+  ShowPlan plan = options.manifest.empty() ? PlanFromFolder(options.folder)
+                                           : PlanFromManifest(options.manifest);
   RefuseOutputOverInput(options, plan);
+  NoteMissingFonts(plan);
+  for (const std::string& note : plan.notes)
+    std::fprintf(stderr, "quillo-pack: %s\n", note.c_str());
   PendingFile out(options.out, options.force);
+  PackOutcome outcome;
   if (options.player.empty()) {
-    WriteShow(plan, out.Path(), Storage(options));
+    outcome = WriteShow(plan, out.Path(), Storage(options), options.skipBad);
+    Judge(outcome, options);
   } else {
     // The show is made beside OUT under a temporary name of its own, never kept.
     PendingFile show(options.out, true);
-    WriteShow(plan, show.Path(), Storage(options));
+    outcome = WriteShow(plan, show.Path(), Storage(options), options.skipBad);
+    Judge(outcome, options);
     WriteExecutable(options.player, show.Path(), out.Path());
   }
   out.Commit();
+  OsStatus status;
+  const std::unique_ptr<OsFile> made = env.Open(options.out, OpenOptions{}, &status);
+  const double megabytes = made ? static_cast<double>(made->Size()) / 1e6 : 0;
+  const double seconds = static_cast<double>(env.MonotonicMilliseconds() - start) / 1e3;
+  std::printf("%s, %s, %.1f MB, compression %d, %.1f s\n", Counted(outcome.slides, "slide").c_str(),
+              Counted(outcome.tracks, "track").c_str(), megabytes, options.compression, seconds);
 }
 
 }  // namespace
@@ -103,6 +161,10 @@ void AddMakeCommand(CLI::App& tool) {
   make->add_option("--exe", options->player,
                    "Write OUT as a copy of this player with the show appended (executable)");
   make->add_flag("--force", options->force, "Replace OUT when it exists");
+  make->add_flag("--skip-bad", options->skipBad,
+                 "Pack what can be packed and list the files left out (without it, any file "
+                 "that cannot be packed stops the show: all of them are listed, nothing is "
+                 "written)");
   make->add_option("--compression", options->compression,
                    "Blob compression: 0 none (default), 1 zlib, 2 and 3 PPMd")
       ->check(CLI::Range(0, 3));

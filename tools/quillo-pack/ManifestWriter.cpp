@@ -38,6 +38,19 @@ void AddDisplay(const OptionRecords& records, ordered_json& object) {
 
 }  // namespace
 
+std::string DisplayWords(const OptionRecords& records) {
+  ordered_json keys = ordered_json::object();
+  AddDisplay(records, keys);
+  std::string words;
+  for (const auto& [key, value] : keys.items()) {
+    const bool bare = value.is_string() && !value.get<std::string>().empty() &&
+                      value.get<std::string>().find_first_of(" \"") == std::string::npos;
+    words +=
+        (words.empty() ? "" : " ") + key + "=" + (bare ? value.get<std::string>() : value.dump());
+  }
+  return words;
+}
+
 std::string ManifestText(const OptionRecords& show, const std::vector<std::string>& music,
                          const std::vector<ExtractedSlide>& slides) {
   ordered_json manifest = ordered_json::object();

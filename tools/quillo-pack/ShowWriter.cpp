@@ -64,17 +64,32 @@ void Append(TStream& target, const std::string& source, int64_t count, const std
 
 }  // namespace
 
-void WriteShow(const ShowPlan& plan, const std::string& fileName, const ShowStorage& storage) {
+PackOutcome WriteShow(const ShowPlan& plan, const std::string& fileName, const ShowStorage& storage,
+                      bool packAroundProblems) {
+  PackOutcome outcome{.problems = plan.problems};
+  const std::vector<MusicTrack> tracks = LoadTracks(plan.music, outcome.problems);
+  outcome.tracks = static_cast<int>(tracks.size());
   ShowDatabaseWriter writer(fileName, kShowTableName, kShowRecordFields, storage);
-  writer.Add(ShowRecordFor(plan));
+  writer.Add(ShowRecordFor(plan, tracks));
   Progress progress("Packing slides", static_cast<int64_t>(plan.slides.size()));
   for (const SlidePlan& slide : plan.slides) {
-    std::string picture = LoadPicture(slide.picture);
+    std::string picture;
+    try {
+      picture = LoadPicture(slide.picture);
+    } catch (const Exception& e) {
+      outcome.problems.push_back(e.what());
+      progress.Step(0);
+      continue;
+    }
     const auto bytes = static_cast<int64_t>(picture.size());
-    writer.Add(SlideRecordFor(slide, std::move(picture)));
+    if (outcome.problems.empty() || packAroundProblems) {
+      writer.Add(SlideRecordFor(slide, std::move(picture)));
+      ++outcome.slides;
+    }
     progress.Step(bytes);
   }
   writer.Close();
+  return outcome;
 }
 
 void WriteExecutable(const std::string& player, const std::string& show, const std::string& out) {

@@ -72,7 +72,7 @@ TEST_F(ShowWriterTest, FolderInNaturalOrderReadBackValueByValue) {
                                                    dir / "show/music/a10.mp3",
                                                    dir / "show/music/b.wav"}));
 
-  WriteShow(plan, dir / "show.db", {});
+  WriteShow(plan, dir / "show.db", {}, false);
   const std::vector<ShowRecordValues> records = ReadBack(dir / "show.db");
   ASSERT_EQ(records.size(), 5u);
 
@@ -126,7 +126,7 @@ TEST_F(ShowWriterTest, ManifestOptionsReadByThePlayersOwnOptionLoading) {
       {"picture": "p3.jpg", "caption": "Three", "position": "top", "delay": 0,
        "font_color": -16777207}
     ]})");
-  WriteShow(PlanFromManifest(dir / "show.json"), dir / "show.db", {});
+  WriteShow(PlanFromManifest(dir / "show.json"), dir / "show.db", {}, false);
   Restart();
 
   BrisaRecordSource table;
@@ -208,12 +208,13 @@ TEST_F(ShowWriterTest, ManifestFaultsSayWhereAndWhat) {
       {"[]", "the manifest: must be a JSON object"},
       {"{}", "\"slides\": must be a list of at least one slide"},
       {R"({"slides": []})", "\"slides\": must be a list of at least one slide"},
-      {R"({"slides": [{"picture": "p.jpg"}], "colour": 1})", "the manifest: unknown key \"colour\""},
+      {R"({"slides": [{"picture": "p.jpg"}], "colour": 1})",
+       "the manifest: unknown key \"colour\""},
       {R"({"slides": [{"caption": "x"}]})", "slide 1: has no \"picture\""},
       {R"({"slides": [{"picture": "p.jpg"}, {"picture": "p.jpg", "delay": -1}]})",
-       "slide 2 \"delay\": must be a whole number from 0 to 2147483"},
-      {R"({"slides": [{"picture": "p.jpg", "delay": 1.5}]})",
-       "slide 1 \"delay\": must be a whole number from 0 to 2147483"},
+       "slide 2 \"delay\": must be a number of seconds from 0 to 2147483"},
+      {R"({"slides": [{"picture": "p.jpg", "delay": "5"}]})",
+       "slide 1 \"delay\": must be a number of seconds from 0 to 2147483"},
       {R"({"background": "red", "slides": [{"picture": "p.jpg"}]})",
        "the manifest \"background\": must be a colour \"#RRGGBB\" or a number"},
       {R"({"slides": [{"picture": "p.jpg", "font_color": "#12345g"}]})",
@@ -223,7 +224,9 @@ TEST_F(ShowWriterTest, ManifestFaultsSayWhereAndWhat) {
       {R"({"alignment": "justify", "slides": [{"picture": "p.jpg"}]})",
        "the manifest \"alignment\": must be one of \"left\", \"center\", \"right\""},
       {R"({"slides": [{"picture": "p.jpg", "font_size": 0}]})",
-       "slide 1 \"font_size\": must be a whole number from 1 to 500"},
+       "slide 1 \"font_size\": must be a whole number from 1 to 400"},
+      {R"({"slides": [{"picture": "p.jpg", "font_size": 401}]})",
+       "slide 1 \"font_size\": must be a whole number from 1 to 400"},
       {R"({"slides": [{"picture": 7}]})", "slide 1 \"picture\": must be a text"},
       {R"({"music": "a.mp3", "slides": [{"picture": "p.jpg"}]})",
        "\"music\": must be a list of file names"},
@@ -249,6 +252,26 @@ TEST_F(ShowWriterTest, ManifestFaultsSayWhereAndWhat) {
   EXPECT_THROW(PlanFromManifest(dir / "missing.json"), Exception);
 }
 
+// A show keeps whole seconds: a fraction goes to the nearest, at least 1, with a note.
+TEST_F(ShowWriterTest, FractionalDelaysAreRoundedWithANote) {
+  const std::string manifest = dir / "show.json";
+  WriteWholeFile(manifest, R"({"delay": 2.5, "slides": [{"picture": "p.jpg", "delay": 0.3},
+                               {"picture": "p.jpg", "delay": 0}, {"picture": "p.jpg", "delay": 7.0},
+                               {"picture": "p.jpg", "delay": 6.49}]})");
+  const ShowPlan plan = PlanFromManifest(manifest);
+  EXPECT_EQ(plan.options.main->TimerInterval, 3);
+  std::vector<int32_t> delays;
+  for (const SlidePlan& slide : plan.slides) delays.push_back(slide.options.main->TimerInterval);
+  EXPECT_EQ(delays, (std::vector<int32_t>{1, 0, 7, 6}));
+  EXPECT_EQ(
+      plan.notes,
+      (std::vector<std::string>{
+          manifest +
+              ": the manifest \"delay\": 2.5 s is stored as 3 s (a show keeps whole seconds)",
+          manifest + ": slide 1 \"delay\": 0.3 s is stored as 1 s (a show keeps whole seconds)",
+          manifest + ": slide 4 \"delay\": 6.49 s is stored as 6 s (a show keeps whole seconds)"}));
+}
+
 TEST_F(ShowWriterTest, EngineSettingsAndPasswordsHold) {
   MakeFolder();
   const ShowPlan plan = PlanFromFolder(dir / "show");
@@ -258,8 +281,8 @@ TEST_F(ShowWriterTest, EngineSettingsAndPasswordsHold) {
   storage.tablePassword = "table secret";
   storage.containerPassword = "container secret";
   storage.pageSizeType = dfmCompact;
-  WriteShow(plan, dir / "locked.db", storage);
-  WriteShow(plan, dir / "plain.db", {});
+  WriteShow(plan, dir / "locked.db", storage, false);
+  WriteShow(plan, dir / "plain.db", {}, false);
   const std::vector<ShowRecordValues> plain = ReadBack(dir / "plain.db");
 
   // The player opens shows without passwords: this one it cannot read.
@@ -291,16 +314,46 @@ TEST_F(ShowWriterTest, EngineSettingsAndPasswordsHold) {
   EXPECT_EQ(bytes.find(plain[2].image.substr(200, 64)), std::string::npos);
 }
 
-TEST_F(ShowWriterTest, AFailingInputStopsTheShow) {
+TEST_F(ShowWriterTest, WhatTheFolderHoldsBesideTheShowIsNamedInNotes) {
   MakeFolder();
-  WriteWholeFile(dir / "show/img5.jpg", "not a picture");
+  WriteWholeFile(dir / "show/orphan.txt", "a caption whose picture was renamed");
+  std::filesystem::create_directories(dir / "show/raw");
   const ShowPlan plan = PlanFromFolder(dir / "show");
-  try {
-    WriteShow(plan, dir / "show.db", {});
-    ADD_FAILURE() << "a text file was packed as a picture";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), (dir / "show/img5.jpg") + ": not a picture (JPEG, PNG, BMP or PPM)");
-  }
+  EXPECT_EQ(plan.notes,
+            (std::vector<std::string>{
+                dir / "show/music/cover.jpg: skipped: not music (.mp3, .wav or .ogg)",
+                dir / "show/notes.md: skipped: not a picture, a caption (.txt) or music/",
+                dir / "show/raw: skipped: a folder (only music/ is read)",
+                dir / "show: skipped 1 hidden file (names starting with \".\")",
+                dir / "show/orphan.txt: skipped: no picture of the same name to caption"}));
+  EXPECT_TRUE(plan.problems.empty());
+}
+
+// Every unusable file is a problem, each named; the others are all read.
+// Packing stops at the first problem unless told to pack around them.
+TEST_F(ShowWriterTest, EveryProblemIsListedAndTheRestPackedOnlyWhenAsked) {
+  MakeFolder();
+  WriteWholeFile(dir / "show/img1b.jpg", "not a picture");
+  WriteWholeFile(dir / "show/img2.txt", "\xff\xfe not UTF-8");
+  WriteWholeFile(dir / "show/music/a2.mp3", "not music either");
+  const ShowPlan plan = PlanFromFolder(dir / "show");
+  const std::vector<std::string> problems = {
+      dir / "show/img2.txt: the caption is not UTF-8 text of characters Windows-1252 holds",
+      dir / "show/music/a2.mp3: not an MP3 or WAV file",
+      dir / "show/img1b.jpg: not a picture (JPEG, PNG, BMP or PPM)"};
+
+  const PackOutcome checked = WriteShow(plan, dir / "checked.db", {}, false);
+  EXPECT_EQ(checked.problems, problems);
+  EXPECT_EQ(checked.slides, 0);  // the plan's own problem came first
+
+  const PackOutcome packed = WriteShow(plan, dir / "packed.db", {}, true);
+  EXPECT_EQ(packed.problems, problems);
+  EXPECT_EQ(packed.slides, 4);
+  EXPECT_EQ(packed.tracks, 2);
+  const std::vector<ShowRecordValues> records = ReadBack(dir / "packed.db");
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[2].comment, "");  // img2 goes without its unreadable caption
+  EXPECT_EQ(DecodeMusicBlob(records[0].music).size(), 2u);
 }
 
 }  // namespace

@@ -51,7 +51,10 @@ printf 'not music, not taken' >"$work/in/music/readme.txt"
 
 mkdir "$work/out1"
 run "make from a folder" 0 make "$work/out1/show.db" "$work/in"
-[[ -s "$work/err" ]] && fail "make wrote to stderr off a terminal: $(cat "$work/err")"
+[[ $(cat "$work/err") == "quillo-pack: $work/in/music/readme.txt: skipped: not music (.mp3, .wav or .ogg)" ]] ||
+  fail "make off a terminal: stderr is not only the skipped file: $(cat "$work/err")"
+grep -qE '^3 slides, 2 tracks, 0\.[0-9] MB, compression 0, [0-9]+\.[0-9] s$' "$work/out" ||
+  fail "make's summary: $(cat "$work/out")"
 [[ $(ls -A "$work/out1") == "show.db" ]] || fail "make left more than OUT: $(ls -A "$work/out1")"
 
 run "list" 0 list "$work/out1/show.db"
@@ -131,7 +134,8 @@ run "OUT exists" 1 make "$work/exists.db" "$work/in"
 run "--force" 0 make "$work/exists.db" "$work/in" --force
 run "list the forced show" 0 list "$work/exists.db"
 
-# --- every input error: one line, status 1, no OUT, nothing left behind
+# --- every input error: status 1, no OUT, nothing left behind; each line
+# of stderr is a note or the end ("quillo-pack: ...") or a listed problem ("  FILE: reason")
 mkdir -p "$work/empty" "$work/badpic" "$work/badmusic/music" "$work/longcap" "$work/m"
 cp "$work/in/img1.jpg" "$work/badmusic/a.jpg"
 echo "hello" >"$work/badpic/img1.jpg"
@@ -147,7 +151,7 @@ while IFS='|' read -r name pattern args; do
   eval "set -- $args"
   before=$(ls -A "$work/errors")
   run "$name" 1 "$@"
-  [[ $(wc -l <"$work/err") == 1 ]] || fail "$name: not one line: $(cat "$work/err")"
+  grep -qvE '^(quillo-pack: |  [^ ])' "$work/err" && fail "$name: a line of another form: $(cat "$work/err")"
   grep -qF -- "$pattern" "$work/err" || fail "$name: message $(cat "$work/err") (want $pattern)"
   [[ -e "$work/errors/out" ]] && fail "$name: OUT was left behind"
   [[ $(ls -A "$work/errors") == "$before" ]] || fail "$name: left $(ls -A "$work/errors")"
@@ -160,7 +164,7 @@ not music|song.mp3: not an MP3 or WAV file|make "$work/errors/out" "$work/badmus
 long caption|a.txt: the caption is longer than 255 characters|make "$work/errors/out" "$work/longcap"
 broken manifest|broken.json: not valid JSON|make "$work/errors/out" --manifest "$work/m/broken.json"
 missing picture|missing.jpg: cannot read the file|make "$work/errors/out" --manifest "$work/m/missing.json"
-bad delay|delay.json: slide 1 "delay": must be a whole number|make "$work/errors/out" --manifest "$work/m/delay.json"
+bad delay|delay.json: slide 1 "delay": must be a number of seconds|make "$work/errors/out" --manifest "$work/m/delay.json"
 no input|needs a folder DIR or --manifest FILE|make "$work/errors/out"
 folder and manifest|excludes|make "$work/errors/out" "$work/in" --manifest "$work/m/delay.json"
 compression 4|--compression|make "$work/errors/out" "$work/in" --compression 4
@@ -180,6 +184,36 @@ TABLE
 cmp -s "$work/in/img1.jpg" "$demo/welcome.jpg" || fail "an input picture was overwritten"
 grep -q "^Eins" "$work/in/img1.txt" || fail "an input caption was overwritten"
 cmp -s "$work/errors/pl" "$viewer" || fail "the player was overwritten"
+
+# --- every problem at once; --skip-bad packs the rest and names what it left out
+mkdir -p "$work/mixed/music"
+cp "$work/in/img1.jpg" "$work/mixed/a.jpg"
+cp "$work/in/img2.jpg" "$work/mixed/c.jpg"
+echo "hello" >"$work/mixed/b.jpg"
+printf '\xff not text' >"$work/mixed/c.txt"
+echo "not a song" >"$work/mixed/music/song.mp3"
+cp "$work/in/music/b.wav" "$work/mixed/music/tone.wav"
+cat >"$work/want-problems" <<TEXT
+quillo-pack: found 3 files that cannot be packed:
+  $work/mixed/c.txt: the caption is not UTF-8 text of characters Windows-1252 holds
+  $work/mixed/music/song.mp3: not an MP3 or WAV file
+  $work/mixed/b.jpg: not a picture (JPEG, PNG, BMP or PPM)
+quillo-pack: nothing was written (--skip-bad packs the rest and lists what it leaves out)
+TEXT
+run "all problems at once" 1 make "$work/mixed.db" "$work/mixed"
+diff "$work/want-problems" "$work/err" >/dev/null || fail "all problems: $(diff "$work/want-problems" "$work/err")"
+[[ -e "$work/mixed.db" || -s "$work/out" ]] && fail "all problems: a show or a summary was made"
+run "--skip-bad" 0 make "$work/mixed.db" "$work/mixed" --skip-bad
+sed -e '1s/found/left out/' -e '$d' "$work/want-problems" >"$work/want-left-out"
+diff "$work/want-left-out" "$work/err" >/dev/null || fail "--skip-bad: $(diff "$work/want-left-out" "$work/err")"
+grep -q '^2 slides, 1 track, ' "$work/out" || fail "--skip-bad summary: $(cat "$work/out")"
+run "list the skip-bad show" 0 list "$work/mixed.db"
+grep -q '^Playlist: 1 track, in order, repeated$' "$work/out" || fail "--skip-bad playlist: $(cat "$work/out")"
+mkdir -p "$work/allbad"
+echo "hello" >"$work/allbad/x.jpg"
+run "--skip-bad with nothing left" 1 make "$work/allbad.db" "$work/allbad" --skip-bad
+grep -q "no slide could be packed; nothing was written" "$work/err" || fail "nothing left: $(cat "$work/err")"
+[[ -e "$work/allbad.db" ]] && fail "a show without slides was made"
 
 # --- --exe: a copy of the player (without its own demo show) with the show appended
 cat >"$work/quick.json" <<JSON
