@@ -96,6 +96,10 @@ for record in 1 2 3 4; do
   done
 done
 run "list the demo" 0 list "$work/demo.db"
+# In the manifest's own words, colours as #RRGGBB: what show.json says.
+grep -qxF 'Show options: delay=5 background=#000000 font="DejaVu Sans" font_size=28 font_color=#ffffff position=bottom alignment=center' "$work/out" ||
+  fail "list of the show's options: $(cat "$work/out")"
+grep -qF 'options: delay=8 background=#000040' "$work/out" || fail "list of a slide's options: $(cat "$work/out")"
 mv "$work/out" "$work/demo-list"
 run "list the remade demo" 0 list "$work/demo2.db"
 diff "$work/demo-list" "$work/out" >/dev/null || fail "remade demo: $(diff "$work/demo-list" "$work/out")"
@@ -184,6 +188,18 @@ TABLE
 cmp -s "$work/in/img1.jpg" "$demo/welcome.jpg" || fail "an input picture was overwritten"
 grep -q "^Eins" "$work/in/img1.txt" || fail "an input caption was overwritten"
 cmp -s "$work/errors/pl" "$viewer" || fail "the player was overwritten"
+
+# --- a font this computer does not have is named; a colour as a number is the stored value
+cat >"$work/font.json" <<JSON
+{"font": "No Such Family Anywhere", "font_color": 255,
+ "slides": [{"picture": "$work/in/img1.jpg", "background": 16711680}]}
+JSON
+run "a missing font" 0 make "$work/font.db" --manifest "$work/font.json"
+grep -qF 'quillo-pack: font "No Such Family Anywhere" is not installed here' "$work/err" ||
+  fail "a missing font: $(cat "$work/err")"
+run "list the font show" 0 list "$work/font.db"
+grep -qF 'font_color=#ff0000' "$work/out" && grep -qF 'background=#0000ff' "$work/out" ||
+  fail "colours as numbers: $(cat "$work/out")"
 
 # --- every problem at once; --skip-bad packs the rest and names what it left out
 mkdir -p "$work/mixed/music"
