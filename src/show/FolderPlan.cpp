@@ -14,9 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPictureExtensions[] = {".jpg", ".jpeg", ".jpe", ".jfif",
-                                              ".png", ".bmp",  ".ppm", ".pgm"};
-constexpr const char* kMusicExtensions[] = {".mp3", ".wav"};
+constexpr const char* kPictureExtensions[] = {".jpg", ".jpeg", ".jpe",  ".jfif", ".png", ".bmp",
+                                              ".gif", ".tif",  ".tiff", ".webp", ".ppm", ".pgm"};
+constexpr const char* kMusicExtensions[] = {".mp3", ".wav", ".ogg"};
 
 template <size_t N>
 bool HasExtension(const fs::path& path, const char* const (&extensions)[N]) {

@@ -69,7 +69,7 @@ void WriteShow(const ShowPlan& plan, const std::string& fileName, const ShowStor
   writer.Add(ShowRecordFor(plan));
   Progress progress("Packing slides", static_cast<int64_t>(plan.slides.size()));
   for (const SlidePlan& slide : plan.slides) {
-    std::string picture = LoadPicture(slide.picture);
+    std::string picture = LoadPicture(slide.picture, SlideBackground(plan, slide));
     const auto bytes = static_cast<int64_t>(picture.size());
     writer.Add(SlideRecordFor(slide, std::move(picture)));
     progress.Step(bytes);

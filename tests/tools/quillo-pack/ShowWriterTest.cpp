@@ -299,7 +299,8 @@ TEST_F(ShowWriterTest, AFailingInputStopsTheShow) {
     WriteShow(plan, dir / "show.db", {});
     ADD_FAILURE() << "a text file was packed as a picture";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), (dir / "show/img5.jpg") + ": not a picture (JPEG, PNG, BMP or PPM)");
+    EXPECT_EQ(e.Message(), (dir / "show/img5.jpg") +
+                               ": not a picture (JPEG, PNG, BMP, GIF, TIFF, WebP, PPM or PGM)");
   }
 }
 

@@ -155,8 +155,8 @@ while IFS='|' read -r name pattern args; do
 done <<TABLE
 no such folder|nowhere: not a folder|make "$work/errors/out" "$work/nowhere"
 no pictures|: no pictures|make "$work/errors/out" "$work/empty"
-not a picture|img1.jpg: not a picture (JPEG, PNG, BMP or PPM)|make "$work/errors/out" "$work/badpic"
-not music|song.mp3: not an MP3 or WAV file|make "$work/errors/out" "$work/badmusic"
+not a picture|img1.jpg: not a picture (JPEG, PNG, BMP, GIF, TIFF, WebP, PPM or PGM)|make "$work/errors/out" "$work/badpic"
+not music|song.mp3: not an MP3, WAV or OGG Vorbis file|make "$work/errors/out" "$work/badmusic"
 long caption|a.txt: the caption is longer than 255 characters|make "$work/errors/out" "$work/longcap"
 broken manifest|broken.json: not valid JSON|make "$work/errors/out" --manifest "$work/m/broken.json"
 missing picture|missing.jpg: cannot read the file|make "$work/errors/out" --manifest "$work/m/missing.json"
