@@ -19,7 +19,8 @@ constexpr uint32_t kSyncHandle = 1;
 
 TSdlAudio::TSdlAudio(Poster post) : post_(std::move(post)) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  Mix_Init(MIX_INIT_MP3);
+  // WAV needs no decoder library; the mixer tells the others apart by content.
+  Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;

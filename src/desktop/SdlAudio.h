@@ -1,5 +1,5 @@
 #pragma once
-// TSdlAudio: the music player's audio library on SDL2_mixer (MP3 and WAV).
+// TSdlAudio: the music player's audio library on SDL2_mixer (MP3, WAV and OGG Vorbis).
 // One stream plays at a time, as a playlist needs. The end of a stream is
 // noticed on the mixer's thread and handed, through the poster given at
 // construction, to the user-interface thread, where the sync callback runs;

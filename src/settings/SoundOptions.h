@@ -6,7 +6,7 @@
 //
 // The "Music" blob: a 2-byte header (ignored), then track records to its end,
 // each little-endian: int32 name length, name bytes, int32 data length, data
-// (a whole MP3 or WAV file).
+// (a whole MP3, WAV or OGG Vorbis file).
 //
 // Playback runs on the user-interface thread only: the audio library hands
 // its end-of-stream notification to that thread. Not thread-safe.

@@ -63,7 +63,8 @@ IRecordField& FolderRecordSource::FieldByName(const std::string& name) {
 
 std::string FolderRecordSource::PictureField::Bytes() const {
   if (source_.at_ == 0) return {};
-  return LoadPicture(source_.plan_.slides[static_cast<size_t>(source_.at_ - 1)].picture);
+  const SlidePlan& slide = source_.plan_.slides[static_cast<size_t>(source_.at_ - 1)];
+  return LoadPicture(slide.picture, SlideBackground(source_.plan_, slide));
 }
 
 void FolderRecordSource::PictureField::SaveToStream(TStream& target) const {

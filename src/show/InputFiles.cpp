@@ -1,59 +1,37 @@
 #include "show/InputFiles.h"
 
-#include <png.h>
 #include <turbojpeg.h>
 
 #include <memory>
-#include <vector>
 
 #include "base/Exception.h"
 #include "base/Files.h"
 #include "base/Windows1252.h"
 #include "codecs/JpegEncoder.h"
+#include "show/PictureDecoders.h"
 
 namespace quillo {
 
 namespace {
 
 constexpr int kConvertedQuality = 92;
-
-using TurboHandle = std::unique_ptr<void, int (*)(tjhandle)>;
+constexpr std::string_view kJpegStart = "\xFF\xD8\xFF";
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }
 
-std::string ToJpeg(const unsigned char* rgb, int width, int height, const std::string& path) {
+// Up to count bytes from at; none when the bytes end before at.
+std::string_view Slice(std::string_view bytes, size_t at, size_t count) {
+  return at <= bytes.size() ? bytes.substr(at, count) : std::string_view();
+}
+
+std::string ToJpeg(const RgbPicture& picture) {
   try {
-    return EncodeJpeg(rgb, width, height, kConvertedQuality);
+    return EncodeJpeg(picture.Data(), picture.Width(), picture.Height(), kConvertedQuality);
   } catch (const std::exception&) {
-    throw Exception(path + ": cannot convert the picture to JPEG");
+    throw Exception("cannot convert the picture to JPEG");
   }
-}
-
-std::string ConvertPng(const std::string& bytes, const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-    throw Exception(path + ": damaged PNG picture (" + image.message + ")");
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    throw Exception(path + ": damaged PNG picture (" + image.message + ")");
-  }
-  return ToJpeg(rgb.data(), static_cast<int>(image.width), static_cast<int>(image.height), path);
-}
-
-// BMP and PPM (or PGM) files, which the JPEG library reads by their content.
-std::string ConvertBmpOrPpm(const std::string& path, const char* kind) {
-  TurboHandle compressor(tjInitCompress(), tjDestroy);
-  int width = 0, height = 0, format = TJPF_RGB;
-  unsigned char* rgb =
-      compressor ? tjLoadImage(path.c_str(), &width, 1, &height, &format, 0) : nullptr;
-  if (rgb == nullptr) throw Exception(path + ": damaged " + kind + " picture");
-  std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(rgb, tjFree);
-  return ToJpeg(rgb, width, height, path);
 }
 
 bool IsMp3Frame(std::string_view bytes) {
@@ -66,6 +44,26 @@ bool IsMp3Frame(std::string_view bytes) {
   return sync && version && layer3 && bitrate && rate;
 }
 
+// The start of the first packet of an Ogg file: the first page's header is
+// "OggS", version, type, granule position (8), serial (4), sequence (4),
+// checksum (4), segment count (1) at 26, then one byte a segment.
+std::string_view FirstOggPacket(std::string_view bytes) {
+  constexpr size_t kSegmentCountAt = 26;
+  if (bytes.size() <= kSegmentCountAt || !StartsWith(bytes, "OggS")) return {};
+  const size_t start = kSegmentCountAt + 1 + static_cast<unsigned char>(bytes[kSegmentCountAt]);
+  return Slice(bytes, start, std::string_view::npos);
+}
+
+// The name of music the player does not play, when its first bytes tell it.
+std::optional<std::string> UnplayedMusic(std::string_view bytes) {
+  const std::string_view packet = FirstOggPacket(bytes);
+  // FLAC, alone or in Ogg (0x7F "FLAC").
+  if (StartsWith(bytes, "fLaC") || StartsWith(packet, "\x7F\x46LAC")) return "FLAC";
+  if (StartsWith(packet, "OpusHead")) return "Opus";
+  if (Slice(bytes, 4, 4) == "ftyp") return "AAC or M4A";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
@@ -75,8 +73,8 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 std::optional<PictureSize> JpegSize(std::string_view bytes) {
-  if (!StartsWith(bytes, "\xFF\xD8\xFF")) return std::nullopt;
-  TurboHandle decompressor(tjInitDecompress(), tjDestroy);
+  if (!StartsWith(bytes, kJpegStart)) return std::nullopt;
+  std::unique_ptr<void, int (*)(tjhandle)> decompressor(tjInitDecompress(), tjDestroy);
   PictureSize size;
   int subsampling = 0, colorspace = 0;
   if (!decompressor ||
@@ -88,28 +86,32 @@ std::optional<PictureSize> JpegSize(std::string_view bytes) {
   return size;
 }
 
-std::string LoadPicture(const std::string& path) {
+std::string LoadPicture(const std::string& path, TColor background) {
   std::string bytes = ReadWholeFile(path);
-  if (JpegSize(bytes)) return bytes;
-  if (StartsWith(bytes, "\xFF\xD8\xFF")) throw Exception(path + ": damaged JPEG picture");
-  if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return ConvertPng(bytes, path);
-  if (StartsWith(bytes, "BM")) return ConvertBmpOrPpm(path, "BMP");
-  if (bytes.size() >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6'))
-    return ConvertBmpOrPpm(path, "PPM");
-  throw Exception(path + ": not a picture (JPEG, PNG, BMP or PPM)");
+  try {
+    if (!StartsWith(bytes, kJpegStart))
+      return ToJpeg(DecodePicture(bytes, BackgroundRgb(background)));
+    CheckJpeg(bytes);
+  } catch (const Exception& e) {
+    throw Exception(path + ": " + e.Message());
+  }
+  return bytes;
 }
 
 std::optional<MusicKind> DetectMusic(std::string_view bytes) {
-  if (bytes.size() >= 12 && StartsWith(bytes, "RIFF") && bytes.substr(8, 4) == "WAVE")
-    return MusicKind::Wav;
+  if (StartsWith(bytes, "RIFF") && Slice(bytes, 8, 4) == "WAVE") return MusicKind::Wav;
   if (StartsWith(bytes, "ID3") || IsMp3Frame(bytes)) return MusicKind::Mp3;
+  if (StartsWith(FirstOggPacket(bytes), "\x01vorbis")) return MusicKind::Ogg;
   return std::nullopt;
 }
 
 std::string LoadMusic(const std::string& path) {
   std::string bytes = ReadWholeFile(path);
-  if (!DetectMusic(bytes)) throw Exception(path + ": not an MP3 or WAV file");
-  return bytes;
+  if (DetectMusic(bytes)) return bytes;
+  if (const std::optional<std::string> name = UnplayedMusic(bytes))
+    throw Exception(path + ": " + *name +
+                    " music is not played by the show's player; convert it to OGG Vorbis or MP3");
+  throw Exception(path + ": not an MP3, WAV or OGG Vorbis file");
 }
 
 std::string CaptionForTable(std::string_view text, const std::string& source) {

@@ -1,12 +1,15 @@
 #pragma once
 // Reading the files a show is made of, each checked by its content: pictures
-// (a JPEG as it is; PNG, BMP and PPM converted to JPEG), music (MP3 or WAV)
-// and captions (UTF-8 text stored as Windows-1252). Every refusal raises
-// Exception with a one-line message that names the file.
+// (a JPEG as it is once it decodes whole; PNG, BMP, GIF, TIFF, WebP, PPM and
+// PGM converted to JPEG), music (MP3, WAV or OGG Vorbis) and captions (UTF-8
+// text stored as Windows-1252). Every refusal raises Exception with a
+// one-line message that names the file.
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/CaptionLabel.h"
 
 namespace quillo {
 
@@ -18,14 +21,19 @@ struct PictureSize {
 // The dimensions of a JPEG file's bytes; nothing when they are not a JPEG.
 std::optional<PictureSize> JpegSize(std::string_view bytes);
 
-// The picture at path as a JPEG file's bytes.
-std::string LoadPicture(const std::string& path);
+// The picture at path as a JPEG file's bytes. Transparent parts of a
+// converted picture are laid over background, the slide's background colour
+// as stored ($00BBGGRR; a system colour counts as black). Pictures of more
+// than 64 megapixels (kMaxPicturePixels) are refused.
+std::string LoadPicture(const std::string& path, TColor background);
 
-enum class MusicKind { Mp3, Wav };
-// What the bytes hold by their first bytes: a RIFF WAVE file, or an MP3 file
-// (an ID3 tag or an MPEG layer III frame header); nothing for anything else.
+enum class MusicKind { Mp3, Wav, Ogg };
+// What the bytes hold by their first bytes: a RIFF WAVE file, an MP3 file (an
+// ID3 tag or an MPEG layer III frame header), or an Ogg file whose first
+// packet is a Vorbis header; nothing for anything else.
 std::optional<MusicKind> DetectMusic(std::string_view bytes);
-// The music file at path, refused unless it is an MP3 or WAV file.
+// The music file at path, refused unless it is an MP3, WAV or OGG Vorbis file;
+// the refusal names FLAC, Opus and AAC (M4A) music.
 std::string LoadMusic(const std::string& path);
 
 // The longest caption the show table holds, in Windows-1252 bytes.

@@ -26,11 +26,11 @@ manifest's folder. Every key is optional except "slides"; unknown keys are error
     "position":   caption "top" or "bottom"
     "alignment":  caption "left", "center" or "right"
   Show-wide only:
-    "music":       list of MP3 or WAV files, in playing order
+    "music":       list of MP3, WAV or OGG Vorbis files, in playing order
     "music_order": "in-order" (the default) or "random"
     "repeat":      true (the default) to play the list again after its end
   "slides": list of objects, in showing order:
-    "picture":    JPEG, PNG, BMP or PPM file (required)
+    "picture":    JPEG, PNG, BMP, GIF, TIFF, WebP, PPM or PGM file (required)
     "caption":    text (UTF-8, at most 255 Windows-1252 characters)
 Example:
   {"delay": 5, "font": "DejaVu Sans", "font_size": 28, "font_color": "#ffffff",

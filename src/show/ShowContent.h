@@ -14,7 +14,7 @@ namespace quillo {
 
 struct MusicTrack {
   std::string name;
-  std::string data;  // a whole MP3 or WAV file
+  std::string data;  // a whole MP3, WAV or OGG Vorbis file
 };
 
 // A 2-byte header of zeros, then per track: int32 name length, name, int32

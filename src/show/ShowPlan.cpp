@@ -43,6 +43,10 @@ std::vector<MemoryTable::Value> SlideRecordFor(const SlidePlan& slide, MemoryTab
   return {std::move(options), std::nullopt, slide.caption, std::move(picture)};
 }
 
+TColor SlideBackground(const ShowPlan& plan, const SlidePlan& slide) {
+  return (slide.options.main->Use ? *slide.options.main : *plan.options.main).BackgroundColor;
+}
+
 std::vector<TPropertySaver*> OptionRecords::Used() const {
   std::vector<TPropertySaver*> used;
   if (font->Use) used.push_back(font.get());

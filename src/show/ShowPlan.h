@@ -49,6 +49,11 @@ struct ShowPlan {
   std::vector<std::string> notes;
 };
 
+// The colour a slide's picture is shown on, as the player chooses it: the
+// slide's own when its main options are used, else the show's. A converted
+// picture's transparent parts are laid over it.
+TColor SlideBackground(const ShowPlan& plan, const SlidePlan& slide);
+
 // The show table's fields, in the order of the record values below.
 extern const std::vector<std::string> kShowRecordFields;
 // The playlist's tracks read from their files and checked; a track that
@@ -66,9 +71,9 @@ std::vector<MemoryTable::Value> SlideRecordFor(const SlidePlan& slide, MemoryTab
 inline constexpr const char* kFolderManifest = "show.json";
 
 // From a folder: by its manifest when it holds one, else its pictures (by extension: .jpg .jpeg
-// .jpe .jfif .png .bmp .ppm .pgm, any letter case; hidden files left out) in natural name order,
-// each captioned by the text file of the same name with .txt when there is
-// one, and the .mp3 and .wav files of its music subfolder in natural name
+// .jpe .jfif .png .bmp .gif .tif .tiff .webp .ppm .pgm, any letter case; hidden files left out)
+// in natural name order, each captioned by the text file of the same name with .txt when there
+// is one, and the .mp3, .wav and .ogg files of its music subfolder in natural name
 // order, played in order and repeated. Raises when the folder holds no picture.
 ShowPlan PlanFromFolder(const std::string& folder);
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -68,16 +69,21 @@ class AudioTest : public ::testing::Test {
   std::unique_ptr<TSdlAudio> audio_;
 };
 
+// Every kind of music a show holds plays from memory to its end.
 TEST_F(AudioTest, EndOfStreamComesThroughThePoster) {
-  const std::string wav = Wav(100);
-  const HSTREAM stream = audio_->StreamCreateFile(true, wav.data(), 0, wav.size(), 0);
-  ASSERT_NE(stream, 0u);
-  int ended = 0;
-  EXPECT_NE(audio_->ChannelSetSync(stream, BASS_SYNC_END, 0, &AudioTest::CountEnd, &ended), 0u);
-  EXPECT_TRUE(audio_->StreamPlay(stream, true, 0));
-  EXPECT_TRUE(RunPosted([&] { return ended == 1; }));
-  EXPECT_TRUE(audio_->StreamFree(stream));
-  EXPECT_FALSE(audio_->StreamFree(stream));
+  std::ifstream ogg(QUILLO_TEST_DATA "/music/silence.ogg", std::ios::binary);
+  const std::string music[] = {Wav(100), {std::istreambuf_iterator<char>(ogg), {}}};
+  ASSERT_TRUE(music[1].starts_with("OggS"));
+  for (const std::string& bytes : music) {
+    const HSTREAM stream = audio_->StreamCreateFile(true, bytes.data(), 0, bytes.size(), 0);
+    ASSERT_NE(stream, 0u) << bytes.substr(0, 4);
+    int ended = 0;
+    EXPECT_NE(audio_->ChannelSetSync(stream, BASS_SYNC_END, 0, &AudioTest::CountEnd, &ended), 0u);
+    EXPECT_TRUE(audio_->StreamPlay(stream, true, 0));
+    EXPECT_TRUE(RunPosted([&] { return ended == 1; })) << bytes.substr(0, 4);
+    EXPECT_TRUE(audio_->StreamFree(stream));
+    EXPECT_FALSE(audio_->StreamFree(stream));
+  }
 }
 
 TEST_F(AudioTest, FreedStreamIsNotNotified) {

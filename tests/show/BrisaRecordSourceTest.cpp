@@ -276,7 +276,8 @@ TEST_F(BrisaRecordSourceTest, AFolderIsReadAsTheShowItWouldBePackedInto) {
       source.FieldByName("Image").SaveToStream(target);
       ADD_FAILURE() << "b3.jpg was read";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), photos + "/b3.jpg: not a picture (JPEG, PNG, BMP or PPM)");
+      EXPECT_EQ(e.Message(),
+                photos + "/b3.jpg: not a picture (JPEG, PNG, BMP, GIF, TIFF, WebP, PPM or PGM)");
     }
     source.Next();
     const auto stream = source.FieldByName("Image").CreateBlobStream();

@@ -45,7 +45,10 @@ std::string TrackFileName(const MusicTrack& track, size_t number, std::set<std::
   if (!plain) {
     const std::optional<MusicKind> kind = DetectMusic(track.data);
     name = "track-" + std::to_string(number) +
-           (kind == MusicKind::Mp3 ? ".mp3" : kind == MusicKind::Wav ? ".wav" : ".bin");
+           (kind == MusicKind::Mp3   ? ".mp3"
+            : kind == MusicKind::Wav ? ".wav"
+            : kind == MusicKind::Ogg ? ".ogg"
+                                     : ".bin");
   }
   if (taken.contains(name)) name = std::to_string(number) + "-" + name;
   taken.insert(name);

@@ -31,11 +31,15 @@ struct MakeOptions {
 
 constexpr const char* kMakeFooter = R"(
 From a folder: as its show.json manifest says when it holds one, else its
-pictures (.jpg .jpeg .jpe .jfif .png .bmp .ppm .pgm) in natural name order
-(img2 before img10), each captioned by the UTF-8 text file of the same name
-with .txt when there is one (its final line break dropped), and the .mp3 and
-.wav files of its music/ subfolder, in name order, played in order and
-repeated. PNG, BMP and PPM pictures are converted to JPEG.
+pictures (.jpg .jpeg .jpe .jfif .png .bmp .gif .tif .tiff .webp .ppm .pgm)
+in natural name order (img2 before img10), each captioned by the UTF-8 text
+file of the same name with .txt when there is one (its final line break
+dropped), and the .mp3, .wav and .ogg (Vorbis) files of its music/
+subfolder, in name order, played in order and repeated. A JPEG is packed as
+it is once it decodes whole; PNG, BMP, GIF (first frame), TIFF (first page),
+WebP (first frame), PPM and PGM pictures are converted to JPEG, transparent
+parts on the slide's background colour. Pictures of more than 64 megapixels
+are refused.
 
 Every file is read and checked by its content before anything is kept: the
 files that cannot be packed are all listed, and nothing is written unless

@@ -75,7 +75,7 @@ PackOutcome WriteShow(const ShowPlan& plan, const std::string& fileName, const S
   for (const SlidePlan& slide : plan.slides) {
     std::string picture;
     try {
-      picture = LoadPicture(slide.picture);
+      picture = LoadPicture(slide.picture, SlideBackground(plan, slide));
     } catch (const Exception& e) {
       outcome.problems.push_back(e.what());
       progress.Step(0);

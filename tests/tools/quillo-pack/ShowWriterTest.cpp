@@ -339,8 +339,8 @@ TEST_F(ShowWriterTest, EveryProblemIsListedAndTheRestPackedOnlyWhenAsked) {
   const ShowPlan plan = PlanFromFolder(dir / "show");
   const std::vector<std::string> problems = {
       dir / "show/img2.txt: the caption is not UTF-8 text of characters Windows-1252 holds",
-      dir / "show/music/a2.mp3: not an MP3 or WAV file",
-      dir / "show/img1b.jpg: not a picture (JPEG, PNG, BMP or PPM)"};
+      dir / "show/music/a2.mp3: not an MP3, WAV or OGG Vorbis file",
+      dir / "show/img1b.jpg: not a picture (JPEG, PNG, BMP, GIF, TIFF, WebP, PPM or PGM)"};
 
   const PackOutcome checked = WriteShow(plan, dir / "checked.db", {}, false);
   EXPECT_EQ(checked.problems, problems);

@@ -163,8 +163,8 @@ while IFS='|' read -r name pattern args; do
 done <<TABLE
 no such folder|nowhere: not a folder|make "$work/errors/out" "$work/nowhere"
 no pictures|: no pictures|make "$work/errors/out" "$work/empty"
-not a picture|img1.jpg: not a picture (JPEG, PNG, BMP or PPM)|make "$work/errors/out" "$work/badpic"
-not music|song.mp3: not an MP3 or WAV file|make "$work/errors/out" "$work/badmusic"
+not a picture|img1.jpg: not a picture (JPEG, PNG, BMP, GIF, TIFF, WebP, PPM or PGM)|make "$work/errors/out" "$work/badpic"
+not music|song.mp3: not an MP3, WAV or OGG Vorbis file|make "$work/errors/out" "$work/badmusic"
 long caption|a.txt: the caption is longer than 255 characters|make "$work/errors/out" "$work/longcap"
 broken manifest|broken.json: not valid JSON|make "$work/errors/out" --manifest "$work/m/broken.json"
 missing picture|missing.jpg: cannot read the file|make "$work/errors/out" --manifest "$work/m/missing.json"
@@ -212,8 +212,8 @@ cp "$work/in/music/b.wav" "$work/mixed/music/tone.wav"
 cat >"$work/want-problems" <<TEXT
 quillo-pack: found 3 files that cannot be packed:
   $work/mixed/c.txt: the caption is not UTF-8 text of characters Windows-1252 holds
-  $work/mixed/music/song.mp3: not an MP3 or WAV file
-  $work/mixed/b.jpg: not a picture (JPEG, PNG, BMP or PPM)
+  $work/mixed/music/song.mp3: not an MP3, WAV or OGG Vorbis file
+  $work/mixed/b.jpg: not a picture (JPEG, PNG, BMP, GIF, TIFF, WebP, PPM or PGM)
 quillo-pack: nothing was written (--skip-bad packs the rest and lists what it leaves out)
 TEXT
 run "all problems at once" 1 make "$work/mixed.db" "$work/mixed"
