@@ -4,6 +4,7 @@
 #include "base/Exception.h"
 #include "base/TextCase.h"
 #include "base/os/Env.h"
+#include "show/Captions.h"
 #include "show/InputFiles.h"
 #include "show/NaturalOrder.h"
 #include "show/ShowPlan.h"
@@ -64,8 +65,7 @@ ShowPlan PlanFromFolder(const std::string& folder) {
   if (Env::Default().Kind(manifest) == PathKind::File) return PlanFromManifest(manifest);
   ShowPlan plan;
   for (const fs::path& picture : FilesIn(folder, kPictureExtensions)) {
-    SlidePlan& slide = plan.slides.emplace_back();
-    slide.picture = picture.string();
+    SlidePlan& slide = plan.AddSlide(picture.string());
     if (const auto caption = CaptionFile(picture)) {
       slide.caption = LoadCaption(caption->string());
       plan.otherFiles.push_back(caption->string());

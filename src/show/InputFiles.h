@@ -1,8 +1,8 @@
 #pragma once
 // Reading the files a show is made of, each checked by its content: pictures
-// (a JPEG as it is; PNG, BMP and PPM converted to JPEG), music (MP3 or WAV)
-// and captions (UTF-8 text stored as Windows-1252). Every refusal raises
-// Exception with a one-line message that names the file.
+// (a JPEG as it is; PNG, BMP and PPM converted to JPEG) and music (MP3 or
+// WAV); captions are Captions.h's. Every refusal raises Exception with a
+// one-line message that names the file.
 
 #include <optional>
 #include <string>
@@ -27,13 +27,6 @@ enum class MusicKind { Mp3, Wav };
 std::optional<MusicKind> DetectMusic(std::string_view bytes);
 // The music file at path, refused unless it is an MP3 or WAV file.
 std::string LoadMusic(const std::string& path);
-
-// The longest caption the show table holds, in Windows-1252 bytes.
-inline constexpr size_t kMaxCaptionBytes = 255;
-// UTF-8 caption text as the table stores it; source names it in errors.
-std::string CaptionForTable(std::string_view text, const std::string& source);
-// A caption file's text without its one final line break.
-std::string LoadCaption(const std::string& path);
 
 // The whole file; raises Exception naming it when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
