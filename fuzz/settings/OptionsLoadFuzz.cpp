@@ -1,7 +1,7 @@
 // Builds an options store over any bytes and loads the three option records
-// from it, as the player does for every record; a value that does not
-// convert sends a record down its failure path, which deletes its key and
-// writes the store back to the stream.
+// and the player's own slide record from it, as the player does for every
+// record; a value that does not convert sends a record down its failure
+// path, which deletes its key and writes the store back to the stream.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "base/MemoryStream.h"
 #include "settings/FontOptions.h"
 #include "settings/MainOptions.h"
+#include "settings/QuilloSlide.h"
 #include "settings/SoundOptions.h"
 #include "settings/XmlIni.h"
 
@@ -22,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFontOptions font;
   TMainOptions main;
   TSoundOptions sound;
+  TQuilloSlide slide;
   font.Load(*store);
   main.Load(*store);
   sound.Load(*store);
+  slide.Load(*store);
   stream.reset();  // released before the store, as the player does
   sound.Load(*store);
   font.Save(*store);

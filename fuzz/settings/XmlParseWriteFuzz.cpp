@@ -5,9 +5,9 @@
 // text, except where the text format itself cannot carry a value: element
 // names such as " x" or "?y" (only broken input makes them), the package
 // comment line below the top level (never written, so its parent changes
-// shape), line breaks inside attribute values (read back as blanks) and
-// blanks at either end of an element's text (trimmed on reading); the last
-// two come from character references such as "&#13;".
+// shape) and blanks at either end of an element's text (trimmed on reading;
+// they come from character references such as "&#13;"). Attribute values,
+// line breaks included, read back whatever bytes they hold.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +39,6 @@ bool Carried(const XmlNode& node) {
   if (!node.IsComment && !node.Text.empty() &&
       (IsBlank(node.Text.front()) || IsBlank(node.Text.back())))
     return false;
-  for (int i = 0; i < node.Attributes.Count(); ++i)
-    if (node.Attributes[i].find_first_of("\r\n") != std::string::npos) return false;
   return true;
 }
 

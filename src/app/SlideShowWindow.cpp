@@ -6,6 +6,7 @@
 
 #include "base/MemoryStream.h"
 #include "base/Random.h"
+#include "base/StrUtils.h"
 #include "settings/XmlIni.h"
 #include "show/ShowContent.h"
 #include "show/Trace.h"
@@ -240,7 +241,7 @@ bool SlideShowWindow::ShowSlide(const LoadedSlide& slide) {
                             : static_cast<uint8_t>(Random(kTransitionCount) + 1);
     parts_.ImageView.RunTransition(effect, kTransitionMilliseconds);
   }
-  parts_.caption.SetText(slide.comment);
+  parts_.caption.SetText(slide.caption);
   parts_.Timer.Restart();  // the slide's time starts now that it is on screen
   if (first) {
     ShowSound->Play();
@@ -249,7 +250,9 @@ bool SlideShowWindow::ShowSlide(const LoadedSlide& slide) {
       OnMusicSilent();
   }
   Trace("slide " + std::to_string(slide.number) + " shown");
-  Trace("slide " + std::to_string(slide.number) + " caption: " + slide.comment);
+  // One trace line however many lines the caption has.
+  Trace("slide " + std::to_string(slide.number) +
+        " caption: " + ReplaceAll(ReplaceAll(slide.caption, "\r", "\\r"), "\n", "\\n"));
   ++shown_;
   return true;
 }

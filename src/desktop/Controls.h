@@ -19,7 +19,7 @@ class IFormWindow {
 };
 
 // A caption: docked and styled as ICaptionLabel says, transparent over the
-// picture, its text in Windows-1252.
+// picture, its text in UTF-8.
 class ILabel : public ICaptionLabel {
  public:
   virtual void SetText(const std::string& text) = 0;

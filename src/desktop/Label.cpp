@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "base/Windows1252.h"
 #include "desktop/CaptionText.h"
 #include "desktop/DisplayDpi.h"
 #include "desktop/FontLookup.h"
@@ -137,8 +136,8 @@ void TLabel::Compose(SDL_Renderer* renderer, int wrapWidth, int maxLines) {
     int w = 0, h = 0;
     return TTF_SizeUTF8(font, std::string(line).c_str(), &w, &h) == 0 && w <= wrapWidth;
   };
-  const std::vector<std::string> lines = BreakLines(NormalizeLineBreaks(Windows1252ToUtf8(text_)),
-                                                    fits, static_cast<size_t>(maxLines));
+  const std::vector<std::string> lines =
+      BreakLines(NormalizeLineBreaks(text_), fits, static_cast<size_t>(maxLines));
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : "\n") + lines[i];
 #if SDL_TTF_VERSION_ATLEAST(2, 20, 0)

@@ -5,8 +5,8 @@
 // left/top. The text has an outline in black or white, whichever contrasts
 // with its colour, so it reads on any picture; the background is
 // transparent. Long text wraps to the window's width; a CR LF, CR or LF in
-// it starts a new line. Text is Windows-1252; sizes are points at the dots
-// per inch set (96 until set). User-interface thread only.
+// it starts a new line. Text is UTF-8; sizes are points at the dots per
+// inch set (96 until set). User-interface thread only.
 
 #include <SDL.h>
 #include <SDL_ttf.h>

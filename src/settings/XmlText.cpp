@@ -76,6 +76,10 @@ std::string EncodeText(std::string_view text) {
   return result;
 }
 
+std::string EncodeAttribute(std::string_view text) {
+  return ReplaceAll(ReplaceAll(EncodeText(text), "\r", "&#13;"), "\n", "&#10;");
+}
+
 std::string DecodeText(std::string_view text) {
   const std::string greater = ReplaceAll(ReplaceAll(text, "&gt;", ">"), "&gt", ">");
   if (std::optional<std::string> strict = DecodeStrict(greater)) return *strict;

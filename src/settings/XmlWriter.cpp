@@ -22,7 +22,7 @@ std::string OpeningLine(const XmlNode& node, int level) {
     line += ' ';
     line += node.Attributes.Names(i);
     line += "=\"";
-    line += EncodeText(node.Attributes.ValueFromIndex(i));
+    line += EncodeAttribute(node.Attributes.ValueFromIndex(i));
     line += '"';
   }
   if (node.ChildCount() == 0) {

@@ -5,6 +5,7 @@
 #include "base/Exception.h"
 #include "base/TextCase.h"
 #include "base/os/Env.h"
+#include "show/Captions.h"
 #include "show/InputFiles.h"
 #include "show/NaturalOrder.h"
 #include "show/ShowPlan.h"
@@ -99,8 +100,7 @@ ShowPlan PlanFromFolder(const std::string& folder) {
                     ": no pictures (.jpg, .png, .bmp, .gif, .tif, .webp, ...) in the folder");
 
   for (const fs::path& picture : pictures) {
-    SlidePlan& slide = plan.slides.emplace_back();
-    slide.picture = picture.string();
+    SlidePlan& slide = plan.AddSlide(picture.string());
     const auto caption = captions.find(picture.stem().string());
     if (caption == captions.end()) continue;
     const std::string path = caption->second.string();

@@ -6,7 +6,6 @@
 
 #include "base/Exception.h"
 #include "base/Files.h"
-#include "base/Windows1252.h"
 #include "codecs/JpegEncoder.h"
 #include "show/PictureDecoders.h"
 
@@ -112,23 +111,6 @@ std::string LoadMusic(const std::string& path) {
     throw Exception(path + ": " + *name +
                     " music is not played by the show's player; convert it to OGG Vorbis or MP3");
   throw Exception(path + ": not an MP3, WAV or OGG Vorbis file");
-}
-
-std::string CaptionForTable(std::string_view text, const std::string& source) {
-  const std::optional<std::string> stored = Utf8ToWindows1252(text);
-  if (!stored)
-    throw Exception(source + ": the caption is not UTF-8 text of characters Windows-1252 holds");
-  if (stored->size() > kMaxCaptionBytes)
-    throw Exception(source + ": the caption is longer than " + std::to_string(kMaxCaptionBytes) +
-                    " characters");
-  return *stored;
-}
-
-std::string LoadCaption(const std::string& path) {
-  std::string text = ReadWholeFile(path);
-  if (text.ends_with('\n')) text.pop_back();
-  if (text.ends_with('\r')) text.pop_back();
-  return CaptionForTable(text, path);
 }
 
 }  // namespace quillo

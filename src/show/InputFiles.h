@@ -1,8 +1,8 @@
 #pragma once
 // Reading the files a show is made of, each checked by its content: pictures
 // (a JPEG as it is once it decodes whole; PNG, BMP, GIF, TIFF, WebP, PPM and
-// PGM converted to JPEG), music (MP3, WAV or OGG Vorbis) and captions (UTF-8
-// text stored as Windows-1252). Every refusal raises Exception with a
+// PGM converted to JPEG) and music (MP3, WAV or OGG Vorbis); captions are
+// Captions.h's. Every refusal raises Exception with a
 // one-line message that names the file.
 
 #include <optional>
@@ -35,13 +35,6 @@ std::optional<MusicKind> DetectMusic(std::string_view bytes);
 // The music file at path, refused unless it is an MP3, WAV or OGG Vorbis file;
 // the refusal names FLAC, Opus and AAC (M4A) music.
 std::string LoadMusic(const std::string& path);
-
-// The longest caption the show table holds, in Windows-1252 bytes.
-inline constexpr size_t kMaxCaptionBytes = 255;
-// UTF-8 caption text as the table stores it; source names it in errors.
-std::string CaptionForTable(std::string_view text, const std::string& source);
-// A caption file's text without its one final line break.
-std::string LoadCaption(const std::string& path);
 
 // The whole file; raises Exception naming it when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include "base/Exception.h"
 #include "base/Files.h"
+#include "show/Captions.h"
 #include "show/InputFiles.h"
 #include "show/ShowPlan.h"
 
@@ -31,7 +32,7 @@ manifest's folder. Every key is optional except "slides"; unknown keys are error
     "repeat":      true (the default) to play the list again after its end
   "slides": list of objects, in showing order:
     "picture":    JPEG, PNG, BMP, GIF, TIFF, WebP, PPM or PGM file (required)
-    "caption":    text (UTF-8, at most 255 Windows-1252 characters)
+    "caption":    text (UTF-8, at most 255 characters; line breaks as "\n")
 Example:
   {"delay": 5, "font": "DejaVu Sans", "font_size": 28, "font_color": "#ffffff",
    "position": "bottom", "music": ["music/tune.mp3"],
@@ -200,11 +201,11 @@ ShowPlan PlanFromManifest(const std::string& manifest) {
     const json& entry = root["slides"][i];
     const std::string where = "slide " + std::to_string(i + 1);
     reader.CheckKeys(entry, where, WithDisplayKeys({"picture", "caption"}));
-    SlidePlan& slide = plan.slides.emplace_back();
     if (!entry.contains("picture")) reader.Fail(where, "has no \"picture\"");
-    slide.picture = resolve(reader.Text(entry["picture"], where + " \"picture\""));
+    SlidePlan& slide =
+        plan.AddSlide(resolve(reader.Text(entry["picture"], where + " \"picture\"")));
     if (entry.contains("caption"))
-      slide.caption = CaptionForTable(reader.Text(entry["caption"], where + " \"caption\""),
+      slide.caption = CaptionFromText(reader.Text(entry["caption"], where + " \"caption\""),
                                       reader.Name() + ": " + where);
     // What the slide leaves out it takes from the show's records.
     plan.options.font->AssignTo(*slide.options.font);

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "base/Exception.h"
+#include "base/Windows1252.h"
+#include "settings/QuilloSlide.h"
 #include "show/InputFiles.h"
 
 namespace quillo {
@@ -37,10 +39,26 @@ std::vector<MemoryTable::Value> ShowRecordFor(const ShowPlan& plan,
 }
 
 std::vector<MemoryTable::Value> SlideRecordFor(const SlidePlan& slide, MemoryTable::Value picture) {
-  const std::vector<TPropertySaver*> used = slide.options.Used();
+  std::vector<TPropertySaver*> records = slide.options.Used();
+  TQuilloSlide own;
+  own.FileName = slide.name;
+  MemoryTable::Value comment;
+  if (slide.caption) {
+    comment = slide.caption->comment;
+    own.Caption = slide.caption->unicode.value_or("");
+  }
+  if (!own.Caption.empty() || !own.FileName.empty()) records.push_back(&own);
   MemoryTable::Value options;
-  if (!used.empty()) options = SaveOptionsText(used);
-  return {std::move(options), std::nullopt, slide.caption, std::move(picture)};
+  if (!records.empty()) options = SaveOptionsText(records);
+  return {std::move(options), std::nullopt, std::move(comment), std::move(picture)};
+}
+
+SlidePlan& ShowPlan::AddSlide(const std::string& path) {
+  SlidePlan& slide = slides.emplace_back();
+  slide.picture = path;
+  std::string name = std::filesystem::path(path).filename().string();
+  if (Utf8Length(name)) slide.name = std::move(name);
+  return slide;
 }
 
 TColor SlideBackground(const ShowPlan& plan, const SlidePlan& slide) {

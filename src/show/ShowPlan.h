@@ -1,8 +1,8 @@
 #pragma once
 // What a show will hold, before any file is read: the show-wide option
-// records, the music files and the slides (picture file, caption, the
-// slide's own option records). Made from a folder or from a manifest;
-// written by ShowWriter.
+// records, the music files and the slides (picture file and its name,
+// caption, the slide's own option records). Made from a folder or from a
+// manifest; written by ShowWriter.
 
 #include <memory>
 #include <optional>
@@ -12,6 +12,7 @@
 #include "settings/FontOptions.h"
 #include "settings/MainOptions.h"
 #include "settings/SoundOptions.h"
+#include "show/Captions.h"
 #include "show/MemoryRecordSource.h"
 #include "show/ShowContent.h"
 
@@ -29,8 +30,10 @@ struct OptionRecords {
 };
 
 struct SlidePlan {
-  std::string picture;                 // path of the picture file
-  std::optional<std::string> caption;  // as the table stores it (Windows-1252)
+  std::string picture;  // path of the picture file
+  // The picture file's own name (UTF-8); empty when the name is not UTF-8.
+  std::string name;
+  std::optional<Caption> caption;
   OptionRecords options;
 };
 
@@ -47,6 +50,9 @@ struct ShowPlan {
   // of a kind a show does not hold, a value rounded to what a show stores):
   // told to the person packing, not problems.
   std::vector<std::string> notes;
+
+  // A new last slide showing the picture file at path, named after it.
+  SlidePlan& AddSlide(const std::string& path);
 };
 
 // The colour a slide's picture is shown on, as the player chooses it: the
@@ -64,7 +70,10 @@ std::vector<MusicTrack> LoadTracks(const std::vector<std::string>& music,
 // names go into the sound options too.
 std::vector<MemoryTable::Value> ShowRecordFor(const ShowPlan& plan,
                                               const std::vector<MusicTrack>& tracks);
-// A slide's record with its picture file's bytes (none: no picture).
+// A slide's record with its picture file's bytes (none: no picture): the
+// option records it uses, then its TQuilloSlide record (the Unicode caption
+// and the picture's name) when either is there; the caption's
+// Windows-1252 text as the "Comment".
 std::vector<MemoryTable::Value> SlideRecordFor(const SlidePlan& slide, MemoryTable::Value picture);
 
 // The manifest a folder may hold: when it does, it plans the folder's show.

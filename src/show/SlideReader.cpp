@@ -4,6 +4,7 @@
 
 #include "base/Exception.h"
 #include "base/MemoryStream.h"
+#include "show/Captions.h"
 #include "show/Trace.h"
 
 namespace quillo {
@@ -92,7 +93,7 @@ LoadedSlide SlideReader::ReadCurrent(int number) {
   LoadedSlide slide;
   slide.number = number;
   slide.options = BlobText(table_, "Options");
-  slide.comment = table_.FieldByName("Comment").AsString();
+  slide.caption = ReadSlideTexts(slide.options, table_.FieldByName("Comment").AsString()).caption;
   const std::unique_ptr<TStream> image = table_.FieldByName("Image").CreateBlobStream();
   if (image->Size() > kMaxPictureFileSize) throw Exception("The picture file is too large");
   std::string file(static_cast<size_t>(image->Size()), '\0');

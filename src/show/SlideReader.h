@@ -24,7 +24,8 @@ struct ShowHead {
 
 struct LoadedSlide {
   int number = 0;  // 1 for the first slide
-  std::string options, comment;
+  std::string options;
+  std::string caption;  // UTF-8, as it is shown (see ReadSlideTexts)
   std::shared_ptr<const DecodedPicture> picture;
 };
 

@@ -167,6 +167,37 @@ TEST(SlideShowWindowTest, ManySlidesWithOptionsOfTheirOwnAndRandomEffects) {
   EXPECT_EQ(s.Take().back(), "window closed");
 }
 
+// The label gets UTF-8: the slide's Unicode caption when its options carry
+// one (its own options read beside it), else its Comment converted.
+TEST(SlideShowWindowTest, CaptionsReachTheLabelAsUtf8) {
+  const std::string lodz =
+      "\xc5\x81\xc3\xb3"
+      "d\xc5\xba\n\xd0\x9f \xf0\x9f\x98\x80";
+  const std::string withCaption = OptionsText(
+      "    <TMainOptions Use=\"True\" BackgroundColor=\"2\" TimerInterval=\"7\" />\r\n"
+      "    <QuilloSlide Caption=\"\xc5\x81\xc3\xb3"
+      "d\xc5\xba&#10;\xd0\x9f \xf0\x9f\x98\x80\" "
+      "FileName=\"a.jpg\" />\r\n");
+  Show s({Record(kShowOptions, std::nullopt, std::nullopt),
+          Record(withCaption,
+                 "L\xf3"
+                 "dz\n? ?",
+                 "P1"),
+          Record(std::nullopt, "Caf\xe9", "P2"),
+          Record(OptionsText("    <QuilloSlide FileName=\"c.jpg\" />\r\n"), "\x80", "P3")});
+  s.Start();
+  s.form.OnTimer();
+  s.form.OnTimer();
+  CallLog texts, intervals;
+  for (const std::string& entry : s.Take()) {
+    if (entry.starts_with("text ")) texts.push_back(entry);
+    if (entry.starts_with("interval ")) intervals.push_back(entry);
+  }
+  EXPECT_EQ(texts, (CallLog{"text " + lodz, "text Caf\xc3\xa9", "text \xe2\x82\xac"}));
+  EXPECT_EQ(intervals, (CallLog{"interval 7000", "interval 3000", "interval 3000"}));
+  EXPECT_TRUE(s.problems.empty());
+}
+
 TEST(SlideShowWindowTest, EffectsCoverOneToTwentyNine) {
   std::vector<Value> slide = Record(std::nullopt, "s", "P");
   std::vector<std::vector<Value>> records(400, slide);

@@ -152,7 +152,7 @@ TEST_F(LabelTest, DocksAndAligns) {
   TLabel label(192, 40);
   label.SetFontColor(0xFFFFFF);
   label.SetFontSize(12);
-  label.SetText("Caf\xe9");
+  label.SetText("Caf\xc3\xa9");
   SDL_Rect box = Drawn(label);  // undocked: at its own place
   EXPECT_GE(box.x, 192);
   EXPECT_GE(box.y, 40);

@@ -8,6 +8,10 @@ namespace {
 TEST(XmlTextTest, EncodeEscapesFourCharactersOnly) {
   EXPECT_EQ(EncodeText("a\"&<>'b"), "a&quot;&amp;&lt;&gt;'b");
   EXPECT_EQ(EncodeText("<#0>"), "&lt;#0&gt;");
+  EXPECT_EQ(EncodeText("a\r\nb\tc"), "a\r\nb\tc");
+  // In an attribute value a line break would read back as a blank.
+  EXPECT_EQ(EncodeAttribute("a\r\nb\rc\nd\t\"&\xc5\x81"),
+            "a&#13;&#10;b&#13;c&#10;d\t&quot;&amp;\xc5\x81");
 }
 
 TEST(XmlTextTest, DecodeStrictOrFallBackToPlainReplacement) {

@@ -68,6 +68,33 @@ TEST(XmlWriterTest, TextsReadBackUnchanged) {
   EXPECT_EQ(DocumentText(*parser.Root()), DocumentText(root));
 }
 
+// Whatever bytes an attribute value holds come back as they were: UTF-8 of
+// every length, markup characters, line breaks, references as plain text.
+TEST(XmlWriterTest, AttributeValuesReadBackByteForByte) {
+  const std::string values[] = {
+      "Krak\xc3\xb3w, \xc5\x81\xc3\xb3"
+      "d\xc5\xba \xd0\x9f \xe6\x97\xa5 \xf0\x9f\x98\x80",
+      "\"quoted\" 'single' <tag> & &amp; &#10; &gt",
+      "line\r\nnext\nthird\rfourth\ttab",
+      "\r\n leading and trailing blanks \n",
+      std::string("\xff\xfe not UTF-8 \x80, a NUL \0.", 24),
+  };
+  XmlNode root(nullptr, "Root");
+  for (size_t i = 0; i < std::size(values); ++i)
+    root.AddChild("K" + std::to_string(i))->Attributes.Add("v=" + values[i]);
+  const std::string text = DocumentText(root);
+  EXPECT_NE(text.find("  <K2 v=\"line&#13;&#10;next&#10;third&#13;fourth\ttab\" />\r\n"),
+            std::string::npos)
+      << text;
+  XmlParser parser;
+  parser.Parse(text);
+  for (size_t i = 0; i < std::size(values); ++i) {
+    const XmlNode* node = parser.Root()->FindChild("K" + std::to_string(i));
+    ASSERT_NE(node, nullptr) << i;
+    EXPECT_EQ(node->Attributes.Values("v"), values[i]) << i;
+  }
+}
+
 TEST(XmlWriterTest, DeepTreeIsWrittenWithoutRecursion) {
   constexpr int kDepth = 1000;
   XmlNode root(nullptr, "Root");

@@ -330,35 +330,5 @@ TEST(InputFilesTest, RefusalsNameTheFile) {
   EXPECT_EQ(LoadMusic(dir / "song.ogg"), ogg);
 }
 
-TEST(InputFilesTest, CaptionsAsTheTableStoresThem) {
-  EXPECT_EQ(CaptionForTable("Caf\xc3\xa9 \xe2\x80\x93 \xe2\x82\xac", "c"), "Caf\xe9 \x96 \x80");
-  EXPECT_EQ(CaptionForTable(std::string(255, 'x'), "c"), std::string(255, 'x'));
-  // 255 characters of two UTF-8 bytes each still fit: the table counts its own bytes.
-  std::string accents;
-  for (int i = 0; i < 255; ++i) accents += "\xc3\xa9";
-  EXPECT_EQ(CaptionForTable(accents, "c"), std::string(255, '\xe9'));
-  const struct {
-    std::string text;
-    std::string message;
-  } refused[] = {
-      {std::string(256, 'x'), "c: the caption is longer than 255 characters"},
-      {"Caf\xe9", "c: the caption is not UTF-8 text of characters Windows-1252 holds"},
-      {"\xe2\x86\x92", "c: the caption is not UTF-8 text of characters Windows-1252 holds"},
-  };
-  for (const auto& r : refused) {
-    try {
-      CaptionForTable(r.text, "c");
-      ADD_FAILURE() << r.message;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), r.message);
-    }
-  }
-  TempDir dir;
-  WriteWholeFile(dir / "a.txt", "First line\r\n");
-  EXPECT_EQ(LoadCaption(dir / "a.txt"), "First line");
-  WriteWholeFile(dir / "b.txt", "Two\n\n");
-  EXPECT_EQ(LoadCaption(dir / "b.txt"), "Two\n");  // only the final line break goes
-}
-
 }  // namespace
 }  // namespace quillo

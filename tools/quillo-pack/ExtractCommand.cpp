@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "Commands.h"
 #include "ManifestWriter.h"
@@ -8,8 +10,10 @@
 #include "ShowSummary.h"
 #include "base/Exception.h"
 #include "base/Files.h"
+#include "base/TextCase.h"
 #include "base/Windows1252.h"
 #include "base/os/Env.h"
+#include "show/Captions.h"
 #include "show/InputFiles.h"
 #include "show/ShowContent.h"
 
@@ -21,6 +25,8 @@ namespace fs = std::filesystem;
 
 // The manifest that makes the extracted show again, options and all.
 constexpr const char* kManifestName = "show.json";
+// A slide's caption file: the picture's name with this in place of its extension.
+constexpr const char* kCaptionExtension = ".txt";
 
 struct ExtractOptions {
   std::string show;
@@ -33,33 +39,64 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
     throw Exception(path.string() + ": cannot write the file");
 }
 
-// A stored track name as a plain file name of the music folder: anything that
-// could name another place (a path, "..", a control character) gives way to
-// "track-N" with the kind's extension, and a name already taken gets "N-" in front.
-std::string TrackFileName(const MusicTrack& track, size_t number, std::set<std::string>& taken) {
-  std::string name = Windows1252ToUtf8(track.name);
-  const bool plain = !name.empty() && name != "." && name != ".." &&
+// The longest name taken as it is: with "N-" in front and a new extension
+// it still fits a file system's 255 bytes.
+constexpr size_t kMaxPlainName = 240;
+
+// A stored name (UTF-8) as a file name in the extracted folder. A name that
+// could name another place or cannot name a file here (empty, ".", "..", a
+// path, a control character, too long) gives way to fallback. Besides the
+// name itself, it claims its stem with each of companions' extensions, for
+// the files written beside it; while any of these is taken, "N-" goes in
+// front. What it claims goes into taken.
+std::string FreeFileName(const std::string& name, const std::string& fallback, size_t number,
+                         std::set<std::string>& taken,
+                         std::initializer_list<const char*> companions = {}) {
+  const bool plain = !name.empty() && name != "." && name != ".." && name.size() <= kMaxPlainName &&
                      name.find_first_of("/\\") == std::string::npos &&
                      std::none_of(name.begin(), name.end(),
                                   [](char c) { return static_cast<unsigned char>(c) < 32; });
-  if (!plain) {
-    const std::optional<MusicKind> kind = DetectMusic(track.data);
-    name = "track-" + std::to_string(number) +
-           (kind == MusicKind::Mp3   ? ".mp3"
-            : kind == MusicKind::Wav ? ".wav"
-            : kind == MusicKind::Ogg ? ".ogg"
-                                     : ".bin");
-  }
-  if (taken.contains(name)) name = std::to_string(number) + "-" + name;
-  taken.insert(name);
-  return name;
+  const auto claims = [&](const std::string& file) {
+    std::vector<std::string> names{file};
+    for (const char* extension : companions)
+      names.push_back(fs::path(file).stem().string() + extension);
+    return names;
+  };
+  std::string file = plain ? name : fallback;
+  while (std::ranges::any_of(claims(file), [&](const std::string& n) { return taken.contains(n); }))
+    file = std::to_string(number) + "-" + file;
+  for (std::string& claimed : claims(file)) taken.insert(std::move(claimed));
+  return file;
+}
+
+// A track's file name in the music folder: by its stored name, else
+// "track-N" with its kind's extension.
+std::string TrackFileName(const MusicTrack& track, size_t number, std::set<std::string>& taken) {
+  const std::optional<MusicKind> kind = DetectMusic(track.data);
+  const std::string fallback = "track-" + std::to_string(number) +
+                               (kind == MusicKind::Mp3   ? ".mp3"
+                                : kind == MusicKind::Wav ? ".wav"
+                                : kind == MusicKind::Ogg ? ".ogg"
+                                                         : ".bin");
+  return FreeFileName(Windows1252ToUtf8(track.name), fallback, number, taken);
 }
 
 // Slide numbers padded to the same width, at least three digits, so that
 // the files sort in showing order by any rule.
-std::string SlideName(int number) {
+std::string SlideName(size_t number) {
   std::string digits = std::to_string(number);
   return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+}
+
+// A picture's stored name with a JPEG extension: a converted picture (such
+// as Garden.png) is a JPEG now.
+std::string JpegName(const std::string& name) {
+  fs::path path(name);
+  const std::string extension = LowerCaseAscii(path.extension().string());
+  if (name.empty() || extension == ".jpg" || extension == ".jpeg" || extension == ".jpe" ||
+      extension == ".jfif")
+    return name;
+  return path.replace_extension(".jpg").string();
 }
 
 void PrepareFolder(const fs::path& folder) {
@@ -81,6 +118,7 @@ void Extract(const ExtractOptions& options) {
   OptionRecords show;
   std::vector<std::string> music;
   std::vector<ExtractedSlide> slides;
+  std::set<std::string> pictures;  // the names taken by pictures and their captions
   ReadShow(options.show, options.passwords, [&](int number, const ShowRecordValues& values) {
     if (!prepared) PrepareFolder(folder), prepared = true;
     if (number == 1) {
@@ -95,13 +133,17 @@ void Extract(const ExtractOptions& options) {
       }
       return;
     }
-    const std::string name = SlideName(number - 1);
+    const auto n = static_cast<size_t>(number - 1);
+    SlideTexts texts = ReadSlideTexts(values.options, values.comment);
     ExtractedSlide& slide = slides.emplace_back();
-    slide.picture = name + ".jpg";
-    slide.caption = Windows1252ToUtf8(values.comment);
+    slide.picture = FreeFileName(JpegName(texts.fileName), SlideName(n) + ".jpg", n, pictures,
+                                 {kCaptionExtension});
+    slide.caption = std::move(texts.caption);
     LoadRecords(values.options, slide.options);
     WriteFile(folder / slide.picture, values.image);
-    if (!slide.caption.empty()) WriteFile(folder / (name + ".txt"), slide.caption + "\n");
+    if (!slide.caption.empty())
+      WriteFile(folder / fs::path(slide.picture).replace_extension(kCaptionExtension),
+                slide.caption + "\n");
   });
   if (!prepared) PrepareFolder(folder);
   WriteFile(folder / kManifestName, ManifestText(show, music, slides));
@@ -112,9 +154,11 @@ void Extract(const ExtractOptions& options) {
 void AddExtractCommand(CLI::App& tool) {
   auto options = std::make_shared<ExtractOptions>();
   CLI::App* extract = tool.add_subcommand(
-      "extract", "Write a show's pictures (001.jpg, ...), captions (001.txt, ...), music "
-                 "(music/NAME) and a manifest with its options (show.json, for make "
-                 "--manifest) into DIR, a new or empty folder");
+      "extract",
+      "Write a show's pictures (under their original names, with .jpg for a "
+      "converted one; 001.jpg, ... for a show without them), captions (the "
+      "picture's name with .txt), music (music/NAME) and a manifest with its "
+      "options (show.json, for make --manifest) into DIR, a new or empty folder");
   extract->add_option("SHOW", options->show, "A show file, or a player with a show appended")
       ->required();
   extract->add_option("DIR", options->folder, "The folder to write into")->required();

@@ -7,6 +7,7 @@
 #include "ShowSummary.h"
 #include "base/Exception.h"
 #include "base/Windows1252.h"
+#include "show/Captions.h"
 #include "show/InputFiles.h"
 #include "show/ShowContent.h"
 
@@ -35,8 +36,8 @@ void ListShowRecord(const ShowRecordValues& values) {
 }
 
 void ListSlide(int number, const ShowRecordValues& values) {
-  std::cout << "  " << number << "  \"" << Windows1252ToUtf8(values.comment) << "\"  "
-            << values.image.size() << " bytes";
+  std::cout << "  " << number << "  \"" << ReadSlideTexts(values.options, values.comment).caption
+            << "\"  " << values.image.size() << " bytes";
   if (const std::optional<PictureSize> size = JpegSize(values.image))
     std::cout << "  " << size->width << "x" << size->height;
   else

@@ -106,7 +106,10 @@ TEST_F(ShowWriterTest, FolderInNaturalOrderReadBackValueByValue) {
   for (size_t i = 0; i < 4; ++i) {
     const ShowRecordValues& slide = records[i + 1];
     EXPECT_EQ(slide.image, ReadWholeFile(dir / "show/" + files[i])) << files[i];
-    EXPECT_EQ(slide.options, "") << files[i];
+    // The picture's own name, under the player's own key.
+    EXPECT_EQ(slide.options, std::string(kHeader) + "    <QuilloSlide FileName=\"" + files[i] +
+                                 "\" />\r\n" + kFooter)
+        << files[i];
     EXPECT_EQ(slide.music, "") << files[i];
     EXPECT_EQ(slide.comment, i == 1 ? "Two \xe9t\xe9" : "") << files[i];
   }
@@ -174,7 +177,8 @@ TEST_F(ShowWriterTest, ManifestOptionsReadByThePlayersOwnOptionLoading) {
   table.FieldByName("Options").SaveToStream(text);
   EXPECT_EQ(text.Bytes(), std::string(kHeader) +
                               "    <TMainOptions Use=\"True\" BackgroundColor=\"3153936\" "
-                              "TimerInterval=\"6\" />\r\n" +
+                              "TimerInterval=\"6\" />\r\n"
+                              "    <QuilloSlide FileName=\"p2.jpg\" />\r\n" +
                               kFooter);
   EXPECT_EQ(table.FieldByName("Comment").AsString(), "");
 
@@ -234,8 +238,8 @@ TEST_F(ShowWriterTest, ManifestFaultsSayWhereAndWhat) {
        "\"music_order\": must be one of \"in-order\", \"random\""},
       {R"({"repeat": "yes", "slides": [{"picture": "p.jpg"}]})",
        "\"repeat\": must be true or false"},
-      {R"({"slides": [{"picture": "p.jpg", "caption": "Caf\u00e9 \u2192"}]})",
-       "slide 1: the caption is not UTF-8 text of characters Windows-1252 holds"},
+      {R"({"slides": [{"picture": "p.jpg", "caption": ")" + std::string(256, 'x') + "\"}]}",
+       "slide 1: the caption is longer than 255 characters"},
       {R"({"slides": ["p.jpg"]})", "slide 1: must be a JSON object"},
   };
   for (const auto& c : cases) {
@@ -338,7 +342,7 @@ TEST_F(ShowWriterTest, EveryProblemIsListedAndTheRestPackedOnlyWhenAsked) {
   WriteWholeFile(dir / "show/music/a2.mp3", "not music either");
   const ShowPlan plan = PlanFromFolder(dir / "show");
   const std::vector<std::string> problems = {
-      dir / "show/img2.txt: the caption is not UTF-8 text of characters Windows-1252 holds",
+      dir / "show/img2.txt: the caption is not UTF-8 text",
       dir / "show/music/a2.mp3: not an MP3, WAV or OGG Vorbis file",
       dir / "show/img1b.jpg: not a picture (JPEG, PNG, BMP, GIF, TIFF, WebP, PPM or PGM)"};
 

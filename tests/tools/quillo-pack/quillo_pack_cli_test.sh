@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # quillo-pack from the command line. A folder made here (pictures named so
 # that only natural order gets them right, captions, music) is packed, listed
-# and extracted again byte for byte; the show table has the known-answer
-# show's layout; the engine options reach the table; every input error is one
-# line on stderr with status 1 and leaves no OUT and no temporary file; the
-# manifest extract writes makes a show with options again byte for byte;
-# --exe makes a player that plays its show to the end; the progress bar shows
-# only on a terminal.
-# Usage: quillo_pack_cli_test.sh quillo-pack brisa quilloviewer demo-folder tables-data
+# and extracted again byte for byte, under the pictures' own names; a Unicode
+# caption goes through make, list, extract and the player; the show table has
+# the known-answer show's layout; the engine options reach the table; every
+# input error is one line on stderr with status 1 and leaves no OUT and no
+# temporary file; the manifest extract writes makes a show with options again
+# byte for byte; --exe makes a player that plays its show to the end; the
+# progress bar shows only on a terminal.
+# Usage: quillo_pack_cli_test.sh quillo-pack brisa quilloviewer demo-folder tables-data demo-show
 set -u
 pack=$1
 brisa=$2
 viewer=$3
 demo=$4
 tables=$5
+demo_show=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY
@@ -68,11 +70,16 @@ diff "$work/want-slides" "$work/slides" >/dev/null || fail "list slides: $(cat "
 grep -q '^Playlist: 2 tracks, in order, repeated$' "$work/out" || fail "list playlist: $(cat "$work/out")"
 
 run "extract" 0 extract "$work/out1/show.db" "$work/x"
-for pair in img1.jpg:001.jpg img2.jpg:002.jpg img10.jpg:003.jpg img1.txt:001.txt img10.txt:003.txt \
-            music/a.mp3:music/a.mp3 music/b.wav:music/b.wav; do
-  cmp -s "$work/in/${pair%%:*}" "$work/x/${pair#*:}" || fail "extract: ${pair#*:} is not ${pair%%:*}"
+for file in img1.jpg img2.jpg img10.jpg img1.txt img10.txt music/a.mp3 music/b.wav; do
+  cmp -s "$work/in/$file" "$work/x/$file" || fail "extract: $file is not the packed one"
 done
-[[ -e "$work/x/002.txt" ]] && fail "extract wrote a caption for a slide without one"
+[[ -e "$work/x/img2.txt" ]] && fail "extract wrote a caption for a slide without one"
+# A show without the pictures' names (demo-show's): numbered.
+"$demo_show" "$work/nameless.db" >/dev/null 2>&1 || fail "demo-show"
+run "extract a show without names" 0 extract "$work/nameless.db" "$work/numbered"
+for file in 001.jpg 002.jpg 003.jpg 001.txt 002.txt 003.txt; do
+  [[ -s "$work/numbered/$file" ]] || fail "extract of the demo show: no $file ($(ls "$work/numbered"))"
+done
 run "extract into a full folder" 1 extract "$work/out1/show.db" "$work/x"
 grep -q "the folder is not empty" "$work/err" || fail "extract into a full folder: $(cat "$work/err")"
 
@@ -103,6 +110,49 @@ grep -qF 'options: delay=8 background=#000040' "$work/out" || fail "list of a sl
 mv "$work/out" "$work/demo-list"
 run "list the remade demo" 0 list "$work/demo2.db"
 diff "$work/demo-list" "$work/out" >/dev/null || fail "remade demo: $(diff "$work/demo-list" "$work/out")"
+
+# --- Unicode captions and the pictures' names. A caption file as Notepad
+# writes it (a byte-order mark, CR LF) with characters Windows-1252 lacks;
+# a converted picture (a PNG name) comes back as .jpg; two pictures whose
+# extracted names would meet.
+mkdir -p "$work/uni"
+krakow=$'1 Krak\xc3\xb3w' lodz=$'2 \xc5\x81\xc3\xb3d\xc5\xba'
+caption=$'Krak\xc3\xb3w, \xc5\x81\xc3\xb3d\xc5\xba\r\n\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xf0\x9f\x98\x80'
+cp "$demo/welcome.jpg" "$work/uni/$krakow.jpg"
+printf '\xef\xbb\xbf%s\r\n' "$caption" >"$work/uni/$krakow.txt"
+cp "$demo/blue-background.jpg" "$work/uni/$lodz.png"
+cp "$demo/caption-on-top.jpg" "$work/uni/3 x.jpg"
+cp "$demo/welcome.jpg" "$work/uni/3 x.png"
+run "make with a Unicode caption" 0 make "$work/uni.db" "$work/uni"
+"$brisa" dump "$work/uni.db" Data >"$work/dump" 2>&1 || fail "brisa dump: $(cat "$work/dump")"
+# Other players read the Comment field: the closest Windows-1252 text.
+grep -qF $'"Comment": "Krak\xc3\xb3w, L\xc3\xb3dz\\u000d\\u000a?????? ?"' "$work/dump" ||
+  fail "the Comment field: $(grep -m2 Comment "$work/dump")"
+run "list the Unicode show" 0 list "$work/uni.db"
+sed -n '/^Slides:$/,$p' "$work/out" | tail -n +2 | sed -E 's/  [0-9]+ bytes.*//' >"$work/slides"
+printf '  1  "%s"\n  2  ""\n  3  ""\n  4  ""\n' "$caption" >"$work/want-slides"
+cmp -s "$work/want-slides" "$work/slides" || fail "list of the Unicode show: $(cat -A "$work/slides")"
+mv "$work/out" "$work/uni-list"
+run "extract the Unicode show" 0 extract "$work/uni.db" "$work/ux"
+for pair in "$krakow.jpg:$krakow.jpg" "$lodz.png:$lodz.jpg" "3 x.jpg:3 x.jpg" "3 x.png:4-3 x.jpg"; do
+  cmp -s "$work/uni/${pair%%:*}" "$work/ux/${pair#*:}" || fail "extract: ${pair#*:} is not ${pair%%:*}"
+done
+printf '%s\n' "$caption" | cmp -s - "$work/ux/$krakow.txt" || fail "extract: the caption file: $(cat -A "$work/ux/$krakow.txt")"
+[[ $(ls "$work/ux" | wc -l) == 6 ]] || fail "extract wrote other files: $(ls "$work/ux")"
+for name in "$krakow.jpg" "$lodz.jpg" "3 x.jpg" "4-3 x.jpg"; do
+  grep -qF "\"picture\": \"$name\"" "$work/ux/show.json" || fail "the manifest has no $name: $(cat "$work/ux/show.json")"
+done
+run "make from the extracted Unicode show" 0 make "$work/uni2.db" "$work/ux"
+run "list the remade Unicode show" 0 list "$work/uni2.db"
+cmp -s "$work/uni-list" "$work/out" || fail "the remade Unicode show differs: $(diff "$work/uni-list" "$work/out")"
+# The player draws the Unicode caption, from the show and from the folder
+# played as it is; its trace shows a line break as \r\n.
+for source in "$work/uni.db" "$work/uni"; do
+  QUILLO_TRACE=1 timeout 60 "$viewer" --delay 0.2 "$source" 2>&1 >/dev/null |
+    grep -o 'slide 1 caption: .*' >"$work/trace"
+  printf 'slide 1 caption: %s\n' "${caption/$'\r\n'/'\r\n'}" | cmp -s - "$work/trace" ||
+    fail "the player's caption from $source: $(cat "$work/trace")"
+done
 
 # --- the table's layout: that of the known-answer show
 "$brisa" tables "$work/out1/show.db" >"$work/tables" 2>&1 || fail "brisa tables: $(cat "$work/tables")"
@@ -146,6 +196,9 @@ echo "hello" >"$work/badpic/img1.jpg"
 echo "not a song" >"$work/badmusic/music/song.mp3"
 cp "$work/in/img1.jpg" "$work/longcap/a.jpg"
 head -c 300 /dev/zero | tr '\0' 'x' >"$work/longcap/a.txt"
+mkdir -p "$work/latin1"
+cp "$work/in/img1.jpg" "$work/latin1/a.jpg"
+printf 'Caf\xe9\n' >"$work/latin1/a.txt"
 echo '{"slides": [' >"$work/m/broken.json"
 echo '{"slides": [{"picture": "missing.jpg"}]}' >"$work/m/missing.json"
 echo '{"slides": [{"picture": "../in/img1.jpg", "delay": "long"}]}' >"$work/m/delay.json"
@@ -166,6 +219,7 @@ no pictures|: no pictures|make "$work/errors/out" "$work/empty"
 not a picture|img1.jpg: not a picture (JPEG, PNG, BMP, GIF, TIFF, WebP, PPM or PGM)|make "$work/errors/out" "$work/badpic"
 not music|song.mp3: not an MP3, WAV or OGG Vorbis file|make "$work/errors/out" "$work/badmusic"
 long caption|a.txt: the caption is longer than 255 characters|make "$work/errors/out" "$work/longcap"
+caption not UTF-8|a.txt: the caption is not UTF-8 text|make "$work/errors/out" "$work/latin1"
 broken manifest|broken.json: not valid JSON|make "$work/errors/out" --manifest "$work/m/broken.json"
 missing picture|missing.jpg: cannot read the file|make "$work/errors/out" --manifest "$work/m/missing.json"
 bad delay|delay.json: slide 1 "delay": must be a number of seconds|make "$work/errors/out" --manifest "$work/m/delay.json"
@@ -211,7 +265,7 @@ echo "not a song" >"$work/mixed/music/song.mp3"
 cp "$work/in/music/b.wav" "$work/mixed/music/tone.wav"
 cat >"$work/want-problems" <<TEXT
 quillo-pack: found 3 files that cannot be packed:
-  $work/mixed/c.txt: the caption is not UTF-8 text of characters Windows-1252 holds
+  $work/mixed/c.txt: the caption is not UTF-8 text
   $work/mixed/music/song.mp3: not an MP3, WAV or OGG Vorbis file
   $work/mixed/b.jpg: not a picture (JPEG, PNG, BMP, GIF, TIFF, WebP, PPM or PGM)
 quillo-pack: nothing was written (--skip-bad packs the rest and lists what it leaves out)

@@ -67,11 +67,13 @@ while IFS='|' read -r name file make manifest expect; do
   [[ $status == 0 ]] || { fail "$name: make failed: $(cat "$work/err")"; continue; }
   "$pack" extract "$work/$name.db" "$work/$name.x" >/dev/null 2>"$work/err" ||
     { fail "$name: extract failed: $(cat "$work/err")"; continue; }
+  # Extract gives the picture its own name, with .jpg when it was converted.
+  picture="$work/$name.x/$(basename "${file%.*}").jpg"
   case "$kind" in
-    same) cmp -s "$dir/$file" "$work/$name.x/001.jpg" || fail "$name: the picture was not kept as it is" ;;
+    same) cmp -s "$dir/$file" "$picture" || fail "$name: the picture was not kept as it is" ;;
     pixel)
       read -r x y want <<<"$args"
-      got=$(pixel "$work/$name.x/001.jpg" "$x" "$y")
+      got=$(pixel "$picture" "$x" "$y")
       near "$got" "$want" || fail "$name: pixel $x,$y is ($got), want ($want)"
       ;;
     track)
