@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "Commands.h"
+#include "SalvageReport.h"
 #include "ShowReader.h"
 #include "ShowSummary.h"
 #include "base/Exception.h"
@@ -16,6 +17,7 @@ namespace {
 struct ListOptions {
   std::string show;
   ShowPasswords passwords;
+  bool salvage = false;
 };
 
 void ListShowRecord(const ShowRecordValues& values) {
@@ -57,14 +59,20 @@ void AddListCommand(CLI::App& tool) {
   list->add_option("SHOW", options->show, "A show file, or a player with a show appended")
       ->required();
   AddPasswordOptions(*list, options->passwords);
+  AddSalvageOption(*list, options->salvage);
   list->callback([options] {
-    ReadShow(options->show, options->passwords, [](int number, const ShowRecordValues& values) {
-      if (number == 1)
-        ListShowRecord(values);
-      else
-        ListSlide(number - 1, values);
-    });
+    SalvageReport report(options->salvage);
+    ReadShow(
+        options->show, options->passwords,
+        [](int number, const ShowRecordValues& values) {
+          if (number == 1)
+            ListShowRecord(values);
+          else
+            ListSlide(number - 1, values);
+        },
+        report.Handler());
     if (!std::cout.flush()) throw Exception("cannot write standard output");
+    report.Finish();
   });
 }
 
