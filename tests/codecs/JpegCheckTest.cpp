@@ -11,7 +11,7 @@ namespace {
 TEST(JpegCheckTest, OnlyAPictureThatDecodesToItsEndIsWhole) {
   const std::string jpeg = MakeJpeg(64, 64);
   std::string header = jpeg;
-  header[FrameSizeOffset(jpeg) - 3] = 0;  // the frame header's length, cut below its fields
+  header[FrameSizeOffset(jpeg) - 1] = 7;  // the frame header's sample precision
   const struct {
     const char* name;
     std::string picture;

@@ -129,6 +129,17 @@ for c in "${cases[@]}"; do
     fail "$name: manifest: $(cat "$work/$name-x/show.json")"
 done
 
+# A container whose free-space map is damaged cannot be salvaged; with the
+# right password that is what is said, not that the password is wrong.
+"$pack" make "$work/maps.db" "$work/in" --password cp || fail "make maps.db"
+run "wrong container password" 1 list --salvage "$work/maps.db" --password wrong
+grep -qF "$work/maps.db: not a show (the password does not open the show)" "$work/err" ||
+  fail "wrong container password: $(cat "$work/err")"
+flip "$work/maps.db" $((280 + 2 * 4096 + 32 + 10))  # in the data of page 2, the first map
+run "damaged map" 1 list --salvage "$work/maps.db" --password cp
+grep -qF "$work/maps.db: not a show (the show cannot be opened: " "$work/err" ||
+  fail "damaged map: $(cat "$work/err")"
+
 # Bytes changed across a plain show, one at a time, at 60 places spread
 # over it (container header, maps, directory, each table file): no crash, no
 # hang, status 0 or 1, every line on stderr a problem naming the show.
