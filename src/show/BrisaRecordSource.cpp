@@ -13,16 +13,18 @@ namespace {
 
 constexpr const char* kShowDatabaseName = "QuilloViewerShow";
 
-// Why the database in fileName did not open (error): the container layer
-// tells whether the file holds a container at all, and whether it is
-// encrypted or unreadable.
-std::string WhyDatabaseFails(const std::string& fileName, const std::exception& error) {
+// Why the database in fileName did not open with password (error): the
+// container layer tells whether the file holds a container at all, and
+// whether the password opens it, or it is unreadable.
+std::string WhyDatabaseFails(const std::string& fileName, const std::string& password,
+                             const std::exception& error) {
   DiskFile file(fileName, {.readOnly = true});
   if (!file.Open(false)) return "cannot read the file: " + file.OpenError();
   if (!FindContainerStart(file)) return "the file is not a show (no container found)";
   file.Close();
   try {
-    if (!CheckContainerPassword(fileName, "")) return "the show needs a password";
+    if (!CheckContainerPassword(fileName, password))
+      return password.empty() ? "the show needs a password" : "the password does not open the show";
   } catch (const std::exception& damaged) {
     return std::string("the show is damaged or incomplete: ") + damaged.what();
   }
@@ -75,7 +77,7 @@ void BrisaRecordSource::Open() {
   try {
     database_->Open();
   } catch (const std::exception& e) {
-    throw Exception(WhyDatabaseFails(fileName, e));
+    throw Exception(WhyDatabaseFails(fileName, database_->Password(), e));
   }
   try {
     table_->Open();

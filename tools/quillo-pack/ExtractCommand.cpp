@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "ManifestWriter.h"
+#include "SalvageReport.h"
 #include "ShowReader.h"
 #include "ShowSummary.h"
 #include "base/Exception.h"
@@ -32,6 +33,7 @@ struct ExtractOptions {
   std::string show;
   std::string folder;
   ShowPasswords passwords;
+  bool salvage = false;
 };
 
 void WriteFile(const fs::path& path, std::string_view bytes) {
@@ -119,7 +121,8 @@ void Extract(const ExtractOptions& options) {
   std::vector<std::string> music;
   std::vector<ExtractedSlide> slides;
   std::set<std::string> pictures;  // the names taken by pictures and their captions
-  ReadShow(options.show, options.passwords, [&](int number, const ShowRecordValues& values) {
+  SalvageReport report(options.salvage);
+  const auto extract = [&](int number, const ShowRecordValues& values) {
     if (!prepared) PrepareFolder(folder), prepared = true;
     if (number == 1) {
       LoadRecords(values.options, show);
@@ -144,9 +147,12 @@ void Extract(const ExtractOptions& options) {
     if (!slide.caption.empty())
       WriteFile(folder / fs::path(slide.picture).replace_extension(kCaptionExtension),
                 slide.caption + "\n");
-  });
+  };
+  ReadShow(options.show, options.passwords, extract, report.Handler());
   if (!prepared) PrepareFolder(folder);
+  // The manifest names what was written: a lost slide leaves a gap.
   WriteFile(folder / kManifestName, ManifestText(show, music, slides));
+  report.Finish();
 }
 
 }  // namespace
@@ -163,6 +169,7 @@ void AddExtractCommand(CLI::App& tool) {
       ->required();
   extract->add_option("DIR", options->folder, "The folder to write into")->required();
   AddPasswordOptions(*extract, options->passwords);
+  AddSalvageOption(*extract, options->salvage);
   extract->callback([options] { Extract(*options); });
 }
 

@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "ManifestWriter.h"
+#include "SalvageReport.h"
 #include "ShowReader.h"
 #include "ShowSummary.h"
 #include "base/Exception.h"
@@ -18,6 +19,7 @@ namespace {
 struct ListOptions {
   std::string show;
   ShowPasswords passwords;
+  bool salvage = false;
 };
 
 void ListShowRecord(const ShowRecordValues& values) {
@@ -60,14 +62,20 @@ void AddListCommand(CLI::App& tool) {
   list->add_option("SHOW", options->show, "A show file, or a player with a show appended")
       ->required();
   AddPasswordOptions(*list, options->passwords);
+  AddSalvageOption(*list, options->salvage);
   list->callback([options] {
-    ReadShow(options->show, options->passwords, [](int number, const ShowRecordValues& values) {
-      if (number == 1)
-        ListShowRecord(values);
-      else
-        ListSlide(number - 1, values);
-    });
+    SalvageReport report(options->salvage);
+    ReadShow(
+        options->show, options->passwords,
+        [](int number, const ShowRecordValues& values) {
+          if (number == 1)
+            ListShowRecord(values);
+          else
+            ListSlide(number - 1, values);
+        },
+        report.Handler());
     if (!std::cout.flush()) throw Exception("cannot write standard output");
+    report.Finish();
   });
 }
 

@@ -20,9 +20,23 @@ struct ShowPasswords {
   std::string table;
 };
 
-// Calls visit for every record in order (number 1 is the show record).
-// Raises with the show's name when it cannot be opened or read.
-void ReadShow(const std::string& show, const ShowPasswords& passwords,
-              const std::function<void(int number, const ShowRecordValues& values)>& visit);
+using ShowRecordVisit = std::function<void(int number, const ShowRecordValues& values)>;
+// A record that could not be read whole: its number and one line naming the
+// show, the record and what failed ("show.db: slide 2: its picture cannot be
+// read (checksum mismatch)").
+using LostShowRecord = std::function<void(int number, const std::string& line)>;
+
+// Calls visit for every record in order (number 1 is the show record), each
+// read whole: its record and its values, with their checksums where the
+// show has them. Raises with the show's name when it cannot be opened, and
+// without lost at the first record that cannot be read (the line lost would
+// get).
+// With lost (salvage), such a record goes to lost instead and reading goes
+// on; a slide's picture must moreover decode as a whole JPEG, which catches
+// damage that a show without checksums cannot see. Pages of the container
+// that fail their checksum are read all the same for values, whose own
+// checksums then judge them, so one damaged page costs only the values in it.
+void ReadShow(const std::string& show, const ShowPasswords& passwords, const ShowRecordVisit& visit,
+              const LostShowRecord& lost = {});
 
 }  // namespace quillo::pack

@@ -19,4 +19,19 @@ inline constexpr int32_t kCannotReplaceFile = -16;    // the file to replace cou
 inline constexpr int32_t kNoFreeSpace = -17;          // the container cannot grow any more
 inline constexpr int32_t kContainerReadOnly = -18;    // a change asked of a read-only container
 
+// What a failed page read means to a reader, or nullptr for another code.
+constexpr const char* ContainerErrorText(int32_t code) {
+  switch (code) {
+    case kPageHeaderReadError:
+    case kPageDataReadError:
+      return "a page of the container is cut short";
+    case kPageChecksumError:
+      return "a page of the container does not match its checksum";
+    case kPageDecryptError:
+      return "a page of the container cannot be decrypted";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace quillo

@@ -105,7 +105,8 @@ void ContainerFileSystem::FileClose(int32_t handle) {
   }
 }
 
-int64_t ContainerFileSystem::FileRead(int32_t handle, void* buffer, int64_t count) {
+int64_t ContainerFileSystem::FileRead(int32_t handle, void* buffer, int64_t count,
+                                      bool pastChecksums) {
   lastError_ = 0;
   TUserFileHandle* h = Handle(handle);
   if (h == nullptr || h->Position < 0) return 0;
@@ -115,9 +116,9 @@ int64_t ContainerFileSystem::FileRead(int32_t handle, void* buffer, int64_t coun
   TIntegerArray pages;
   if (!maps_->GetPagesForRange(item, false, pages, wanted, h->Position) || pages.Count() == 0)
     throw Exception("TBSingleFileSystem.FileRead - no pages were found by UFM.");
-  const int64_t done =
-      pageFile_->ReadPageRange(pages.Items(), h->Position % pageFile_->PageDataSize(),
-                               static_cast<uint8_t*>(buffer), wanted, KeyFor(item, *h));
+  const int64_t done = pageFile_->ReadPageRange(
+      pages.Items(), h->Position % pageFile_->PageDataSize(), static_cast<uint8_t*>(buffer), wanted,
+      KeyFor(item, *h), pastChecksums);
   lastError_ = pageFile_->LastError();
   h->Position += done;
   return done;

@@ -54,7 +54,8 @@ class ContainerFileSystem {
   int32_t FileOpen(const std::string& path, uint32_t mode, const std::string& question = {},
                    const std::string& answer = {}, const std::string& password = {});
   void FileClose(int32_t handle);
-  int64_t FileRead(int32_t handle, void* buffer, int64_t count);
+  // pastChecksums: as TPageFileManager::ReadPageRange.
+  int64_t FileRead(int32_t handle, void* buffer, int64_t count, bool pastChecksums = false);
   int64_t FileWrite(int32_t handle, const void* buffer, int64_t count);
   // origin 0 from the start, 1 from the position, 2 from the end; returns the position.
   int64_t FileSeek(int32_t handle, int32_t origin, int64_t offset);

@@ -27,7 +27,14 @@ void ContainerTableFile::Close() {
 }
 
 int64_t ContainerTableFile::Read(void* buffer, int64_t count) {
-  return fs_.FileRead(handle_, buffer, count);
+  const int64_t done = fs_.FileRead(handle_, buffer, count, pastChecksums_);
+  readError_ = fs_.LastError();
+  return done;
+}
+
+std::string ContainerTableFile::ReadFailure() const {
+  const char* why = ContainerErrorText(readError_);
+  return why == nullptr ? std::string() : FileName() + ": " + why;
 }
 
 int64_t ContainerTableFile::Seek(int64_t offset, SeekOrigin origin) {

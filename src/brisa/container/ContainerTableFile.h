@@ -21,6 +21,8 @@ class ContainerTableFile : public EngineFile {
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   int64_t Write(const void* buffer, int64_t count) override;
+  std::string ReadFailure() const override;
+  void SetReadPastPageChecksums(bool past) override { pastChecksums_ = past; }
 
  private:
   bool OpenAsFlagged(bool create) override;
@@ -28,6 +30,8 @@ class ContainerTableFile : public EngineFile {
 
   ContainerFileSystem& fs_;
   int32_t handle_ = -1;
+  bool pastChecksums_ = false;
+  int32_t readError_ = 0;  // the container's LastError after the last read
 };
 
 }  // namespace quillo

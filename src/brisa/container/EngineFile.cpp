@@ -91,8 +91,11 @@ void EngineFile::Replace(const void* buffer, int64_t count) {
 }
 
 void EngineFile::ReadBuffer(void* buffer, int64_t count) {
-  if (count != 0 && Read(buffer, count) != count)
-    throw Exception(std::string(StreamName(role_)) + ".ReadBuffer - Stream read error");
+  if (count != 0 && Read(buffer, count) != count) {
+    const std::string why = ReadFailure();
+    throw Exception(std::string(StreamName(role_)) + ".ReadBuffer - Stream read error" +
+                    (why.empty() ? "" : " (" + why + ")"));
+  }
 }
 
 void EngineFile::WriteBuffer(const void* buffer, int64_t count) {

@@ -80,8 +80,15 @@ class EngineFile {
   // file instead, so that a process stopped half-way leaves the old bytes.
   virtual void Replace(const void* buffer, int64_t count);
 
-  // Raise when fewer than count bytes move.
+  // Raise when fewer than count bytes move; a read failure that the file can
+  // explain (ReadFailure) is named after the message.
   void ReadBuffer(void* buffer, int64_t count);
+  // Why the last read stopped short, with the file's name, when the file
+  // knows; else empty.
+  virtual std::string ReadFailure() const { return {}; }
+  // For data that carries checksums of its own: read it past the checksums
+  // of the pages that hold it (only a file inside a container has any).
+  virtual void SetReadPastPageChecksums(bool) {}
   void WriteBuffer(const void* buffer, int64_t count);
   // Copies count bytes from source's position; a count of 0 copies the whole
   // source from its start. Returns the count copied.

@@ -150,9 +150,9 @@ void TPageFileManager::FreePageRecord(TPageRecord& rec) {
 }
 
 bool TPageFileManager::OpenPageData(const TPageHeader& header, const uint8_t* stored, int32_t size,
-                                    std::string_view key, uint8_t* plain) {
+                                    std::string_view key, uint8_t* plain, bool pastChecksum) {
   const auto count = static_cast<size_t>(size);
-  if (!VerifyChecksum(header.ChecksumType, stored, count, header.Checksum))
+  if (!pastChecksum && !VerifyChecksum(header.ChecksumType, stored, count, header.Checksum))
     return Fail(kPageChecksumError);
   if (header.EncryptionType > 1) return Fail(kPageDecryptError);
   if (header.EncryptionType == 0) {
@@ -218,7 +218,8 @@ uint8_t* TPageFileManager::RunBuffer(int64_t position, size_t pages) {
 }
 
 int64_t TPageFileManager::ReadPageRange(std::span<const int32_t> pageNos, int64_t offset,
-                                        uint8_t* out, int64_t count, std::string_view key) {
+                                        uint8_t* out, int64_t count, std::string_view key,
+                                        bool pastChecksums) {
   lastError_ = 0;
   if (key.empty()) key = pageKey_;
   const int32_t dataSize = PageDataSize();
@@ -252,7 +253,9 @@ int64_t TPageFileManager::ReadPageRange(std::span<const int32_t> pageNos, int64_
       const int64_t start = k == 0 ? offset : 0;
       const int64_t length = std::min<int64_t>(dataSize - start, count - done);
       const bool wantedWhole = length == dataSize;
-      if (!OpenPageData(header, data, dataSize, key, wantedWhole ? out + done : data)) return done;
+      if (!OpenPageData(header, data, dataSize, key, wantedWhole ? out + done : data,
+                        pastChecksums))
+        return done;
       if (!wantedWhole) std::memcpy(out + done, data + start, static_cast<size_t>(length));
       done += length;
     }

@@ -75,8 +75,10 @@ class TPageFileManager {
   // read with one call, and a page the range covers whole is decrypted (or
   // copied) straight into out. Returns the bytes delivered, which stop short
   // at the first page that fails (LastError says why) or when the list ends.
+  // With pastChecksums a page whose data fails its checksum is delivered all
+  // the same (for data that carries checksums of its own).
   int64_t ReadPageRange(std::span<const int32_t> pageNos, int64_t offset, uint8_t* out,
-                        int64_t count, std::string_view key = {});
+                        int64_t count, std::string_view key = {}, bool pastChecksums = false);
   // Writes count bytes from in into page data laid out as for ReadPageRange.
   // Every page becomes a page of pageType, encrypted by encryptionType, with
   // ChecksumType 0 and NextPageNo -1; a page the range covers only in part is
@@ -120,9 +122,10 @@ class TPageFileManager {
   // Raises when a stored header value cannot be used.
   void CheckStoredHeader() const;
   // Checks size stored data bytes against their page header and puts their
-  // plain bytes at plain (which may be stored itself, or memory apart from it).
+  // plain bytes at plain (which may be stored itself, or memory apart from it);
+  // pastChecksum lets a checksum mismatch pass.
   bool OpenPageData(const TPageHeader& header, const uint8_t* stored, int32_t size,
-                    std::string_view key, uint8_t* plain);
+                    std::string_view key, uint8_t* plain, bool pastChecksum = false);
   // Encrypts size data bytes in place by the header's type and sets its checksum.
   bool SealPageData(TPageHeader& header, uint8_t* data, int32_t size, std::string_view key);
   // How many of the listed pages a range of count bytes at offset touches.

@@ -80,6 +80,16 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   void SetInMemory(bool inMemory);
   bool CacheEnabled() const { return !cacheDisabled_; }
   void SetCacheEnabled(bool enabled) { cacheDisabled_ = !enabled; }
+  // Salvage (taken at opening; for reading a damaged table): a record that
+  // cannot be read is fetched like the others, its values meaningless and
+  // RecordDamage saying why; the cursor moves by position alone, never
+  // looking for the current record by an autoinc value that may be
+  // damaged; and blob values are read past damaged container pages, their
+  // own CRC judging them (ITableUser::TableSalvage).
+  bool Salvage() const { return salvage_; }
+  void SetSalvage(bool salvage) { salvage_ = salvage; }
+  // Why the current record could not be read; empty when it is whole.
+  const std::string& RecordDamage() const { return fetchedDamage_; }
   bool Encrypted() const;
   void SetEncrypted(bool encrypted) { encrypted_ = encrypted; }
   // Compression level 0-3 and block size of blob values (taken while closed).
@@ -218,6 +228,7 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   bool TableTemporary() const override { return false; }
   int32_t TableRecordCacheSize() const override { return kRecordCacheSize; }
   bool TableCacheDisabled() const override { return cacheDisabled_; }
+  bool TableSalvage() const override { return salvage_; }
   void IndexProgress(bool start, bool finish, double percent) override;
 
  protected:
@@ -350,6 +361,7 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   bool readOnly_ = false;
   bool inMemory_ = false;
   bool cacheDisabled_ = false;
+  bool salvage_ = false;
   bool encrypted_ = false;
   bool autoIndexes_ = false;
   uint8_t blobCompression_ = 0;
@@ -371,6 +383,7 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   // the current record again needs no record read (-1: none).
   int32_t fetchedPosition_ = -1;
   int32_t fetchedAutoInc_ = 0;
+  std::string fetchedDamage_;  // RecordDamage
   bool skipResync_ = false;
   bool inserting_ = false;
 

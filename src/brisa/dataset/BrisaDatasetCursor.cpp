@@ -241,7 +241,7 @@ TGetResult TBrisaDataset::GetRecord(char* buffer, TGetMode mode, bool doCheck) {
   SyncWithTable();
   if (visible_.empty()) return TGetResult::grEOF;
   const int32_t pending = std::exchange(pendingAutoInc_, -1);
-  if (!skipResync_ && HasCurrentRecord()) {
+  if (!skipResync_ && !salvage_ && HasCurrentRecord()) {
     const int32_t id = pending >= 0 ? pending : AutoIncAt(ActiveBuffer());
     if (static_cast<uint32_t>(id) <=
         static_cast<uint32_t>(dataManager_->State().tableHeader.LastAutoIncValue)) {
@@ -276,7 +276,11 @@ TGetResult TBrisaDataset::GetRecord(char* buffer, TGetMode mode, bool doCheck) {
     }
     if (result != TGetResult::grOK) break;
     const int32_t size = RecordSize();
-    std::memcpy(buffer, StoredRecord(visible_[static_cast<size_t>(position_)]), static_cast<size_t>(size));
+    const int32_t recNo = visible_[static_cast<size_t>(position_)];
+    fetchedDamage_.clear();
+    const uint8_t* stored =
+        salvage_ ? dataManager_->RecordImage(recNo, fetchedDamage_) : StoredRecord(recNo);
+    std::memcpy(buffer, stored, static_cast<size_t>(size));
     std::memcpy(buffer + size, buffer + dataManager_->State().geometry.AutoIncOffset(), 4);
     std::memset(buffer + size + 4, 0, 4);
     fetchedPosition_ = position_;

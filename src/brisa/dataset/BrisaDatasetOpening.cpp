@@ -157,6 +157,7 @@ void TBrisaDataset::OpenTable() {
   BookmarkSize = 8;
   visible_.clear();
   fetchedPosition_ = -1;
+  fetchedDamage_.clear();
   position_ = -1;
   listBuilt_ = false;
   UpdateIndexDefs();
@@ -187,6 +188,7 @@ void TBrisaDataset::InternalCloseTable() {
   blobSlots_.clear();
   visible_.clear();
   fetchedPosition_ = -1;
+  fetchedDamage_.clear();
   position_ = -1;
   listBuilt_ = false;
   currentIndex_ = 0;

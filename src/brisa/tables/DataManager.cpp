@@ -28,6 +28,8 @@ constexpr const char* kBlobDataExt = ".bdf";
 constexpr size_t kMaxPasswordLength = 255;
 // Measured on the precise clock: the tick counter is coarse.
 constexpr auto kPasswordCheckTime = std::chrono::milliseconds(256);
+// Records tried by the password check before the password counts as wrong.
+constexpr int32_t kPasswordCheckRecords = 16;
 
 TEngineErrorReport& ErrorReport() {
   static TEngineErrorReport report = [](const std::string& message) {
@@ -63,6 +65,13 @@ const uint8_t* TBrisaDataManager::RecordImage(int32_t recNo) {
   return records_->GetRecord(recNo);
 }
 
+const uint8_t* TBrisaDataManager::RecordImage(int32_t recNo, std::string& damage) {
+  if (recNo < 0 || recNo >= tableHeader.RecordCount || records_ == nullptr)
+    throw Exception("Error in TBrisaDataManager.RecordImage - record " + std::to_string(recNo) +
+                    " does not exist.");
+  return records_->GetRecord(recNo, damage);
+}
+
 void TBrisaDataManager::ScanRecords(const RecordVisitor& visit) {
   if (records_ == nullptr) throw Exception("Error in TBrisaDataManager.ScanRecords - table is not open.");
   records_->ScanRecords(visit);
@@ -91,6 +100,7 @@ int32_t TBrisaDataManager::ConnectDataset(ITableUser& user) {
     Password = user.TablePassword().substr(0, kMaxPasswordLength);
     CacheDisabled = user.TableCacheDisabled();
     ReadOnly = user.TableReadOnly();
+    Salvage = user.TableSalvage();
     int32_t result = kConnectFilesFailed;
     {
       const UndoOnFailure undo([&] { datasets_.clear(); });
@@ -180,6 +190,7 @@ bool TBrisaDataManager::OpenFiles(bool create) {
   if (create || hasBlobFields_) {
     blobIndexFile = OpenOneFile(FileName(kBlobIndexExt), create, ReadOnly);
     blobDataFile = OpenOneFile(FileName(kBlobDataExt), create, ReadOnly);
+    blobDataFile->SetReadPastPageChecksums(Salvage);
   }
   return true;
 }
@@ -333,10 +344,14 @@ bool TBrisaDataManager::CheckPassword() {
     TCipher_Rijndael(Password).DecryptBuffer(scratch.data(), scratch.data(), DataSize());
   } while (std::chrono::steady_clock::now() - start < kPasswordCheckTime);
 
-  bool passed = true;
-  if (tableHeader.RecordCount > 0) {
+  // The password deciphers a record to match its CRC. A damaged first
+  // record would make the right password look wrong: the next ones are
+  // tried too, which a wrong password fails as well.
+  const int32_t tried = std::min(tableHeader.RecordCount, kPasswordCheckRecords);
+  bool passed = tried == 0;
+  for (int32_t recNo = 0; recNo < tried && !passed; ++recNo) {
     try {
-      dataFile->Seek(DataOffset, SeekOrigin::Beginning);
+      dataFile->Seek(SlotOffset(recNo), SeekOrigin::Beginning);
       dataFile->ReadBuffer(scratch.data(), RecordSize());
       TCipher_Rijndael(Password).DecryptBuffer(scratch.data(), scratch.data(), DataSize());
       passed = CheckBufferCrc(*this, scratch.data());

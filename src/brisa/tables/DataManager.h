@@ -120,8 +120,12 @@ class TBrisaDataManager : private TTableState {
   RecordsArray* Records() { return records_.get(); }
   BufferLogArray* Log() { return log_.get(); }
 
-  // The plain image of a record; valid until the next call.
+  // The plain image of a record; valid until the next call. A damaged
+  // record raises why.
   const uint8_t* RecordImage(int32_t recNo);
+  // The same, damaged or not: damage is set to why the record could not be
+  // read (its image then means nothing), or emptied.
+  const uint8_t* RecordImage(int32_t recNo, std::string& damage);
   // Every record's plain image in order; each valid during its visit.
   void ScanRecords(const RecordVisitor& visit);
 

@@ -44,7 +44,7 @@ void TRecordsPage::SetMaxRecordCount(int32_t n) {
   try {
     if (n < 0) throw std::length_error("negative record count");
     data_.resize(static_cast<size_t>(n) * static_cast<size_t>(recordSize_));
-    damaged_.assign(static_cast<size_t>(n), false);
+    damage_.assign(static_cast<size_t>(n), std::string());
   } catch (const std::exception&) {
     throw Exception("TRecordsPage.SetMaxRecordCount - Unable to realloc memory.");
   }
@@ -62,18 +62,23 @@ void TRecordsPage::Unlock() {
   --lockCount_;
 }
 
-uint8_t* TRecordsPage::GetRecordPtr(int32_t recNo) {
+uint8_t* TRecordsPage::GetRecordPtr(int32_t recNo, bool evenDamaged) {
   if (!Holds(recNo)) throw Exception("TRecordsPage.GetRecordPtr - Cannot find record");
   Touch();
-  if (damaged_[recNo - firstRecNo_]) throw Exception(damageMessage_);
+  if (const std::string& why = Damage(recNo); !why.empty() && !evenDamaged) throw Exception(why);
   return Slot(recNo);
+}
+
+const std::string& TRecordsPage::Damage(int32_t recNo) const {
+  if (!Holds(recNo)) throw Exception("TRecordsPage.GetRecordPtr - Cannot find record");
+  return damage_[static_cast<size_t>(recNo - firstRecNo_)];
 }
 
 uint8_t* TRecordsPage::AppendRecord(const uint8_t* buffer) {
   if (count_ >= capacity_) throw Exception("TRecordsPage.AppendRecord - Page overflow.");
   ++count_;
   const int32_t recNo = firstRecNo_ + count_ - 1;
-  SetDamaged(recNo, false);
+  SetDamage(recNo, {});
   if (buffer != nullptr) std::memcpy(Slot(recNo), buffer, recordSize_);
   Touch();
   return Slot(recNo);
@@ -85,7 +90,7 @@ void TRecordsPage::CopyRecords(int32_t startRecNo, uint8_t* dest, int32_t n) {
   if (n < 0 || startRecNo - firstRecNo_ + n > count_)
     throw Exception("TRecordsPage.CopyRecords - Copy more records than available.");
   for (int32_t r = startRecNo; r < startRecNo + n; ++r)
-    if (damaged_[r - firstRecNo_]) throw Exception(damageMessage_);
+    if (const std::string& why = Damage(r); !why.empty()) throw Exception(why);
   std::memcpy(dest, Slot(startRecNo), static_cast<size_t>(n) * recordSize_);
 }
 
@@ -93,22 +98,20 @@ void TRecordsPage::ReplaceRecord(int32_t recNo, TRecordsPage& source, int32_t so
   if (!Holds(recNo)) throw Exception("TRecordsPage.GetRecordPtr - Cannot find record");
   if (!source.Holds(sourceRecNo))
     throw Exception("TRecordsPage.CopyRecords - StartRecNo is not in this page.");
-  // A record that did not decipher moves as it is, still marked.
-  const bool damaged = source.damaged_[sourceRecNo - source.firstRecNo_];
+  // A damaged record moves as it is, still marked.
   std::memcpy(Slot(recNo), source.Slot(sourceRecNo), recordSize_);
-  SetDamaged(recNo, damaged);
-  if (damaged) damageMessage_ = source.damageMessage_;
+  SetDamage(recNo, source.Damage(sourceRecNo));
 }
 
 void TRecordsPage::DeleteLastRecord() {
   if (count_ <= 0) throw Exception("TRecordsPage.DeleteLastRecord - Page is already empty.");
-  SetDamaged(firstRecNo_ + count_ - 1, false);
+  SetDamage(firstRecNo_ + count_ - 1, {});
   --count_;
   Touch();
 }
 
-void TRecordsPage::SetDamaged(int32_t recNo, bool damaged) {
-  damaged_[recNo - firstRecNo_] = damaged;
+void TRecordsPage::SetDamage(int32_t recNo, std::string why) {
+  damage_[static_cast<size_t>(recNo - firstRecNo_)] = std::move(why);
 }
 
 void TRecordsPage::ReadRecords(int32_t first, int32_t n) {
@@ -119,7 +122,7 @@ void TRecordsPage::ReadRecords(int32_t first, int32_t n) {
   // The page holds nothing until every record has arrived.
   firstRecNo_ = first;
   count_ = 0;
-  std::fill(damaged_.begin(), damaged_.end(), false);
+  std::fill(damage_.begin(), damage_.end(), std::string());
   const BufferLogArray* log = table_.bufferLog;
   const bool imagesPending = log != nullptr && log->HasRecordImages();
   int32_t r = first;
@@ -130,7 +133,7 @@ void TRecordsPage::ReadRecords(int32_t first, int32_t n) {
       end = r;
       while (end < first + n && log->Lookup(end) == nullptr) ++end;
     }
-    if (end > r) ReadSlots(r, end - r);
+    if (end > r) ReadSlotsOrMark(r, end - r);
     if (end < first + n) std::memcpy(Slot(end), log->Lookup(end), recordSize_);
     r = end + 1;
   }
@@ -138,7 +141,30 @@ void TRecordsPage::ReadRecords(int32_t first, int32_t n) {
   if (table_.Encrypted()) DecodeRecords();
 }
 
-void TRecordsPage::ReadSlots(int32_t recNo, int32_t n) {
+void TRecordsPage::ReadSlotsOrMark(int32_t recNo, int32_t n) {
+  try {
+    ReadSlots(recNo, n, true);
+    return;
+  } catch (const EReadError& e) {
+    if (n == 1 && readAhead_ == nullptr) {
+      std::memset(Slot(recNo), 0, static_cast<size_t>(recordSize_));
+      SetDamage(recNo, e.Message());
+      return;
+    }
+  }
+  // Each slot alone, past the read-ahead window, so that one unreadable
+  // stretch of the file costs only the records in it.
+  for (int32_t r = recNo; r < recNo + n; ++r) {
+    try {
+      ReadSlots(r, 1, false);
+    } catch (const EReadError& e) {
+      std::memset(Slot(r), 0, static_cast<size_t>(recordSize_));
+      SetDamage(r, e.Message());
+    }
+  }
+}
+
+void TRecordsPage::ReadSlots(int32_t recNo, int32_t n, bool readAhead) {
   EngineFile* file = table_.dataFile;
   const int64_t start = table_.SlotOffset(recNo);
   const int64_t length = static_cast<int64_t>(n) * recordSize_;
@@ -149,7 +175,8 @@ void TRecordsPage::ReadSlots(int32_t recNo, int32_t n) {
     throw EReadError("TRecordsPage.ReadRecords - " + range + " lie beyond the file limit.");
   try {
     uint8_t* dest = Slot(recNo);
-    if (readAhead_ != nullptr && table_.ReadOnly && length <= TSlotReadAhead::kWindowBytes &&
+    if (readAhead && readAhead_ != nullptr && table_.ReadOnly &&
+        length <= TSlotReadAhead::kWindowBytes &&
         readAhead_->Read(*file, start, static_cast<int32_t>(length), dest))
       return;
     file->Seek(static_cast<int32_t>(start), SeekOrigin::Beginning);
@@ -166,11 +193,11 @@ void TRecordsPage::ReadSlots(int32_t recNo, int32_t n) {
 
 void TRecordsPage::DecodeRecords() {
   for (int32_t r = firstRecNo_; r < firstRecNo_ + count_; ++r) {
+    if (!Damage(r).empty()) continue;
     try {
       ChangeBufferEncryption(table_, Slot(r), TCryptDirection::Decode);
     } catch (const Exception& e) {
-      SetDamaged(r, true);
-      damageMessage_ = e.Message();
+      SetDamage(r, e.Message());
     }
   }
 }
@@ -189,7 +216,7 @@ void TRecordsPage::ResetPage(int32_t pageNo) {
   lastAccess_ = status_.tickCount();
   firstRecNo_ = pageNo < 0 ? 0 : pageNo * capacity_;
   count_ = 0;
-  std::fill(damaged_.begin(), damaged_.end(), false);
+  std::fill(damage_.begin(), damage_.end(), std::string());
 }
 
 // ---- RecordsArray
@@ -301,6 +328,16 @@ int32_t RecordsArray::SlotOf(int32_t pageNo) const {
 }
 
 uint8_t* RecordsArray::GetRecord(int32_t recNo) {
+  return PageFor(recNo).GetRecordPtr(recNo);
+}
+
+uint8_t* RecordsArray::GetRecord(int32_t recNo, std::string& damage) {
+  TRecordsPage& page = PageFor(recNo);
+  damage = page.Damage(recNo);
+  return page.GetRecordPtr(recNo, true);
+}
+
+TRecordsPage& RecordsArray::PageFor(int32_t recNo) {
   if (lastPageSlot_ == -1) EnsureLastPage();
   const int32_t pageNo = recNo / recordsPerPage_;
   int32_t slot = recNo < 0 ? -1 : SlotOf(pageNo);
@@ -312,7 +349,7 @@ uint8_t* RecordsArray::GetRecord(int32_t recNo) {
     slot = GetPageToUse(pageNo);
     LoadInto(slot, pageNo);
   }
-  return pages_[slot]->GetRecordPtr(recNo);
+  return *pages_[slot];
 }
 
 void RecordsArray::ScanRecords(const RecordVisitor& visit) {

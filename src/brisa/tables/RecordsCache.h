@@ -49,8 +49,12 @@ class TRecordsPage {
   void Unlock();
 
   // The record, which must be in FirstRecNo .. FirstRecNo + Count - 1.
-  // A record whose stored bytes did not decipher raises the decoding error.
-  uint8_t* GetRecordPtr(int32_t recNo);
+  // A damaged record (Damage) raises why, unless evenDamaged.
+  uint8_t* GetRecordPtr(int32_t recNo, bool evenDamaged = false);
+  // Why the record could not be read (its slot unreadable, or its stored
+  // bytes not deciphering to match their CRC); empty when it is whole. The
+  // slot of a damaged record holds what could be read, or zeros.
+  const std::string& Damage(int32_t recNo) const;
   // Adds a last record, copied from buffer when given; returns it.
   uint8_t* AppendRecord(const uint8_t* buffer = nullptr);
   void CopyRecords(int32_t startRecNo, uint8_t* dest, int32_t n);
@@ -59,7 +63,9 @@ class TRecordsPage {
   void DeleteLastRecord();
 
   // Loads n records from first on: pending buffer-log images first, the
-  // data file otherwise; enciphered records are deciphered.
+  // data file otherwise; enciphered records are deciphered. When the run
+  // cannot be read at once, each slot is read alone: an unreadable one is
+  // marked damaged and the others stay readable.
   void ReadRecords(int32_t first, int32_t n);
   void LoadPage(int32_t pageNo);
   // An empty page for pageNo, ready for appends.
@@ -70,10 +76,13 @@ class TRecordsPage {
     return data_.data() + static_cast<size_t>(recNo - firstRecNo_) * recordSize_;
   }
   bool Holds(int32_t recNo) const { return recNo >= firstRecNo_ && recNo - firstRecNo_ < count_; }
-  // Reads n slots from recNo on into the page, in one read where possible.
-  void ReadSlots(int32_t recNo, int32_t n);
+  // Reads n slots from recNo on into the page, in one read where possible;
+  // raises EReadError.
+  void ReadSlots(int32_t recNo, int32_t n, bool readAhead);
+  // ReadSlots, falling back to one slot at a time.
+  void ReadSlotsOrMark(int32_t recNo, int32_t n);
   void DecodeRecords();
-  void SetDamaged(int32_t recNo, bool damaged);
+  void SetDamage(int32_t recNo, std::string why);
 
   TTableState& table_;
   TSystemStatus status_;
@@ -87,10 +96,9 @@ class TRecordsPage {
   int32_t accessCount_ = 0;
   uint32_t lastAccess_ = 0;
   int32_t lockCount_ = 0;
-  // Records whose stored bytes failed to decipher, and why; the rest of the
-  // page stays readable.
-  std::vector<bool> damaged_;
-  std::string damageMessage_;
+  // Per record: why it could not be read, empty when whole. The rest of
+  // the page stays readable.
+  std::vector<std::string> damage_;
 };
 
 class RecordsArray {
@@ -103,8 +111,11 @@ class RecordsArray {
   RecordsArray(const RecordsArray&) = delete;
   RecordsArray& operator=(const RecordsArray&) = delete;
 
-  // The plain record in the cache.
+  // The plain record in the cache; a damaged one raises why.
   uint8_t* GetRecord(int32_t recNo);
+  // The record as it is in the cache, damaged or not; damage is set to why
+  // it is damaged, or emptied.
+  uint8_t* GetRecord(int32_t recNo, std::string& damage);
   void LockRecordPage(int32_t recNo);
   void UnlockRecordPage(int32_t recNo);
   // Hands every record of the table to visit, in order. A table the cache
@@ -137,6 +148,8 @@ class RecordsArray {
   void LoadInto(int32_t slot, int32_t pageNo);
   // The slot holding the page, or -1.
   int32_t SlotOf(int32_t pageNo) const;
+  // The page holding the record, loaded as needed.
+  TRecordsPage& PageFor(int32_t recNo);
 
   TTableState& table_;
   TSystemStatus status_;

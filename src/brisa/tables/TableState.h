@@ -32,6 +32,7 @@ struct TTableState {
   int32_t RecordCacheSize = 1000;
   bool CacheDisabled = false;
   bool ReadOnly = false;
+  bool Salvage = false;  // ITableUser::TableSalvage of the first dataset
   int32_t BLOBBlockSize = 512;
 
   EngineFile* dataFile = nullptr;

@@ -19,6 +19,10 @@ class ITableUser {
   virtual bool TableTemporary() const = 0;
   virtual int32_t TableRecordCacheSize() const = 0;
   virtual bool TableCacheDisabled() const = 0;
+  // Reading what a damaged table still holds: the blob data file is read
+  // past container pages that fail their checksum, each value's own CRC
+  // judging it.
+  virtual bool TableSalvage() const = 0;
   // Index building: started, finished, percent done.
   virtual void IndexProgress(bool start, bool finish, double percent) = 0;
 };

@@ -6,6 +6,7 @@
 #include "base/Exception.h"
 #include "base/os/MemEnv.h"
 #include "brisa/container/ContainerFileSystem.h"
+#include "brisa/container/ContainerTableFile.h"
 #include "brisa/container/PartHeader.h"
 
 namespace quillo {
@@ -222,7 +223,7 @@ TEST(ContainerFileSystemTest, EncryptedContainer) {
   EXPECT_EQ(ReadAll(*fs, h), plain);
 }
 
-TEST(ContainerFileSystemTest, ADamagedPageEndsAReadAtItsStart) {
+TEST(ContainerFileSystemTest, ADamagedPageEndsAReadAtItsStartUnlessReadPastChecksums) {
   TempDir dir;
   const std::string path = dir / "c.bsfs";
   std::string bytes(10000, '\0');
@@ -253,6 +254,34 @@ TEST(ContainerFileSystemTest, ADamagedPageEndsAReadAtItsStart) {
   EXPECT_EQ(fs->FileRead(h, out.data(), 10000), 10000 - 8128);
   EXPECT_EQ(fs->LastError(), 0);
   EXPECT_EQ(out.substr(0, 10000 - 8128), bytes.substr(8128));
+
+  // Read past page checksums, the damaged page comes too: its own bytes
+  // differ, the others are whole.
+  fs->FileSeek(h, 0, 100);
+  EXPECT_EQ(fs->FileRead(h, out.data(), 10000, true), 10000 - 100);
+  EXPECT_EQ(fs->LastError(), 0);
+  EXPECT_EQ(out.substr(0, 4064 - 100), bytes.substr(100, 4064 - 100));
+  EXPECT_NE(out.substr(4064 - 100, 4064), bytes.substr(4064, 4064));
+  EXPECT_EQ(out.substr(8128 - 100, 10000 - 8128), bytes.substr(8128));
+  fs->FileClose(h);
+
+  // A table file in the container names itself and the cause of a failed
+  // read, and reads past the checksums when told to.
+  ContainerTableFile table("f", *fs);
+  table.SetReadOnly(true);
+  ASSERT_TRUE(table.Open(false));
+  try {
+    table.ReadBuffer(out.data(), 10000);
+    FAIL() << "read a damaged page";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(),
+              "TAbstractFile.ReadBuffer - Stream read error (f: a page of the container does not "
+              "match its checksum)");
+  }
+  table.SetReadPastPageChecksums(true);
+  table.SetPosition(8000);
+  table.ReadBuffer(out.data(), 2000);
+  EXPECT_EQ(out.substr(128, 2000 - 128), bytes.substr(8128, 2000 - 128));
 }
 
 TEST(ContainerFileSystemTest, ReadOnlyContainersRefuseChanges) {

@@ -97,6 +97,61 @@ TEST_F(BrisaTableTest, EncryptedTablesNeedTheirPassword) {
   }
 }
 
+// An encrypted table whose first and third records were damaged: the
+// right password still opens it in salvage mode, which fetches every
+// record and names the damaged ones; a wrong password still fails, and
+// without salvage the first damaged record stops the read.
+TEST_F(BrisaTableTest, SalvageFetchesDamagedRecordsAndSaysWhy) {
+  const std::string show = MakeShowDirectory();
+  int64_t damaged[2] = {};
+  {
+    TBrisaTable maker;
+    maker.SetDatabaseName(show);
+    maker.SetTableName("Secret");
+    maker.SetEncrypted(true);
+    maker.SetPassword("right");
+    maker.CreateTable({{"Name", ftString, 10, false}});
+    maker.Open();
+    for (const char* name : {"a", "b", "c", "d"}) {
+      maker.Append();
+      maker.FieldByName("Name").SetAsString(name);
+      maker.Post();
+    }
+    // A byte of each record's enciphered value.
+    for (int i = 0; i < 2; ++i) damaged[i] = maker.DataManager()->State().SlotOffset(i * 2) + 3;
+  }
+  std::string data = ReadWholeFile(show + "Secret.dat");
+  for (const int64_t at : damaged) data[static_cast<size_t>(at)] ^= 0x40;
+  WriteWholeFile(show + "Secret.dat", data);
+
+  const auto open = [&](TBrisaTable& table, const char* password, bool salvage) {
+    table.SetDatabaseName(show);
+    table.SetTableName("Secret");
+    table.SetReadOnly(true);
+    table.SetPassword(password);
+    table.SetSalvage(salvage);
+    return MessageOf([&] { table.Open(); });
+  };
+  {
+    TBrisaTable table;
+    EXPECT_EQ(open(table, "wrong", true), "TBrisaDataset.OpenTable - invalid password.");
+  }
+  {
+    TBrisaTable table;
+    EXPECT_EQ(open(table, "right", false),
+              "Error in TBrisaDataManager.ChangeBufferEncryption - crc calc error, decoding 2");
+  }
+  TBrisaTable table;
+  ASSERT_EQ(open(table, "right", true), "");
+  std::vector<std::string> seen;
+  for (table.First(); !table.Eof(); table.Next())
+    seen.push_back(table.RecordDamage().empty() ? table.FieldByName("Name").AsString()
+                                                : table.RecordDamage());
+  const std::string crc =
+      "Error in TBrisaDataManager.ChangeBufferEncryption - crc calc error, decoding 2";
+  EXPECT_EQ(seen, (std::vector<std::string>{crc, "b", crc, "d"}));
+}
+
 TEST_F(BrisaTableTest, ARefusedTableCarriesTheDataManagersResult) {
   const std::string container = MakeShowContainer("show.bsfs");
   const std::string show = MakeShowDirectory();

@@ -86,6 +86,7 @@ class FakeDataset : public TComponent, public IDatabaseUser, public ITableUser {
   bool TableTemporary() const override { return false; }
   int32_t TableRecordCacheSize() const override { return 1000; }
   bool TableCacheDisabled() const override { return false; }
+  bool TableSalvage() const override { return false; }
   void IndexProgress(bool, bool, double) override {}
 
   int closeCount = 0;

@@ -336,9 +336,10 @@ TEST(RecordsCacheTest, EmptyTableTakesAnEmptyPageForAppends) {
   EXPECT_EQ(Cached(cache, 0), record);
 }
 
-// A data file with fewer slots than the header counts: a read error, and
-// nothing of the failed page stays cached.
-TEST(RecordsCacheTest, ShortDataFileGivesAReadError) {
+// A data file with fewer slots than the header counts: the slots past its
+// end are damaged records that raise the read error, every time; the
+// records before them stay readable, whether read in one page or alone.
+TEST(RecordsCacheTest, ShortDataFileDamagesOnlyTheMissingSlots) {
   for (bool disabled : {false, true}) {
     SCOPED_TRACE(disabled);
     FakeSystem system;
@@ -346,19 +347,16 @@ TEST(RecordsCacheTest, ShortDataFileGivesAReadError) {
     table.state.tableHeader.RecordCount = 12;
     RecordsArray cache(table.state, disabled, system.Status());
     for (int attempt = 0; attempt < 2; ++attempt) {
-      const std::string message = MessageOf([&] { cache.GetRecord(9); });
-      if (disabled) {
-        EXPECT_EQ(message,
-                  "TRecordsPage.ReadRecords - cannot read records 11 to 11 of 12 from "
-                  "the data file: TAbstractFile.ReadBuffer - Stream read error");
-      } else {
-        EXPECT_EQ(message,
-                  "TRecordsPage.ReadRecords - cannot read records 0 to 11 of 12 from "
-                  "the data file: TAbstractFile.ReadBuffer - Stream read error");
-      }
+      EXPECT_EQ(MessageOf([&] { cache.GetRecord(11); }),
+                "TRecordsPage.ReadRecords - cannot read records 11 to 11 of 12 from "
+                "the data file: TAbstractFile.ReadBuffer - Stream read error");
+      EXPECT_EQ(Cached(cache, 9), Expected(table, 9));
     }
-    EXPECT_THROW(cache.GetRecord(11), EReadError);
-    EXPECT_EQ(cache.PageMap().Count(), 0);
+    std::string damage;
+    cache.GetRecord(10, damage);
+    EXPECT_NE(damage.find("cannot read records 10 to 10 of 12"), std::string::npos) << damage;
+    cache.GetRecord(9, damage);
+    EXPECT_EQ(damage, "");
   }
 }
 

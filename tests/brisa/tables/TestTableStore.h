@@ -42,6 +42,7 @@ struct TableUser : ITableUser {
   bool inMemory = false;
   bool temporary = false;
   bool cacheDisabled = false;
+  bool salvage = false;
 
   std::string TablePassword() const override { return password; }
   bool TableReadOnly() const override { return readOnly; }
@@ -50,6 +51,7 @@ struct TableUser : ITableUser {
   bool TableTemporary() const override { return temporary; }
   int32_t TableRecordCacheSize() const override { return 1000; }
   bool TableCacheDisabled() const override { return cacheDisabled; }
+  bool TableSalvage() const override { return salvage; }
   void IndexProgress(bool start, bool finish, double percent) override {
     progress.push_back({start, finish, percent});
   }
