@@ -1,23 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "OptionsTexts.h"
 #include "TestData.h"
 #include "base/MemoryStream.h"
 #include "settings/FontOptions.h"
 #include "settings/MainOptions.h"
 #include "settings/SoundOptions.h"
-#include "settings/XmlIni.h"
 
 namespace quillo {
 namespace {
-
-InterfacePtr<IXmlIni> StoreOver(std::string_view text) {
-  return InterfacePtr<IXmlIni>(new XmlIni(std::make_shared<TMemoryStream>(text)));
-}
-
-std::string OptionsText(const std::string& elements) {
-  return "<?xml version=\"1.0\"?>\r\n<!-- created by Corvane XML package -->\r\n  <Options>\r\n" +
-         elements + "  </Options>\r\n";
-}
 
 TEST(OptionRecordsTest, DefaultsSaveAsTheNineLineText) {
   auto stream = std::make_shared<TMemoryStream>();
