@@ -28,9 +28,12 @@ void ListShowRecord(const ShowRecordValues& values) {
   const std::string words = DisplayWords(records);
   std::cout << "Show options: " << (words.empty() ? "the player's own" : words) << "\n";
   const std::vector<MusicTrack> tracks = DecodeMusicBlob(values.music);
-  std::cout << "Playlist: " << tracks.size() << (tracks.size() == 1 ? " track" : " tracks")
-            << (records.sound->Random ? ", random" : ", in order")
-            << (records.sound->RepeatMusic ? ", repeated" : "") << "\n";
+  if (tracks.empty())
+    std::cout << "Playlist: none\n";
+  else
+    std::cout << "Playlist: " << tracks.size() << (tracks.size() == 1 ? " track" : " tracks")
+              << (records.sound->Random ? ", random" : ", in order")
+              << (records.sound->RepeatMusic ? ", repeated" : "") << "\n";
   for (size_t i = 0; i < tracks.size(); ++i)
     std::cout << "  " << i + 1 << "  " << Windows1252ToUtf8(tracks[i].name) << "  "
               << tracks[i].data.size() << " bytes\n";

@@ -254,6 +254,7 @@ grep -qF 'quillo-pack: font "No Such Family Anywhere" is not installed here' "$w
 run "list the font show" 0 list "$work/font.db"
 grep -qF 'font_color=#ff0000' "$work/out" && grep -qF 'background=#0000ff' "$work/out" ||
   fail "colours as numbers: $(cat "$work/out")"
+grep -qx 'Playlist: none' "$work/out" || fail "a show without music: $(cat "$work/out")"
 
 # --- every problem at once; --skip-bad packs the rest and names what it left out
 mkdir -p "$work/mixed/music"
