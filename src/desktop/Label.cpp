@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/Windows1252.h"
 #include "desktop/CaptionText.h"
 #include "desktop/DisplayDpi.h"
 #include "desktop/FontLookup.h"
@@ -112,7 +113,7 @@ void TLabel::Invalidate() {
 
 TTF_Font* TLabel::Font() {
   if (!font_) {
-    const FontFile file = FindFont(fontName_);
+    const FontFile file = FindFont(Windows1252ToUtf8(fontName_));  // stored in Windows-1252
     font_ =
         TTF_OpenFontIndexDPI(file.path.c_str(), fontSize_, file.index, dotsPerInch_, dotsPerInch_);
     if (!font_) throw Exception("Cannot open font \"" + file.path + "\": " + TTF_GetError());

@@ -6,6 +6,7 @@
 
 #include "base/Exception.h"
 #include "base/Files.h"
+#include "base/Windows1252.h"
 #include "show/Captions.h"
 #include "show/InputFiles.h"
 #include "show/ShowPlan.h"
@@ -82,6 +83,13 @@ class ManifestReader {
     return whole;
   }
 
+  // A font name as the options store it, in Windows-1252.
+  std::string FontName(const json& value, const std::string& where) const {
+    const std::optional<std::string> name = Utf8ToWindows1252(Text(value, where));
+    if (!name) Fail(where, "must be a font name of characters Windows-1252 holds");
+    return *name;
+  }
+
   int32_t Integer(const json& value, const std::string& where, int32_t low, int32_t high) const {
     if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high)
       Fail(where,
@@ -126,7 +134,7 @@ class ManifestReader {
     }
     const bool anyFont = value("font") || value("font_size") || value("font_color") ||
                          value("position") || value("alignment");
-    if (const json* v = value("font")) font.FontName = Text(*v, where + " \"font\"");
+    if (const json* v = value("font")) font.FontName = FontName(*v, where + " \"font\"");
     if (const json* v = value("font_size"))
       font.FontSize = Integer(*v, where + " \"font_size\"", kMinFontSize, kMaxFontSize);
     if (const json* v = value("font_color")) font.FontColor = Colour(*v, where + " \"font_color\"");

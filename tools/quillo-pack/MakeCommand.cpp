@@ -8,6 +8,7 @@
 #include "PendingFile.h"
 #include "ShowWriter.h"
 #include "base/Exception.h"
+#include "base/Windows1252.h"
 #include "base/os/Env.h"
 #include "desktop/FontLookup.h"
 #include "show/ShowPlan.h"
@@ -80,9 +81,9 @@ void RefuseOutputOverInput(const MakeOptions& options, const ShowPlan& plan) {
 // player draws such captions in its default font where the font is missing too.
 void NoteMissingFonts(ShowPlan& plan) {
   std::set<std::string> fonts;
-  if (plan.options.font->Use) fonts.insert(plan.options.font->FontName);
+  if (plan.options.font->Use) fonts.insert(Windows1252ToUtf8(plan.options.font->FontName));
   for (const SlidePlan& slide : plan.slides)
-    if (slide.options.font->Use) fonts.insert(slide.options.font->FontName);
+    if (slide.options.font->Use) fonts.insert(Windows1252ToUtf8(slide.options.font->FontName));
   for (const std::string& font : fonts)
     if (!font.empty() && !FontInstalled(font))
       plan.notes.push_back("font \"" + font +

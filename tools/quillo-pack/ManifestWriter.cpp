@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "base/Windows1252.h"
+
 namespace quillo::pack {
 
 namespace {
@@ -26,7 +28,7 @@ void AddDisplay(const OptionRecords& records, ordered_json& object) {
     object["background"] = Colour(records.main->BackgroundColor);
   }
   if (records.font->Use) {
-    object["font"] = records.font->FontName;
+    object["font"] = Windows1252ToUtf8(records.font->FontName);
     object["font_size"] = records.font->FontSize;
     object["font_color"] = Colour(records.font->FontColor);
     object["position"] = records.font->Position == TCommentPosition::alTop ? "top" : "bottom";

@@ -232,6 +232,8 @@ TEST_F(ShowWriterTest, ManifestFaultsSayWhereAndWhat) {
       {R"({"slides": [{"picture": "p.jpg", "font_size": 401}]})",
        "slide 1 \"font_size\": must be a whole number from 1 to 400"},
       {R"({"slides": [{"picture": 7}]})", "slide 1 \"picture\": must be a text"},
+      {R"({"font": "\u0141\u00f3d\u017a Sans", "slides": [{"picture": "p.jpg"}]})",
+       "the manifest \"font\": must be a font name of characters Windows-1252 holds"},
       {R"({"music": "a.mp3", "slides": [{"picture": "p.jpg"}]})",
        "\"music\": must be a list of file names"},
       {R"({"music_order": "shuffle", "slides": [{"picture": "p.jpg"}]})",

@@ -245,16 +245,20 @@ cmp -s "$work/errors/pl" "$viewer" || fail "the player was overwritten"
 
 # --- a font this computer does not have is named; a colour as a number is the stored value
 cat >"$work/font.json" <<JSON
-{"font": "No Such Family Anywhere", "font_color": 255,
+{"font": "Nö Such Family Anywhere", "font_color": 255,
  "slides": [{"picture": "$work/in/img1.jpg", "background": 16711680}]}
 JSON
 run "a missing font" 0 make "$work/font.db" --manifest "$work/font.json"
-grep -qF 'quillo-pack: font "No Such Family Anywhere" is not installed here' "$work/err" ||
+grep -qF 'quillo-pack: font "Nö Such Family Anywhere" is not installed here' "$work/err" ||
   fail "a missing font: $(cat "$work/err")"
 run "list the font show" 0 list "$work/font.db"
 grep -qF 'font_color=#ff0000' "$work/out" && grep -qF 'background=#0000ff' "$work/out" ||
   fail "colours as numbers: $(cat "$work/out")"
 grep -qx 'Playlist: none' "$work/out" || fail "a show without music: $(cat "$work/out")"
+grep -qF 'font="Nö Such Family Anywhere"' "$work/out" || fail "a font name in UTF-8: $(cat "$work/out")"
+# The options store keeps the name in Windows-1252: ö is one byte, F6.
+"$brisa" blob "$work/font.db" Data 1 Options 2>/dev/null | LC_ALL=C grep -qa $'FontName="N\xf6 Such' ||
+  fail "the font name is not stored in Windows-1252"
 
 # --- every problem at once; --skip-bad packs the rest and names what it left out
 mkdir -p "$work/mixed/music"
