@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/SystemColors.h"
+#include "base/SystemColors.h"
 
 namespace quillo {
 

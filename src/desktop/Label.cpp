@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/SystemColors.h"
 #include "base/Windows1252.h"
 #include "desktop/CaptionText.h"
 #include "desktop/DisplayDpi.h"
 #include "desktop/FontLookup.h"
-#include "desktop/SystemColors.h"
 #include "settings/FontOptions.h"
 
 namespace quillo {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/Exception.h"
-#include "desktop/SystemColors.h"
+#include "base/SystemColors.h"
 #include "desktop/Transitions.h"
 
 namespace quillo {

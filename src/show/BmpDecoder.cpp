@@ -105,7 +105,7 @@ struct BmpLayout {
   int bits = 0;
   uint32_t compression = kUncompressed;
   std::array<Channel, 4> channels;  // red, green, blue, alpha: 16 and 32 bits
-  std::array<Rgb, 256> palette{};   // 8 bits and fewer; colours past the file's are black
+  std::array<RgbColor, 256> palette{};  // 8 bits and fewer; colours past the file's are black
   size_t pixelsAt = 0;
 };
 
@@ -309,7 +309,7 @@ void DecodeRunLengths(std::string_view data, const BmpLayout& layout, RgbPicture
 
 }  // namespace
 
-RgbPicture DecodeBmp(std::string_view bytes, Rgb background) {
+RgbPicture DecodeBmp(std::string_view bytes, RgbColor background) {
   const BmpLayout layout = ReadLayout(bytes);
   RgbPicture picture(layout.width, layout.height, background);
   const std::string_view pixels = bytes.substr(layout.pixelsAt);

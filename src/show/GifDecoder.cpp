@@ -44,7 +44,7 @@ constexpr int kPassStep[] = {8, 8, 4, 2};
 
 }  // namespace
 
-RgbPicture DecodeGif(std::string_view bytes, Rgb background) {
+RgbPicture DecodeGif(std::string_view bytes, RgbColor background) {
   MemoryInput input{bytes};
   int error = 0;
   const std::unique_ptr<GifFileType, void (*)(GifFileType*)> gif(
@@ -88,7 +88,7 @@ RgbPicture DecodeGif(std::string_view bytes, Rgb background) {
     for (int x = 0; x < frame.Width; ++x) {
       const int index = line[static_cast<size_t>(x)];
       if (index == transparent) continue;
-      Rgb colour;  // an index past the colour table is black
+      RgbColor colour;  // an index past the colour table is black
       if (index < colours->ColorCount) {
         const GifColorType& c = colours->Colors[index];
         colour = {c.Red, c.Green, c.Blue};

@@ -89,7 +89,7 @@ std::string LoadPicture(const std::string& path, TColor background) {
   std::string bytes = ReadWholeFile(path);
   try {
     if (!StartsWith(bytes, kJpegStart))
-      return ToJpeg(DecodePicture(bytes, BackgroundRgb(background)));
+      return ToJpeg(DecodePicture(bytes, ResolveColor(background)));
     CheckJpeg(bytes);
   } catch (const Exception& e) {
     throw Exception(path + ": " + e.Message());

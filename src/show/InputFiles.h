@@ -23,7 +23,7 @@ std::optional<PictureSize> JpegSize(std::string_view bytes);
 
 // The picture at path as a JPEG file's bytes. Transparent parts of a
 // converted picture are laid over background, the slide's background colour
-// as stored ($00BBGGRR; a system colour counts as black). Pictures of more
+// as stored ($00BBGGRR, or a system colour as the player resolves it). Pictures of more
 // than 64 megapixels (kMaxPicturePixels) are refused.
 std::string LoadPicture(const std::string& path, TColor background);
 

@@ -17,7 +17,7 @@ bool IsHeifOrAvif(std::string_view bytes) {
 
 }  // namespace
 
-RgbPicture DecodePicture(std::string_view bytes, Rgb background) {
+RgbPicture DecodePicture(std::string_view bytes, RgbColor background) {
   using namespace std::string_view_literals;
   if (bytes.starts_with("\x89PNG\r\n\x1A\n")) return DecodePng(bytes, background);
   if (bytes.starts_with("BM")) return DecodeBmp(bytes, background);

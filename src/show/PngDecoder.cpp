@@ -9,7 +9,7 @@
 
 namespace quillo {
 
-RgbPicture DecodePng(std::string_view bytes, Rgb background) {
+RgbPicture DecodePng(std::string_view bytes, RgbColor background) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   auto damaged = [&] {

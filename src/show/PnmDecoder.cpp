@@ -92,7 +92,7 @@ RgbPicture DecodePnm(std::string_view bytes) {
     if (value >= largest) return 255;
     return static_cast<uint8_t>((value * 255 + largest / 2) / largest);
   };
-  RgbPicture picture(static_cast<int>(width), static_cast<int>(height), Rgb{});
+  RgbPicture picture(static_cast<int>(width), static_cast<int>(height), RgbColor{});
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       if (grey) {

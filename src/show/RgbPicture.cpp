@@ -7,13 +7,6 @@
 
 namespace quillo {
 
-Rgb BackgroundRgb(TColor color) {
-  const auto bits = static_cast<uint32_t>(color);
-  if (bits >> 24 != 0) return {};
-  return {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
-          static_cast<uint8_t>(bits >> 16)};
-}
-
 void CheckPictureSize(int64_t width, int64_t height) {
   // In double: two 32-bit sizes may overflow 64 bits when multiplied.
   const double pixels = static_cast<double>(width) * static_cast<double>(height);
@@ -28,7 +21,7 @@ void CheckPictureSize(int64_t width, int64_t height) {
                   std::to_string(kMaxPicturePixels / 1'000'000) + " MP are packed");
 }
 
-RgbPicture::RgbPicture(int width, int height, Rgb fill)
+RgbPicture::RgbPicture(int width, int height, RgbColor fill)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height * 3) {
   for (size_t i = 0; i < pixels_.size(); i += 3) {
     pixels_[i] = fill.r;

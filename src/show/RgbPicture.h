@@ -8,17 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/CaptionLabel.h"
+#include "base/SystemColors.h"
 
 namespace quillo {
-
-struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
-};
-
-// A stored colour ($00BBGGRR) as RGB; a system colour (high byte set) is black.
-Rgb BackgroundRgb(TColor color);
 
 // Megapixels as cameras count them: a picture of more pixels is not packed.
 inline constexpr int64_t kMaxPicturePixels = 64'000'000;
@@ -31,19 +23,19 @@ void CheckPictureSize(int64_t width, int64_t height);
 class RgbPicture {
  public:
   // width x height pixels of one colour; the size passed CheckPictureSize.
-  RgbPicture(int width, int height, Rgb fill);
+  RgbPicture(int width, int height, RgbColor fill);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   const uint8_t* Data() const { return pixels_.data(); }
-  Rgb At(int x, int y) const {
+  RgbColor At(int x, int y) const {
     const uint8_t* p = &pixels_[Offset(x, y)];
     return {p[0], p[1], p[2]};
   }
 
   // Lays colour over pixel (x, y), inside the picture, with coverage alpha
   // (255: opaque, 0: leaves the pixel as it is).
-  void Put(int x, int y, Rgb colour, uint8_t alpha = 255) {
+  void Put(int x, int y, RgbColor colour, uint8_t alpha = 255) {
     uint8_t* p = &pixels_[Offset(x, y)];
     if (alpha == 255) {
       p[0] = colour.r, p[1] = colour.g, p[2] = colour.b;

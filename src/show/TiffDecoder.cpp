@@ -73,7 +73,7 @@ int DropWarning(TIFF*, void*, const char*, const char*, va_list) {
 
 }  // namespace
 
-RgbPicture DecodeTiff(std::string_view bytes, Rgb background) {
+RgbPicture DecodeTiff(std::string_view bytes, RgbColor background) {
   MemoryInput input{bytes};
   // The library's reason may be damage or a kind of TIFF it cannot read.
   auto unreadable = [&] {

@@ -53,7 +53,7 @@ void DecodeOnto(const uint8_t* data, size_t size, int width, int height, int lef
 
 }  // namespace
 
-RgbPicture DecodeWebp(std::string_view bytes, Rgb background) {
+RgbPicture DecodeWebp(std::string_view bytes, RgbColor background) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   WebPBitstreamFeatures features;
   if (const VP8StatusCode status = WebPGetFeatures(data, bytes.size(), &features);

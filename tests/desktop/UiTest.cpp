@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/SystemColors.h"
 #include "desktop/FontLookup.h"
 #include "desktop/Label.h"
 #include "desktop/PopupMenu.h"
-#include "desktop/SystemColors.h"
 #include "desktop/Timer.h"
 
 namespace quillo {

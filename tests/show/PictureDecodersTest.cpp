@@ -15,18 +15,19 @@
 namespace quillo {
 namespace {
 
-constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255},
+constexpr RgbColor kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255},
     kBlack{0, 0, 0}, kDusk{10, 20, 30};
 // The slide's background, $00BBGGRR as stored.
 constexpr TColor kBackgroundColor = 0x00804020;
-constexpr Rgb kBackground{0x20, 0x40, 0x80};
+constexpr RgbColor kBackground{0x20, 0x40, 0x80};
 // Red at alpha 128 over the background: 255*128/255 + 32*127/255 = 143.9,
 // 64*127/255 = 31.9, 128*127/255 = 63.8.
-constexpr Rgb kHalfRed{144, 32, 64};
+constexpr RgbColor kHalfRed{144, 32, 64};
 
 TEST(RgbPictureTest, BackgroundAndSizeLimit) {
-  EXPECT_EQ(BackgroundRgb(kBackgroundColor), kBackground);
-  EXPECT_EQ(BackgroundRgb(static_cast<TColor>(0x80000005u)), kBlack);  // a system colour
+  EXPECT_EQ(ResolveColor(kBackgroundColor), kBackground);
+  // A system colour is laid under a picture as the player draws it (window colour: white).
+  EXPECT_EQ(ResolveColor(static_cast<TColor>(0xFF000005u)), (RgbColor{255, 255, 255}));
   const struct {
     int64_t width, height;
     const char* message;  // none: packed
@@ -50,11 +51,12 @@ TEST(RgbPictureTest, BackgroundAndSizeLimit) {
 }
 
 // Expects every pixel of a 3x2 picture, the top row first.
-void ExpectPixels(const RgbPicture& picture, const std::array<Rgb, 6>& want, const char* name) {
+void ExpectPixels(const RgbPicture& picture, const std::array<RgbColor, 6>& want,
+                  const char* name) {
   ASSERT_EQ(picture.Width(), 3) << name;
   ASSERT_EQ(picture.Height(), 2) << name;
   for (int i = 0; i < 6; ++i) {
-    const Rgb got = picture.At(i % 3, i / 3);
+    const RgbColor got = picture.At(i % 3, i / 3);
     EXPECT_EQ(got, want[i]) << name << " pixel " << i % 3 << "," << i / 3 << ": " << int{got.r}
                             << " " << int{got.g} << " " << int{got.b};
   }
@@ -72,10 +74,10 @@ std::string Le32(uint32_t v) {
   AppendLE<uint32_t>(s, v);
   return s;
 }
-std::string Bgr(Rgb c) {
+std::string Bgr(RgbColor c) {
   return {static_cast<char>(c.b), static_cast<char>(c.g), static_cast<char>(c.r)};
 }
-std::string Bgr0(Rgb c) {
+std::string Bgr0(RgbColor c) {
   return Bgr(c) + '\0';
 }
 
@@ -118,27 +120,27 @@ const std::string kPalette6 =
 // 24-bit rows, bottom-up and padded to 12 bytes: white black dusk, red green blue.
 const std::string kRows24 = Bgr(kWhite) + Bgr(kBlack) + Bgr(kDusk) + std::string(3, '\0') +
                             Bgr(kRed) + Bgr(kGreen) + Bgr(kBlue) + std::string(3, '\0');
-const std::array<Rgb, 6> kSix = {kRed, kGreen, kBlue, kWhite, kBlack, kDusk};
+const std::array<RgbColor, 6> kSix = {kRed, kGreen, kBlue, kWhite, kBlack, kDusk};
 
 // 32-bit pixels of masks R 0xFF0000, G 0xFF00, B 0xFF, A 0xFF000000.
-std::string Argb(Rgb c, uint8_t alpha) {
+std::string Argb(RgbColor c, uint8_t alpha) {
   return Bgr(c) + static_cast<char>(alpha);
 }
 // Half-transparent red, wholly transparent green, the rest opaque.
 const std::string kAlphaBottom = Argb(kWhite, 255) + Argb(kBlack, 255) + Argb(kDusk, 255);
 const std::string kAlphaTop = Argb(kRed, 128) + Argb(kGreen, 0) + Argb(kBlue, 255);
-const std::array<Rgb, 6> kAlphaWant = {kHalfRed, kBackground, kBlue, kWhite, kBlack, kDusk};
+const std::array<RgbColor, 6> kAlphaWant = {kHalfRed, kBackground, kBlue, kWhite, kBlack, kDusk};
 const std::vector<uint32_t> kArgbMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 
 TEST(BmpDecoderTest, EveryHeaderVersionAndDepth) {
   // 5-bit values 1, 2, 3 scale to 8, 16, 25 (255/31 each, rounded); 6-bit 2 to 8.
-  constexpr Rgb kDusk555{8, 16, 25}, kDusk565{8, 8, 25};
+  constexpr RgbColor kDusk555{8, 16, 25}, kDusk565{8, 8, 25};
   // 4-bit channels scale by 17.
-  constexpr Rgb kDusk4444{17, 34, 51};
+  constexpr RgbColor kDusk4444{17, 34, 51};
   const struct {
     const char* name;
     Bmp bmp;
-    std::array<Rgb, 6> want;
+    std::array<RgbColor, 6> want;
   } cases[] = {
       {"OS/2 1.x, 1 bit",
        {.headerSize = 12,
@@ -346,7 +348,7 @@ TEST(PnmDecoderTest, SamplesOfEveryDepth) {
   const struct {
     const char* name;
     std::string file;
-    std::array<Rgb, 6> want;
+    std::array<RgbColor, 6> want;
   } cases[] = {
       {"PPM of 16 bits", ppm16, {kRed, kGreen, kBlue, {128, 128, 128}, kBlack, kWhite}},
       // 15 is the largest value: 5 is 85, 10 is 170.
@@ -402,10 +404,11 @@ TEST(PngDecoderTest, AlphaAndGreyLaidOverTheBackground) {
   // Grey with alpha: opaque 200, transparent, 50 at alpha 51: 50*51/255 = 10
   // plus 204/255 of the background's 32, 64, 128 (25.6, 51.2, 102.4).
   const std::vector<uint8_t> greyAlpha = {200, 255, 0, 0, 50, 51, 0, 255, 255, 255, 100, 255};
-  const Rgb fifty{36, 61, 112};
-  ExpectPixels(DecodePng(PngFile(greyAlpha, 3, 2, PNG_FORMAT_GA), kBackground),
-               {Rgb{200, 200, 200}, kBackground, fifty, kBlack, kWhite, Rgb{100, 100, 100}},
-               "grey and alpha");
+  const RgbColor fifty{36, 61, 112};
+  ExpectPixels(
+      DecodePng(PngFile(greyAlpha, 3, 2, PNG_FORMAT_GA), kBackground),
+      {RgbColor{200, 200, 200}, kBackground, fifty, kBlack, kWhite, RgbColor{100, 100, 100}},
+      "grey and alpha");
 }
 
 // --- GIF
@@ -460,7 +463,7 @@ TEST(GifDecoderTest, FirstFrameOnTheScreenInterlacedOrNot) {
   std::vector<std::vector<GifPixelType>> rows;
   for (int row = 0; row < 10; ++row)
     rows.push_back({static_cast<GifPixelType>(row % 4), static_cast<GifPixelType>((row + 1) % 4)});
-  const Rgb colourOf[] = {kRed, kGreen, kBlue, kBackground};
+  const RgbColor colourOf[] = {kRed, kGreen, kBlue, kBackground};
   for (const bool interlaced : {false, true}) {
     const RgbPicture picture = DecodeGif(GifFile(4, rows, interlaced, 3), kBackground);
     // The 4 x 4 screen grows to hold the 2 x 10 frame at (1, 1).
@@ -469,7 +472,7 @@ TEST(GifDecoderTest, FirstFrameOnTheScreenInterlacedOrNot) {
     for (int y = 0; y < 11; ++y)
       for (int x = 0; x < 4; ++x) {
         const bool inFrame = x >= 1 && x <= 2 && y >= 1;
-        const Rgb want = inFrame ? colourOf[(y - 1 + x - 1) % 4] : kBackground;
+        const RgbColor want = inFrame ? colourOf[(y - 1 + x - 1) % 4] : kBackground;
         EXPECT_EQ(picture.At(x, y), want) << (interlaced ? "interlaced " : "") << x << "," << y;
       }
   }

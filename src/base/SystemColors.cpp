@@ -1,4 +1,4 @@
-#include "desktop/SystemColors.h"
+#include "base/SystemColors.h"
 
 #include <array>
 
