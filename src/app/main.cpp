@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/SlideShow.h"
 #include "base/Files.h"
+#include "base/os/ProgramArguments.h"
 #include "desktop/MessageBox.h"
 #include "show/BrisaRecordSource.h"
 #include "show/FolderRecordSource.h"
@@ -81,8 +82,10 @@ int main(int argc, char** argv) {
   using namespace quillo;
   Trace("starting");
   try {
-    const StartupRequest request =
-        ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), ExecutablePath());
+    ProgramArguments arguments(argc, argv);
+    const StartupRequest request = ReadCommandLine(
+        std::vector<std::string>(arguments.Values() + 1, arguments.Values() + arguments.Count()),
+        ExecutablePath());
     switch (request.action) {
       case StartupRequest::Action::kHelp:
         std::cout << kUsage;

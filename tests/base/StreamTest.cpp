@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "base/Exception.h"
 #include "base/FileStream.h"
 #include "base/MemoryStream.h"
+#include "base/os/TempDirectory.h"
 
 namespace quillo {
 namespace {
@@ -81,13 +79,8 @@ TEST(MemoryStreamTest, CopyFromCrossesChunkBoundaries) {
 
 class FileStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("quillo-stream-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
-  std::filesystem::path dir_;
+  std::string Path(const char* name) const { return dir_.Path() + "/" + name; }
+  TempDirectory dir_;
 };
 
 TEST_F(FileStreamTest, CreateWriteReopenRead) {

@@ -307,7 +307,8 @@ TEST(XmlIniTest, FileStore) {
 
   InterfacePtr<IXmlIni> nameless(new XmlIni(std::string()));
   EXPECT_FALSE(nameless->UpdateFile());
-  InterfacePtr<IXmlIni> blocked(new XmlIni("/proc/quillo/x.xml"));
+  // A file (written above) cannot be a folder on the way.
+  InterfacePtr<IXmlIni> blocked(new XmlIni(file + "/x.xml"));
   EXPECT_FALSE(blocked->UpdateFile());  // failure is reported, not raised
   std::filesystem::remove_all(dir);
 }

@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "base/Exception.h"
+#include "base/os/BinaryStreams.h"
 
 namespace quillo::brisa {
 
 std::string ReadStandardInput() {
+  MakeStandardStreamsBinary();
   std::string bytes;
   char chunk[1 << 16];
   size_t got = 0;
@@ -16,6 +18,7 @@ std::string ReadStandardInput() {
 }
 
 void WriteStandardOutput(std::string_view bytes) {
+  MakeStandardStreamsBinary();
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
       std::fflush(stdout) != 0)
     throw Exception("cannot write standard output");

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Commands.h"
+#include "base/os/ProgramArguments.h"
 
 int main(int argc, char** argv) {
   CLI::App tool("Work with Brisa databases and their codecs", "brisa");
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
   });
   for (const quillo::brisa::AddCommand add : quillo::brisa::kCommands) add(tool);
   try {
-    tool.parse(argc, argv);
+    quillo::ProgramArguments arguments(argc, argv);
+    tool.parse(arguments.Count(), arguments.Values());
   } catch (const CLI::ParseError& e) {
     const int status = tool.exit(e);
     return status == 0 ? 0 : 1;

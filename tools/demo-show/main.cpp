@@ -4,12 +4,12 @@
 // many MiB: a large show for timing the player.
 
 #include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "base/os/ProgramArguments.h"
 #include "show/DemoShow.h"
 #include "show/ShowDatabase.h"
 
@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   tool.add_option("--grow-to", growTo, "Add random-picture slides up to this many MiB of pictures")
       ->check(CLI::Range(int64_t{0}, int64_t{1536}));
   try {
-    tool.parse(argc, argv);
+    quillo::ProgramArguments arguments(argc, argv);
+    tool.parse(arguments.Count(), arguments.Values());
     const quillo::MemoryTable show = quillo::BuildDemoShow();
     quillo::ShowDatabaseWriter writer(output, show.name, show.fieldNames);
     for (const auto& record : show.records) writer.Add(record);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "base/os/ProgramArguments.h"
 
 int main(int argc, char** argv) {
   CLI::App tool("Make, list and extract QuilloViewer shows", "quillo-pack");
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
   });
   for (const quillo::pack::AddCommand add : quillo::pack::kCommands) add(tool);
   try {
-    tool.parse(argc, argv);
+    quillo::ProgramArguments arguments(argc, argv);
+    tool.parse(arguments.Count(), arguments.Values());
   } catch (const CLI::ParseError& e) {
     return tool.exit(e) == 0 ? 0 : 1;
   } catch (const std::exception& e) {

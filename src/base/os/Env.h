@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <span>
@@ -113,6 +114,10 @@ struct VolumeInfo {
 // for hot paths (the records cache reads it on every access) that need no
 // stand-in; everything else asks its Env.
 uint64_t SystemMonotonicMilliseconds();
+
+// The local time (in the system's time zone) of seconds since 1970 UTC;
+// false when the system cannot tell.
+bool SystemLocalTime(int64_t unixSeconds, std::tm& local);
 
 class Env {
  public:

@@ -403,6 +403,11 @@ uint64_t SystemMonotonicMilliseconds() {
   return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
 }
 
+bool SystemLocalTime(int64_t unixSeconds, std::tm& local) {
+  const auto time = static_cast<std::time_t>(unixSeconds);
+  return ::localtime_r(&time, &local) != nullptr;
+}
+
 Env& Env::Default() {
   static PosixEnv env;
   return env;

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "base/Exception.h"
+#include "base/os/Env.h"
 #include "brisa/container/DirNameOrder.h"
 
 namespace quillo {
@@ -64,9 +65,9 @@ bool SplitPath(std::string_view path, std::string& dir, std::string& name) {
 }
 
 int32_t FileTimeToDosDateTime(int64_t fileTime) {
-  const std::time_t t = static_cast<std::time_t>(fileTime / 10000000LL - 11644473600LL);
   std::tm local{};
-  if (localtime_r(&t, &local) == nullptr || local.tm_year < 80) return (1 << 5) | 1 << 16 | 1 << 21;
+  if (!SystemLocalTime(fileTime / 10000000LL - 11644473600LL, local) || local.tm_year < 80)
+    return (1 << 5) | 1 << 16 | 1 << 21;
   const uint32_t date = static_cast<uint32_t>(((local.tm_year - 80) << 9) |
                                               ((local.tm_mon + 1) << 5) | local.tm_mday);
   const uint32_t time =

@@ -1,19 +1,13 @@
 #include "brisa/tables/Collation.h"
 
-#include <locale.h>
-#include <string.h>
-#include <wchar.h>
-#include <wctype.h>
-
 #include <algorithm>
-#include <clocale>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <numeric>
 
 #include "base/Windows1252.h"
 #include "base/os/Env.h"
+#include "base/os/LocaleOrder.h"
 #include "brisa/container/DirNameOrder.h"
 
 namespace quillo {
@@ -82,19 +76,12 @@ std::string ToLocaleText(std::string_view s, const std::array<uint8_t, 256>* upp
   return Windows1252ToUtf8(bytes);
 }
 
-int Sign(int v) {
-  return (v > 0) - (v < 0);
-}
-
 }  // namespace
 
 TCollation::TCollation(const std::string& localeName) : TCollation(localeName, CharOrder()) {}
 
-TCollation::TCollation(const std::string& localeName, const CharOrder& order) {
-  locale_t locale = newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, localeName.c_str(), nullptr);
-  if (locale == nullptr) locale = newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  if (locale == nullptr) locale = newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "C", nullptr);
-  locale_ = locale;
+TCollation::TCollation(const std::string& localeName, const CharOrder& order)
+    : locale_(std::make_unique<LocaleOrder>(localeName)) {
   const bool turkish = IsTurkishLocale(localeName);
   localeId_ = turkish ? kTurkishLocaleId : 0;
   for (int c = 0; c < 256; ++c)
@@ -111,9 +98,7 @@ TCollation::TCollation(const std::string& localeName, const CharOrder& order) {
     for (int c = 0; c < 256; ++c) upperRank_[rank_[c]] = rank_[upperCase_[c]];
 }
 
-TCollation::~TCollation() {
-  if (locale_ != nullptr) freelocale(static_cast<locale_t>(locale_));
-}
+TCollation::~TCollation() = default;
 
 void TCollation::BuildRanks(const CharOrder& order) {
   for (int c = 0; c < 256; ++c) {
@@ -135,7 +120,7 @@ int TCollation::CompareLocale(std::string_view a, std::string_view b, bool ignor
   const auto* upper = ignoreCase ? &upperCase_ : nullptr;
   const std::string ta = ToLocaleText(a, upper);
   const std::string tb = ToLocaleText(b, upper);
-  return Sign(strcoll_l(ta.c_str(), tb.c_str(), static_cast<locale_t>(locale_)));
+  return locale_->Compare(ta, tb);
 }
 
 int TCollation::CompareRanks(std::string_view a, std::string_view b, bool ignoreCase) const {
@@ -173,23 +158,7 @@ int TCollation::CompareTextN(std::string_view a, std::string_view b, size_t n) c
 }
 
 int TCollation::CompareWide(std::u16string_view a, std::u16string_view b, bool ignoreCase) const {
-  const auto locale = static_cast<locale_t>(locale_);
-  const auto toWide = [&](std::u16string_view text) {
-    std::wstring wide;
-    for (size_t i = 0; i < text.size() && text[i] != 0; ++i) {
-      char32_t c = text[i];
-      if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-          text[i + 1] < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-        ++i;
-      }
-      wint_t w = static_cast<wint_t>(c);
-      if (ignoreCase) w = towupper_l(w, locale);
-      wide += static_cast<wchar_t>(w);
-    }
-    return wide;
-  };
-  return Sign(wcscoll_l(toWide(a).c_str(), toWide(b).c_str(), locale));
+  return locale_->CompareWide(a, b, ignoreCase);
 }
 
 namespace {

@@ -14,10 +14,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace quillo {
+
+class LocaleOrder;
 
 inline constexpr int kTurkishLocaleId = 1055;
 
@@ -57,7 +60,7 @@ class TCollation {
   int CompareChars(uint8_t a, uint8_t b) const;
 
   int localeId_ = 0;
-  void* locale_ = nullptr;  // locale_t of the comparisons
+  std::unique_ptr<LocaleOrder> locale_;  // the comparisons of whole strings
   bool tableCollation_ = false;
   std::array<uint8_t, 256> rank_{};
   std::array<uint8_t, 256> upperRank_{};

@@ -1,20 +1,35 @@
 #pragma once
-// A fresh directory under /tmp, removed with everything in it at the end.
+// A fresh directory under the system's temporary directory, removed with
+// everything in it at the end.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace quillo {
 
+// Makes a new directory named prefix and random letters in the system's
+// temporary directory; empty when none can be made.
+inline std::string MakeTempDirectory(const std::string& prefix) {
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  if (error) return {};
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path path = base / (prefix + std::to_string(random() % 1000000000));
+    if (std::filesystem::create_directory(path, error)) return path.generic_string();
+    if (error) return {};
+  }
+  return {};
+}
+
 class TempDirectory {
  public:
-  TempDirectory() {
-    std::string name = "/tmp/quillo-os-XXXXXX";
-    if (::mkdtemp(name.data()) != nullptr) path_ = name;
-    EXPECT_FALSE(path_.empty()) << "cannot make a directory under /tmp";
+  TempDirectory() : path_(MakeTempDirectory("quillo-os-")) {
+    EXPECT_FALSE(path_.empty()) << "cannot make a temporary directory";
   }
   ~TempDirectory() {
     std::error_code ignored;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -136,7 +138,11 @@ TEST_F(PartChainTest, GrowsAcrossPartsWithLinkedHeaders) {
 
 TEST_F(PartChainTest, NewPartsTakeTheFirstFreeNumber) {
   WriteWholeFile(c + "1", "someone else's file");
+#ifdef _WIN32
+  std::filesystem::create_directory(c + "2");  // a taken name, though no file
+#else
   std::filesystem::create_symlink(dir / "elsewhere", c + "2");  // dangling, but a taken name
+#endif
   CreateSplit(Pattern(250));
   EXPECT_EQ(ReadWholeFile(c + "1"), "someone else's file");
   EXPECT_FALSE(Exists(dir / "elsewhere"));
@@ -298,6 +304,7 @@ TEST_F(PartChainTest, DamagedChainsFailToOpen) {
   testing::TempDir scratch;
   PartChain missing(scratch / "none", true, false, false, kSmallPart);
   EXPECT_FALSE(missing.Open(false, true));
+#ifndef _WIN32
   // A next part that is a pipe must neither stall the open nor be read.
   const std::string path = scratch / "c";
   WriteWholeFile(path, HeaderBytes(kSmallPart, "c1") + magic + Pattern(92));
@@ -305,6 +312,7 @@ TEST_F(PartChainTest, DamagedChainsFailToOpen) {
   PartChain piped(path, false, false, false, kSmallPart);
   EXPECT_FALSE(piped.Open(false, false));
   EXPECT_NE(piped.FailureReason().find("not a regular file"), std::string::npos);
+#endif
 }
 
 TEST_F(PartChainTest, ForcedOpenOfALoopingChainStops) {

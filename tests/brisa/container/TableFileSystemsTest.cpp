@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -72,7 +71,7 @@ TEST(TableFileSystemsTest, ContainerFileSystemIsSharedAndListsByExtension) {
   EXPECT_EQ(Names(*fs, ".dat"), "Data;Third;");
   manager.ReleasePFS(path, false);
   // A file without write permission is opened read-only and reported so.
-  ::chmod(path.c_str(), 0444);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   readOnly = false;
   TableFileSystem* again = manager.GetPFSHandle(path, "", 1, false, readOnly, smContainer);
   ASSERT_NE(again, nullptr);

@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <clocale>
+#include <filesystem>
 #include <memory>
 
 #include "AccessTesting.h"
@@ -209,7 +208,7 @@ TEST_F(BrisaTableTest, TablesOnOneFileShareTheDatabaseAndTheirManagers) {
 
 TEST_F(BrisaTableTest, AReadOnlyContainerMakesTheTableReadOnly) {
   const std::string container = MakeShowContainer("show.bsfs");
-  ASSERT_EQ(chmod(container.c_str(), 0444), 0);
+  std::filesystem::permissions(container, std::filesystem::perms::owner_read);
   // A fresh engine: the container was last opened for writing.
   BrisaEngine().Stop();
   BrisaEngine().Start();

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <memory>
 
@@ -209,7 +207,7 @@ TEST_F(DatabaseTest, DirectoriesByPathAndTheWorkingDirectoryByNoName) {
 
 TEST_F(DatabaseTest, AContainerThatCannotBeWrittenMakesEverythingReadOnly) {
   const std::string path = MakeContainer("ro.bsfs");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   FakeDataset dataset;
   dataset.Open("", path);
   TBrisaDatabase* database = dataset.Database();
