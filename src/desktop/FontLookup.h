@@ -1,6 +1,7 @@
 #pragma once
-// Font files by family name through fontconfig. An empty or unknown name
-// gives the system's default sans-serif font.
+// Font files by family name: through fontconfig (FontLookup.cpp), or on
+// Windows from the fonts folders (FontLookupWindows.cpp, see FontCatalog). An
+// empty or unknown name gives the system's default sans-serif font.
 
 #include <string>
 
@@ -11,7 +12,7 @@ struct FontFile {
   int index = 0;  // the face inside a collection file
 };
 
-// Raises Exception when fontconfig knows no font at all.
+// Raises Exception when the system has no font at all.
 FontFile FindFont(const std::string& family);
 
 // Whether a font of that family is installed (not merely stood in for).

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Utf16.h"
 #include "brisa/dataset/DataSet.h"
 #include "brisa/dataset/TextValues.h"
-#include "brisa/dataset/Utf16.h"
 
 namespace quillo {
 

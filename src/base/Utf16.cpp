@@ -1,4 +1,4 @@
-#include "brisa/dataset/Utf16.h"
+#include "base/Utf16.h"
 
 namespace quillo {
 

@@ -1,6 +1,7 @@
 #pragma once
-// UTF-8 and UTF-16 text. Wide-string fields keep UTF-16; their AsString is
-// UTF-8 so that no character is lost. Malformed input becomes U+FFFD.
+// UTF-8 and UTF-16 text: wide-string fields keep UTF-16 and their AsString
+// is UTF-8, so that no character is lost; font files name their faces in
+// UTF-16. Malformed input becomes U+FFFD.
 
 #include <string>
 #include <string_view>
