@@ -1,6 +1,9 @@
 // QuilloViewer: plays the show held in its own executable, or in the database
 // file named by its one argument, full screen.
 
+// On Windows SDL's own entry point starts the program and calls main.
+#include <SDL_main.h>
+
 #include <exception>
 #include <iostream>
 #include <memory>
