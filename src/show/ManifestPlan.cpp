@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "base/Exception.h"
 #include "base/Files.h"
+#include "base/PathNames.h"
 #include "base/Windows1252.h"
 #include "show/Captions.h"
 #include "show/InputFiles.h"
@@ -181,8 +181,8 @@ ShowPlan PlanFromManifest(const std::string& manifest) {
   const json root = ParseManifest(manifest);
   reader.CheckKeys(root, "the manifest",
                    WithDisplayKeys({"music", "music_order", "repeat", "slides"}));
-  const std::filesystem::path base = std::filesystem::path(manifest).parent_path();
-  auto resolve = [&](const std::string& path) { return (base / path).string(); };
+  const std::string base = PathParent(manifest);
+  auto resolve = [&](const std::string& path) { return JoinPath(base, path); };
 
   ShowPlan plan;
   plan.otherFiles.push_back(manifest);

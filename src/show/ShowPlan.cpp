@@ -1,8 +1,7 @@
 #include "show/ShowPlan.h"
 
-#include <filesystem>
-
 #include "base/Exception.h"
+#include "base/PathNames.h"
 #include "base/Windows1252.h"
 #include "settings/QuilloSlide.h"
 #include "show/InputFiles.h"
@@ -16,7 +15,7 @@ std::vector<MusicTrack> LoadTracks(const std::vector<std::string>& music,
   std::vector<MusicTrack> tracks;
   for (const std::string& path : music) {
     try {
-      tracks.push_back({std::filesystem::path(path).filename().string(), LoadMusic(path)});
+      tracks.push_back({PathFileName(path), LoadMusic(path)});
     } catch (const Exception& e) {
       problems.push_back(e.what());
     }
@@ -56,7 +55,7 @@ std::vector<MemoryTable::Value> SlideRecordFor(const SlidePlan& slide, MemoryTab
 SlidePlan& ShowPlan::AddSlide(const std::string& path) {
   SlidePlan& slide = slides.emplace_back();
   slide.picture = path;
-  std::string name = std::filesystem::path(path).filename().string();
+  std::string name = PathFileName(path);
   if (Utf8Length(name)) slide.name = std::move(name);
   return slide;
 }

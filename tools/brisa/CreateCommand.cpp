@@ -1,7 +1,6 @@
 // brisa create DB FILE... [--page-size-type 0|1|2] [--password P] [--part-size N]:
 // a new container holding each FILE under its base name in the root.
 
-#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "Commands.h"
 #include "base/Exception.h"
 #include "base/Files.h"
+#include "base/PathNames.h"
 #include "brisa/container/ContainerFileSystem.h"
 
 namespace quillo::brisa {
@@ -39,7 +39,7 @@ void Create(const CreateOptions& options) {
                                             .partSize = options.partSize});
   for (const std::string& path : options.files) {
     const std::string bytes = ReadFile(path);
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = PathFileName(path);
     const int32_t handle = fs.FileOpen(name, TPageFileManager::kCreateMode);
     if (handle < 0)
       throw Exception("cannot add " + name + " (error " + std::to_string(handle) + ")");

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "ShowSummary.h"
 #include "base/Exception.h"
 #include "base/Files.h"
+#include "base/PathNames.h"
 #include "base/TextCase.h"
 #include "base/Windows1252.h"
 #include "base/os/Env.h"
@@ -21,8 +21,6 @@
 namespace quillo::pack {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The manifest that makes the extracted show again, options and all.
 constexpr const char* kManifestName = "show.json";
@@ -36,9 +34,8 @@ struct ExtractOptions {
   bool salvage = false;
 };
 
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  if (!WriteFileBytes(path.string(), bytes))
-    throw Exception(path.string() + ": cannot write the file");
+void WriteFile(const std::string& path, std::string_view bytes) {
+  if (!WriteFileBytes(path, bytes)) throw Exception(path + ": cannot write the file");
 }
 
 // The longest name taken as it is: with "N-" in front and a new extension
@@ -47,7 +44,8 @@ constexpr size_t kMaxPlainName = 240;
 
 // A stored name (UTF-8) as a file name in the extracted folder. A name that
 // could name another place or cannot name a file here (empty, ".", "..", a
-// path, a control character, too long) gives way to fallback. Besides the
+// path, on Windows a drive, a control character, too long) gives way to
+// fallback. Besides the
 // name itself, it claims its stem with each of companions' extensions, for
 // the files written beside it; while any of these is taken, "N-" goes in
 // front. What it claims goes into taken.
@@ -55,13 +53,12 @@ std::string FreeFileName(const std::string& name, const std::string& fallback, s
                          std::set<std::string>& taken,
                          std::initializer_list<const char*> companions = {}) {
   const bool plain = !name.empty() && name != "." && name != ".." && name.size() <= kMaxPlainName &&
-                     name.find_first_of("/\\") == std::string::npos &&
+                     name.find_first_of("/\\") == std::string::npos && PathFileName(name) == name &&
                      std::none_of(name.begin(), name.end(),
                                   [](char c) { return static_cast<unsigned char>(c) < 32; });
   const auto claims = [&](const std::string& file) {
     std::vector<std::string> names{file};
-    for (const char* extension : companions)
-      names.push_back(fs::path(file).stem().string() + extension);
+    for (const char* extension : companions) names.push_back(PathStem(file) + extension);
     return names;
   };
   std::string file = plain ? name : fallback;
@@ -93,29 +90,27 @@ std::string SlideName(size_t number) {
 // A picture's stored name with a JPEG extension: a converted picture (such
 // as Garden.png) is a JPEG now.
 std::string JpegName(const std::string& name) {
-  fs::path path(name);
-  const std::string extension = LowerCaseAscii(path.extension().string());
+  const std::string extension = LowerCaseAscii(PathExtension(name));
   if (name.empty() || extension == ".jpg" || extension == ".jpeg" || extension == ".jpe" ||
       extension == ".jfif")
     return name;
-  return path.replace_extension(".jpg").string();
+  return ReplaceExtension(name, ".jpg");
 }
 
-void PrepareFolder(const fs::path& folder) {
+void PrepareFolder(const std::string& folder) {
   Env& env = Env::Default();
-  if (env.Exists(folder.string())) {
-    if (env.Kind(folder.string()) != PathKind::Directory)
-      throw Exception(folder.string() + ": not a folder");
+  if (env.Exists(folder)) {
+    if (env.Kind(folder) != PathKind::Directory) throw Exception(folder + ": not a folder");
     OsStatus status;
-    if (!env.List(folder.string(), &status).empty() || !status.Ok())
-      throw Exception(folder.string() + ": the folder is not empty");
-  } else if (const OsStatus made = env.CreateDirectories(folder.string()); !made.Ok()) {
-    throw Exception(folder.string() + ": cannot make the folder (" + made.Text() + ")");
+    if (!env.List(folder, &status).empty() || !status.Ok())
+      throw Exception(folder + ": the folder is not empty");
+  } else if (const OsStatus made = env.CreateDirectories(folder); !made.Ok()) {
+    throw Exception(folder + ": cannot make the folder (" + made.Text() + ")");
   }
 }
 
 void Extract(const ExtractOptions& options) {
-  const fs::path folder(options.folder);
+  const std::string& folder = options.folder;
   bool prepared = false;
   OptionRecords show;
   std::vector<std::string> music;
@@ -128,11 +123,11 @@ void Extract(const ExtractOptions& options) {
       LoadRecords(values.options, show);
       const std::vector<MusicTrack> tracks = DecodeMusicBlob(values.music);
       if (tracks.empty()) return;
-      Env::Default().CreateDirectories((folder / "music").string());
+      Env::Default().CreateDirectories(JoinPath(folder, "music"));
       std::set<std::string> taken;
       for (size_t i = 0; i < tracks.size(); ++i) {
         music.push_back("music/" + TrackFileName(tracks[i], i + 1, taken));
-        WriteFile(folder / music.back(), tracks[i].data);
+        WriteFile(JoinPath(folder, music.back()), tracks[i].data);
       }
       return;
     }
@@ -143,15 +138,15 @@ void Extract(const ExtractOptions& options) {
                                  {kCaptionExtension});
     slide.caption = std::move(texts.caption);
     LoadRecords(values.options, slide.options);
-    WriteFile(folder / slide.picture, values.image);
+    WriteFile(JoinPath(folder, slide.picture), values.image);
     if (!slide.caption.empty())
-      WriteFile(folder / fs::path(slide.picture).replace_extension(kCaptionExtension),
+      WriteFile(JoinPath(folder, ReplaceExtension(slide.picture, kCaptionExtension)),
                 slide.caption + "\n");
   };
   ReadShow(options.show, options.passwords, extract, report.Handler());
   if (!prepared) PrepareFolder(folder);
   // The manifest names what was written: a lost slide leaves a gap.
-  WriteFile(folder / kManifestName, ManifestText(show, music, slides));
+  WriteFile(JoinPath(folder, kManifestName), ManifestText(show, music, slides));
   report.Finish();
 }
 

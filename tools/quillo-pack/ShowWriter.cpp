@@ -1,7 +1,5 @@
 #include "ShowWriter.h"
 
-#include <filesystem>
-
 #include "Progress.h"
 #include "base/Exception.h"
 #include "base/FileStream.h"
