@@ -1,5 +1,9 @@
 #include "base/PathNames.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 namespace quillo {
 
 namespace {
@@ -13,7 +17,7 @@ bool IsSeparator(char c) {
 }
 
 // The length of a drive prefix "X:" at path's start: 2 on Windows, else 0.
-size_t DriveLength(std::string_view path) {
+size_t DriveLength([[maybe_unused]] std::string_view path) {
 #ifdef _WIN32
   const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   if (path.size() >= 2 && isLetter(path[0]) && path[1] == ':') return 2;
@@ -83,6 +87,26 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension) 
   const size_t start = FileNameStart(path);
   const std::string_view name = path.substr(start);
   return std::string(path.substr(0, start + ExtensionStart(name))) + std::string(extension);
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || PathFileName(name) != name) return false;
+  if (std::any_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 32 || c == '/'; }))
+    return false;
+#ifdef _WIN32
+  if (name.find_first_of("<>:\"|?*\\") != std::string_view::npos || name.back() == '.' ||
+      name.back() == ' ')
+    return false;
+  std::string device(name.substr(0, name.find('.')));
+  for (char& c : device) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* reserved : {"CON", "PRN", "AUX", "NUL"})
+    if (device == reserved) return false;
+  if (device.size() == 4 && (device.starts_with("COM") || device.starts_with("LPT")) &&
+      device[3] >= '1' && device[3] <= '9')
+    return false;
+#endif
+  return true;
 }
 
 }  // namespace quillo

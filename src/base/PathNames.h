@@ -34,4 +34,10 @@ std::string PathStem(std::string_view path);
 // when it has none.
 std::string ReplaceExtension(std::string_view path, std::string_view extension);
 
+// Whether name can name a file of its own in a folder here: not empty, not
+// "." or "..", no separator and no control character; on Windows also none
+// of < > : " | ? *, no "." or space at the end (Windows drops them) and no
+// device name (CON, NUL, COM1, LPT1, ... with any extension).
+bool IsPlainFileName(std::string_view name);
+
 }  // namespace quillo

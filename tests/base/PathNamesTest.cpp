@@ -158,5 +158,24 @@ TEST(PathNamesTest, ReplaceExtension) {
     EXPECT_EQ(ReplaceExtension(c.path, c.extension), c.replaced) << "'" << c.path << "'";
 }
 
+TEST(PathNamesTest, PlainFileNames) {
+  const struct {
+    std::string name;
+    bool plain;
+  } cases[] = {
+      {"a.jpg", true},      {kLodz + ".jpg", true}, {".hidden", true}, {"", false},
+      {".", false},         {"..", false},          {"a/b", false},    {"a\nb", false},
+      {"tab\there", false},
+#ifdef _WIN32
+      {"a:b.jpg", false},   {"a?.jpg", false},      {"a\\b", false},   {"C:a", false},
+      {"trail.", false},    {"trail ", false},      {"NUL", false},    {"con.txt", false},
+      {"COM1.jpg", false},  {"lpt9", false},        {"COM0", true},    {"CONSOLE", true},
+#else
+      {"a:b.jpg", true}, {"a\\b", true},         {"NUL", true},
+#endif
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPlainFileName(c.name), c.plain) << "'" << c.name << "'";
+}
+
 }  // namespace
 }  // namespace quillo

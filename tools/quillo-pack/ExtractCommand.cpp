@@ -43,19 +43,14 @@ void WriteFile(const std::string& path, std::string_view bytes) {
 constexpr size_t kMaxPlainName = 240;
 
 // A stored name (UTF-8) as a file name in the extracted folder. A name that
-// could name another place or cannot name a file here (empty, ".", "..", a
-// path, on Windows a drive, a control character, too long) gives way to
-// fallback. Besides the
-// name itself, it claims its stem with each of companions' extensions, for
-// the files written beside it; while any of these is taken, "N-" goes in
-// front. What it claims goes into taken.
+// could name another place or cannot name a file here (see IsPlainFileName;
+// or too long) gives way to fallback. Besides the name itself, it claims its stem with each of
+// companions' extensions, for the files written beside it; while any of these is taken, "N-" goes
+// in front. What it claims goes into taken.
 std::string FreeFileName(const std::string& name, const std::string& fallback, size_t number,
                          std::set<std::string>& taken,
                          std::initializer_list<const char*> companions = {}) {
-  const bool plain = !name.empty() && name != "." && name != ".." && name.size() <= kMaxPlainName &&
-                     name.find_first_of("/\\") == std::string::npos && PathFileName(name) == name &&
-                     std::none_of(name.begin(), name.end(),
-                                  [](char c) { return static_cast<unsigned char>(c) < 32; });
+  const bool plain = name.size() <= kMaxPlainName && IsPlainFileName(name);
   const auto claims = [&](const std::string& file) {
     std::vector<std::string> names{file};
     for (const char* extension : companions) names.push_back(PathStem(file) + extension);
