@@ -1,13 +1,14 @@
 // The codecs on 1 MiB buffers, each beside a peer measured in the same run:
-// mode-0 AES-256 beside OpenSSL's AES-256-CBC, our CRC-32 beside zlib's.
+// mode-0 AES-256 beside OpenSSL's AES-256-CBC (OpenSslBench.cpp, where
+// OpenSSL is there), our CRC-32 beside zlib's.
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <random>
 #include <string>
 
+#include "BenchBuffers.h"
 #include "codecs/Checksums.h"
 #include "codecs/Cipher.h"
 #include "codecs/Compression.h"
@@ -15,15 +16,6 @@
 
 namespace quillo {
 namespace {
-
-constexpr size_t kBufferSize = 1 << 20;
-
-std::string RandomBytes() {
-  std::mt19937 random(1);
-  std::string bytes(kBufferSize, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
 
 // Text-like data that compresses the way blob values do.
 std::string CompressibleBytes() {
@@ -34,10 +26,6 @@ std::string CompressibleBytes() {
   while (text.size() < kBufferSize) text += kWords[random() % 10];
   text.resize(kBufferSize);
   return text;
-}
-
-void Finish(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBufferSize);
 }
 
 // A fresh cipher per buffer, as every use in the engine does.
@@ -61,25 +49,6 @@ void Mode0Decrypt(benchmark::State& state, const AesImplementation& aes) {
   Finish(state);
 }
 
-void OpenSslCbc(benchmark::State& state, bool encrypt) {
-  std::string data = RandomBytes();
-  std::string out(kBufferSize, '\0');
-  const unsigned char key[32] = {1, 2, 3};
-  const unsigned char iv[16] = {4, 5, 6};
-  EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-  for (auto _ : state) {
-    EVP_CipherInit_ex(context, EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0);
-    EVP_CIPHER_CTX_set_padding(context, 0);
-    int written = 0;
-    EVP_CipherUpdate(context, reinterpret_cast<unsigned char*>(out.data()), &written,
-                     reinterpret_cast<const unsigned char*>(data.data()),
-                     static_cast<int>(data.size()));
-    benchmark::DoNotOptimize(out.data());
-  }
-  EVP_CIPHER_CTX_free(context);
-  Finish(state);
-}
-
 void BM_Mode0Encrypt(benchmark::State& state) {
   Mode0Encrypt(state, BestAes());
 }
@@ -92,13 +61,6 @@ void BM_Mode0EncryptPortable(benchmark::State& state) {
 void BM_Mode0DecryptPortable(benchmark::State& state) {
   Mode0Decrypt(state, PortableAes());
 }
-void BM_OpenSslCbcEncrypt(benchmark::State& state) {
-  OpenSslCbc(state, true);
-}
-void BM_OpenSslCbcDecrypt(benchmark::State& state) {
-  OpenSslCbc(state, false);
-}
-
 void BM_Crc32(benchmark::State& state) {
   const std::string data = RandomBytes();
   for (auto _ : state) benchmark::DoNotOptimize(Crc32(data.data(), data.size()));
@@ -146,9 +108,7 @@ void BM_Mode1Decompress(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Mode0Encrypt);
-BENCHMARK(BM_OpenSslCbcEncrypt);
 BENCHMARK(BM_Mode0Decrypt);
-BENCHMARK(BM_OpenSslCbcDecrypt);
 BENCHMARK(BM_Mode0EncryptPortable);
 BENCHMARK(BM_Mode0DecryptPortable);
 BENCHMARK(BM_Crc32);
