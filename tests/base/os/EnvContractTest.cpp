@@ -1,5 +1,5 @@
-// The same cases over PosixEnv, MemEnv and FaultEnv over a MemEnv: the
-// memory file system answers as the real one does.
+// The same cases over the system's Env (PosixEnv or WindowsEnv), MemEnv and
+// FaultEnv over a MemEnv: the memory file system answers as the real one does.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ class EnvUnderTest {
   virtual void MarkReadOnly(const std::string& path) = 0;
 };
 
-class PosixUnderTest : public EnvUnderTest {
+class SystemUnderTest : public EnvUnderTest {
  public:
   Env& Get() override { return Env::Default(); }
   std::string Root() override { return directory_.Path(); }
@@ -73,8 +73,8 @@ class FaultOverMemUnderTest : public MemUnderTest {
 class EnvContractTest : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    if (GetParam() == "Posix")
-      under_ = std::make_unique<PosixUnderTest>();
+    if (GetParam() == "System")
+      under_ = std::make_unique<SystemUnderTest>();
     else if (GetParam() == "Mem")
       under_ = std::make_unique<MemUnderTest>();
     else
@@ -505,7 +505,7 @@ TEST_P(EnvContractTest, AbsolutePathResolvesDotsAgainstTheCurrentDirectory) {
   for (const auto& [path, absolute] : cases) EXPECT_EQ(env().AbsolutePath(path), absolute) << path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Envs, EnvContractTest, testing::Values("Posix", "Mem", "FaultOverMem"),
+INSTANTIATE_TEST_SUITE_P(Envs, EnvContractTest, testing::Values("System", "Mem", "FaultOverMem"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -1,4 +1,4 @@
-// What MemEnv does beyond the cases it shares with PosixEnv.
+// What MemEnv does beyond the cases it shares with the system's Env.
 
 #include <gtest/gtest.h>
 
