@@ -85,6 +85,13 @@ std::string ProgramPath(const std::wstring& path) {
   return narrow;
 }
 
+// The directory part of path ("." for a bare name).
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
 class Handle {
  public:
   explicit Handle(HANDLE handle) : handle_(handle) {}
@@ -231,6 +238,13 @@ class WindowsEnv : public Env {
  public:
   std::unique_ptr<OsFile> Open(const std::string& path, const OpenOptions& options,
                                OsStatus* status) override {
+    // A writer's lock and cutting the file belong to a file open for
+    // writing; the refusals are the ones POSIX systems give.
+    if ((options.singleWriter || options.truncate) && !options.write) {
+      const int code = options.singleWriter ? EBADF : EINVAL;
+      *status = OsStatus::Error(code, std::strerror(code));
+      return nullptr;
+    }
     *status = OsStatus();
     const DWORD access = GENERIC_READ | (options.write ? GENERIC_WRITE : 0);
     Handle handle(CreateFileW(ApiPath(path).c_str(), access, kShareAll, nullptr,
@@ -319,7 +333,25 @@ class WindowsEnv : public Env {
                : LastSystemError();
   }
 
+  // Windows refuses some renames POSIX makes (an empty directory replaced by
+  // a directory) and says other refusals in its own words; the answers here
+  // are POSIX's, as every Env gives them.
   OsStatus Rename(const std::string& from, const std::string& to) override {
+    const auto error = [](int code) { return OsStatus::Error(code, std::strerror(code)); };
+    const PathKind source = Kind(from);
+    const PathKind target = Kind(to);
+    if (source == PathKind::Missing) return error(ENOENT);
+    if (SameFile(from, to)) return OsStatus();
+    if (Kind(ParentOf(to)) == PathKind::File) return error(ENOTDIR);
+    if (source == PathKind::Directory) {
+      if (target == PathKind::File) return error(ENOTDIR);
+      const std::string inside = AbsolutePath(from) + "/";
+      if (AbsolutePath(to).starts_with(inside)) return error(EINVAL);
+      if (target == PathKind::Directory && !RemoveDirectoryW(ApiPath(to).c_str()))
+        return GetLastError() == ERROR_DIR_NOT_EMPTY ? error(ENOTEMPTY) : LastSystemError();
+    } else if (target == PathKind::Directory) {
+      return error(EISDIR);
+    }
     return MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? OsStatus()
