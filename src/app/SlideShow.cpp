@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -246,7 +247,10 @@ bool StartSlideShow(IRecordSource& table, const std::string& title, PlayChoices 
   window.Run();
   Trace("window closed");
   const bool played = !form.NothingShown();
-  if (!slides.StopWithin(kReaderGrace)) std::quick_exit(played ? 0 : 1);
+  if (!slides.StopWithin(kReaderGrace)) {
+    std::fflush(nullptr);  // what was written reaches its stream; nothing else runs at exit
+    std::_Exit(played ? 0 : 1);
+  }
   return played;
 }
 

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/PathNames.h"
 #include "base/InterfaceCall.h"
 #include "base/StrUtils.h"
 #include "base/TextCase.h"
@@ -100,9 +101,8 @@ bool XmlIni::WriteOut() {
       return true;
     }
     if (fileName_.empty()) return false;
-    const size_t slash = fileName_.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-      Env::Default().CreateDirectories(fileName_.substr(0, slash));
+    if (const std::string folder = PathParent(fileName_); !folder.empty())
+      Env::Default().CreateDirectories(folder);
     WriteDocument(*root_, fileName_);
     return true;
   } catch (...) {

@@ -65,6 +65,9 @@ uint32_t Middle(const std::string& file) {
 // convention (an APP14 "Adobe" segment, ink values stored inverted): they
 // show in the colours of the same picture saved as RGB.
 TEST(JpegDecoderTest, CmykAndYcckPicturesShowInTheirColours) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the pictures are made by ImageMagick, which runs on the Linux side";
+#endif
   for (const char* colour : {"red", "lime", "navy", "gold", "gray60", "white", "black"}) {
     SCOPED_TRACE(colour);
     const std::string solid = std::string("-size 48x32 xc:") + colour + " -quality 95";

@@ -98,6 +98,9 @@ TEST(CaptionsTest, CaptionFiles) {
 // A folder's slide records, byte for byte: the Comment holds the closest
 // Windows-1252 text, the options text the whole caption and the picture's name.
 TEST(CaptionsTest, SlideRecordsOfAPolishCaptionFileWithAByteOrderMark) {
+#ifdef _WIN32
+  GTEST_SKIP() << "names that are not UTF-8 exist only on POSIX systems";
+#endif
   TempDir dir;
   WriteWholeFile(dir / (kLodz + ".png"), "not read by the plan");
   WriteWholeFile(dir / (kLodz + ".txt"), kBom + kKrakow + ",\r\n" + kLodz + " " + kEmoji + "\r\n");

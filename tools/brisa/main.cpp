@@ -13,6 +13,8 @@
 int main(int argc, char** argv) {
   CLI::App tool("Work with Brisa databases and their codecs", "brisa");
   tool.set_version_flag("--version", std::string("brisa ") + QUILLO_VERSION);
+  // Paths may start with "/" on every system: options are written "--name".
+  tool.allow_windows_style_options(false);
   tool.require_subcommand(1);
   // A usage error is one line, like every other error.
   tool.failure_message([](const CLI::App*, const CLI::Error& e) {

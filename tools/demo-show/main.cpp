@@ -36,6 +36,8 @@ void AddFillerSlides(quillo::ShowDatabaseWriter& writer, int64_t megabytes) {
 int main(int argc, char** argv) {
   CLI::App tool("Write the demo show into a new database file", "demo-show");
   tool.set_version_flag("--version", std::string("demo-show ") + QUILLO_VERSION);
+  // Paths may start with "/" on every system: options are written "--name".
+  tool.allow_windows_style_options(false);
   std::string output;
   int64_t growTo = 0;
   tool.add_option("OUTPUT", output, "The database file to make (must not exist)")->required();

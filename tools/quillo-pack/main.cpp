@@ -12,6 +12,8 @@
 int main(int argc, char** argv) {
   CLI::App tool("Make, list and extract QuilloViewer shows", "quillo-pack");
   tool.set_version_flag("--version", std::string("quillo-pack ") + QUILLO_VERSION);
+  // Paths may start with "/" on every system: options are written "--name".
+  tool.allow_windows_style_options(false);
   tool.require_subcommand(1);
   tool.failure_message([](const CLI::App*, const CLI::Error& e) {
     return "quillo-pack: " + std::string(e.what()) + " (see --help)\n";

@@ -15,7 +15,9 @@ namespace {
 std::optional<std::string> KeyOf(const std::string& path) {
   if (path.empty()) return std::nullopt;
   std::string key =
-      std::filesystem::path(path.front() == '/' ? path : "/" + path).lexically_normal().string();
+      std::filesystem::path(path.front() == '/' ? path : "/" + path)
+          .lexically_normal()
+          .generic_string();
   if (key.size() > 1 && key.back() == '/') key.pop_back();
   return key;
 }
@@ -201,7 +203,9 @@ bool MemEnv::SameFile(const std::string& a, const std::string& b) {
 
 std::string MemEnv::AbsolutePath(const std::string& path) {
   if (path.empty()) return path;
-  return std::filesystem::path(path.front() == '/' ? path : "/" + path).lexically_normal().string();
+  return std::filesystem::path(path.front() == '/' ? path : "/" + path)
+          .lexically_normal()
+          .generic_string();
 }
 
 VolumeInfo MemEnv::Volume(const std::string&) {

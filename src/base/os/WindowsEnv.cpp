@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "base/os/Env.h"
 #include "base/os/WindowsText.h"
@@ -69,6 +71,10 @@ OsStatus LastSystemError() {
   return SystemError(GetLastError());
 }
 
+OsStatus PosixError(int code) {
+  return OsStatus::Error(code, std::strerror(code));
+}
+
 // A path for the API: UTF-16 with "\" separators.
 std::wstring ApiPath(const std::string& path) {
   std::wstring wide = WideFromUtf8(path);
@@ -90,6 +96,23 @@ std::string ParentOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return ".";
   return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+PathKind KindOf(const std::string& path);
+
+// A path that was not found: "not a directory" when a name on the way is a
+// file, as POSIX systems say, else the system's own error.
+OsStatus NotFoundError(const std::string& path, DWORD code) {
+  for (size_t slash = path.find_first_of("/\\", 1); slash != std::string::npos;
+       slash = path.find_first_of("/\\", slash + 1))
+    if (KindOf(path.substr(0, slash)) == PathKind::File) return PosixError(ENOTDIR);
+  return SystemError(code);
+}
+
+// A fresh name beside path for a file on its way out.
+std::string AsideName(const std::string& path) {
+  static std::atomic<uint32_t> counter{0};
+  return path + ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
 }
 
 class Handle {
@@ -142,10 +165,12 @@ OsStatus TakeLocks(HANDLE handle, const OpenOptions& options) {
 
 class WindowsFile : public OsFile {
  public:
-  explicit WindowsFile(HANDLE handle) : handle_(handle) {}
+  WindowsFile(HANDLE handle, bool writable, bool directory)
+      : handle_(handle), writable_(writable), directory_(directory) {}
   ~WindowsFile() override { CloseHandle(handle_); }
 
   int64_t ReadAt(int64_t position, std::span<const IoPiece> pieces) override {
+    if (directory_) return Refuse(EISDIR);
     return Transfer(position, pieces, [this](void* data, DWORD size, OVERLAPPED* place) {
       DWORD moved = 0;
       if (ReadFile(handle_, data, size, &moved, place)) return static_cast<int64_t>(moved);
@@ -155,6 +180,7 @@ class WindowsFile : public OsFile {
   }
 
   int64_t WriteAt(int64_t position, std::span<const IoPiece> pieces) override {
+    if (!writable_) return Refuse(EBADF);
     return Transfer(position, pieces, [this](void* data, DWORD size, OVERLAPPED* place) {
       DWORD moved = 0;
       if (WriteFile(handle_, data, size, &moved, place)) return static_cast<int64_t>(moved);
@@ -168,6 +194,7 @@ class WindowsFile : public OsFile {
   }
 
   OsStatus Truncate(int64_t size) override {
+    if (!writable_) return PosixError(EINVAL);
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = size;
     return SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end)
@@ -175,7 +202,13 @@ class WindowsFile : public OsFile {
                : LastSystemError();
   }
 
-  OsStatus Sync() override { return FlushFileBuffers(handle_) ? OsStatus() : LastSystemError(); }
+  // A directory's entries are on the device once the calls that made them
+  // return (renames are written through); a file open only to read has
+  // nothing of its own to write.
+  OsStatus Sync() override {
+    if (directory_ || !writable_) return OsStatus();
+    return FlushFileBuffers(handle_) ? OsStatus() : LastSystemError();
+  }
 
   OsStatus LastError() const override { return error_; }
 
@@ -210,7 +243,15 @@ class WindowsFile : public OsFile {
     return done;
   }
 
+  // Nothing moves, and the error is code's.
+  int64_t Refuse(int code) {
+    error_ = PosixError(code);
+    return 0;
+  }
+
   HANDLE handle_;
+  bool writable_;
+  bool directory_;
   OsStatus error_;
 };
 
@@ -234,6 +275,12 @@ PathKind KindOfOpen(HANDLE handle) {
                                                                  : PathKind::File;
 }
 
+PathKind KindOf(const std::string& path) {
+  if (path.empty()) return PathKind::Missing;
+  const Handle handle = OpenForQuery(path);
+  return handle.Valid() ? KindOfOpen(handle.Get()) : PathKind::Missing;
+}
+
 class WindowsEnv : public Env {
  public:
   std::unique_ptr<OsFile> Open(const std::string& path, const OpenOptions& options,
@@ -251,21 +298,27 @@ class WindowsEnv : public Env {
                               options.create ? OPEN_ALWAYS : OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.Valid()) {
-      *status = LastSystemError();
+      const DWORD code = GetLastError();
+      // A directory opens for reading only (to be synced); Windows refuses
+      // write access to one in its own words.
+      *status = code == ERROR_ACCESS_DENIED && KindOf(path) == PathKind::Directory
+                    ? PosixError(EISDIR)
+                    : NotFoundError(path, code);
       return nullptr;
     }
-    if (options.regularOnly && KindOfOpen(handle.Get()) != PathKind::File) {
+    const PathKind kind = KindOfOpen(handle.Get());
+    if (options.regularOnly && kind != PathKind::File) {
       *status = OsStatus::Error(EINVAL, "not a regular file");
       return nullptr;
     }
-    // A directory opens only with the flag above; it is no file to read.
-    if (KindOfOpen(handle.Get()) == PathKind::Directory) {
-      *status = OsStatus::Error(EISDIR, std::strerror(EISDIR));
+    if (kind == PathKind::Directory && (options.write || options.create)) {
+      *status = PosixError(EISDIR);
       return nullptr;
     }
     *status = TakeLocks(handle.Get(), options);
     if (!status->Ok()) return nullptr;
-    auto file = std::make_unique<WindowsFile>(handle.Release());
+    auto file = std::make_unique<WindowsFile>(handle.Release(), options.write,
+                                              kind == PathKind::Directory);
     if (options.truncate) *status = file->Truncate(0);
     if (!status->Ok()) return nullptr;
     return file;
@@ -285,7 +338,7 @@ class WindowsEnv : public Env {
       if (handle != INVALID_HANDLE_VALUE) {
         *status = OsStatus();
         *path = name;
-        return std::make_unique<WindowsFile>(handle);
+        return std::make_unique<WindowsFile>(handle, true, false);
       }
       if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -293,11 +346,7 @@ class WindowsEnv : public Env {
     return nullptr;
   }
 
-  PathKind Kind(const std::string& path) override {
-    if (path.empty()) return PathKind::Missing;
-    const Handle handle = OpenForQuery(path);
-    return handle.Valid() ? KindOfOpen(handle.Get()) : PathKind::Missing;
-  }
+  PathKind Kind(const std::string& path) override { return KindOf(path); }
 
   bool SameFile(const std::string& a, const std::string& b) override {
     const Handle first = OpenForQuery(a);
@@ -328,34 +377,53 @@ class WindowsEnv : public Env {
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     const bool directory =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return (directory ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str()))
-               ? OsStatus()
-               : LastSystemError();
+    if (directory) return RemoveDirectoryW(wide.c_str()) ? OsStatus() : LastSystemError();
+    // A file still open elsewhere would keep its name until the last handle
+    // closes; moved aside first, the name is free at once, as on POSIX systems.
+    const std::wstring aside = ApiPath(AsideName(path));
+    if (MoveFileExW(wide.c_str(), aside.c_str(), 0))
+      return DeleteFileW(aside.c_str()) ? OsStatus() : LastSystemError();
+    return DeleteFileW(wide.c_str()) ? OsStatus() : LastSystemError();
   }
 
   // Windows refuses some renames POSIX makes (an empty directory replaced by
   // a directory) and says other refusals in its own words; the answers here
   // are POSIX's, as every Env gives them.
   OsStatus Rename(const std::string& from, const std::string& to) override {
-    const auto error = [](int code) { return OsStatus::Error(code, std::strerror(code)); };
-    const PathKind source = Kind(from);
-    const PathKind target = Kind(to);
-    if (source == PathKind::Missing) return error(ENOENT);
+    const auto error = PosixError;
+    const PathKind fromKind = Kind(from);
+    const PathKind toKind = Kind(to);
+    if (fromKind == PathKind::Missing) return error(ENOENT);
     if (SameFile(from, to)) return OsStatus();
     if (Kind(ParentOf(to)) == PathKind::File) return error(ENOTDIR);
-    if (source == PathKind::Directory) {
-      if (target == PathKind::File) return error(ENOTDIR);
+    if (fromKind == PathKind::Directory) {
+      if (toKind == PathKind::File) return error(ENOTDIR);
       const std::string inside = AbsolutePath(from) + "/";
       if (AbsolutePath(to).starts_with(inside)) return error(EINVAL);
-      if (target == PathKind::Directory && !RemoveDirectoryW(ApiPath(to).c_str()))
+      if (toKind == PathKind::Directory && !RemoveDirectoryW(ApiPath(to).c_str()))
         return GetLastError() == ERROR_DIR_NOT_EMPTY ? error(ENOTEMPTY) : LastSystemError();
-    } else if (target == PathKind::Directory) {
+    } else if (toKind == PathKind::Directory) {
       return error(EISDIR);
     }
-    return MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? OsStatus()
-               : LastSystemError();
+    const std::wstring source = ApiPath(from), target = ApiPath(to);
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return OsStatus();
+    DWORD code = GetLastError();
+    // A file open elsewhere cannot be replaced, but it can be moved aside
+    // (its readers keep its bytes) and then deleted, as POSIX's rename does.
+    if (toKind == PathKind::File && (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION)) {
+      const std::wstring aside = ApiPath(AsideName(to));
+      if (MoveFileExW(target.c_str(), aside.c_str(), 0)) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+          DeleteFileW(aside.c_str());
+          return OsStatus();
+        }
+        code = GetLastError();
+        MoveFileExW(aside.c_str(), target.c_str(), 0);
+      }
+    }
+    return SystemError(code);
   }
 
   std::vector<DirectoryEntry> List(const std::string& directory, OsStatus* status) override {
@@ -366,9 +434,10 @@ class WindowsEnv : public Env {
     if (!search.Valid()) {
       const DWORD code = GetLastError();
       // An empty directory has no entry at all, not even "." at a drive's root.
-      *status = code == ERROR_FILE_NOT_FOUND && Kind(directory) == PathKind::Directory
-                    ? OsStatus()
-                    : SystemError(code);
+      const PathKind kind = Kind(directory);
+      *status = kind == PathKind::Directory ? OsStatus()
+                : kind == PathKind::Missing ? NotFoundError(directory, code)
+                                            : PosixError(ENOTDIR);
       return entries;
     }
     do {
@@ -388,16 +457,19 @@ class WindowsEnv : public Env {
   }
 
   OsStatus CreateDirectories(const std::string& path) override {
-    if (path.empty() || Kind(path) == PathKind::Directory) return OsStatus();
+    if (path.empty()) return PosixError(EINVAL);
+    const PathKind kind = Kind(path);
+    if (kind == PathKind::Directory) return OsStatus();
+    if (kind != PathKind::Missing) return PosixError(ENOTDIR);
     const size_t slash = path.find_last_of("/\\");
     if (slash != std::string::npos && slash > 0 && path[slash - 1] != ':') {
       const OsStatus parent = CreateDirectories(path.substr(0, slash));
       if (!parent.Ok()) return parent;
     }
-    if (CreateDirectoryW(ApiPath(path).c_str(), nullptr) ||
-        (GetLastError() == ERROR_ALREADY_EXISTS && Kind(path) == PathKind::Directory))
-      return OsStatus();
-    return LastSystemError();
+    if (CreateDirectoryW(ApiPath(path).c_str(), nullptr)) return OsStatus();
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS && Kind(path) == PathKind::Directory) return OsStatus();
+    return NotFoundError(path, code);
   }
 
   std::string AbsolutePath(const std::string& path) override {
@@ -416,6 +488,8 @@ class WindowsEnv : public Env {
   }
 
   VolumeInfo Volume(const std::string& path) override {
+    // A path not yet made is asked of its directory, which must be there.
+    if (Kind(path) == PathKind::Missing && Kind(ParentOf(path)) != PathKind::Directory) return {};
     std::wstring root(MAX_PATH + 1, L'\0');
     if (!GetVolumePathNameW(ApiPath(AbsolutePath(path)).c_str(), root.data(),
                             static_cast<DWORD>(root.size())))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/PathNames.h"
 #include "base/Exception.h"
 #include "brisa/container/PasswordRecord.h"
 
@@ -15,7 +16,7 @@ const std::string kCorruptedHeader =
     "TBSingleFileSystem.LoadHeader - Invalid BSFS file, header is corrupted.";
 
 std::string NameWithoutDirectory(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
+  return PathFileName(path);
 }
 
 // Raises when pageSize or extentPageCount cannot make a usable container.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/PathNames.h"
 #include "base/Exception.h"
 #include "base/StrUtils.h"
 #include "brisa/container/ContainerLocation.h"
@@ -19,10 +20,10 @@ constexpr int64_t kFallbackPartSize = 2147483647;
 
 // "dir/name" splits into "dir/" and "name"; a bare name has no directory.
 std::string DirectoryOf(const std::string& path) {
-  return path.substr(0, path.rfind('/') + 1);
+  return path.substr(0, path.size() - PathFileName(path).size());
 }
 std::string NameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
+  return PathFileName(path);
 }
 
 int64_t ChosenPartSize(const std::string& fileName, int64_t partSize, Env& env) {

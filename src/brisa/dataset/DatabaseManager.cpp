@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/PathNames.h"
 #include "base/Exception.h"
 #include "base/Files.h"
 #include "base/ScopeGuard.h"
@@ -27,7 +28,7 @@ bool Holds(const std::vector<T*>& list, const T* item) {
 // The directory part of the absolute form of path, with its trailing '/'.
 std::string DirectoryOf(const std::string& path) {
   const std::string full = Env::Default().AbsolutePath(path);
-  return full.substr(0, full.rfind('/') + 1);
+  return full.substr(0, full.size() - PathFileName(full).size());
 }
 
 }  // namespace

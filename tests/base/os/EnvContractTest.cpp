@@ -40,7 +40,9 @@ class SystemUnderTest : public EnvUnderTest {
  public:
   Env& Get() override { return Env::Default(); }
   std::string Root() override { return directory_.Path(); }
-  std::string CurrentDirectory() override { return std::filesystem::current_path().string(); }
+  std::string CurrentDirectory() override {
+    return std::filesystem::current_path().generic_string();
+  }
   void MarkReadOnly(const std::string& path) override {
     using std::filesystem::perms;
     std::filesystem::permissions(path, perms::owner_read | perms::group_read | perms::others_read);
@@ -496,12 +498,20 @@ TEST_P(EnvContractTest, SameFileSeesThroughSpellings) {
 }
 
 TEST_P(EnvContractTest, AbsolutePathResolvesDotsAgainstTheCurrentDirectory) {
-  const std::filesystem::path current = under_->CurrentDirectory();
+  const std::string current = under_->CurrentDirectory();
   // path, absolute
-  const std::tuple<std::string, std::string> cases[] = {
-      {"/a/./b//c/../d", "/a/b/d"},         {"/a/b/..", "/a/"}, {"/..", "/"},
-      {"x/../y", (current / "y").string()}, {"", ""},
+  std::vector<std::tuple<std::string, std::string>> cases = {
+      {"/a/./b//c/../d", "/a/b/d"}, {"/a/b/..", "/a/"}, {"/..", "/"},
+      {"x/../y", (std::filesystem::path(current) / "y").generic_string()}, {"", ""},
   };
+#ifdef _WIN32
+  // A path from the root is on the current drive, and a folder has no "/" at its end.
+  if (GetParam() == "System") {
+    const std::string drive = current.substr(0, 2);
+    cases = {{"/a/./b//c/../d", drive + "/a/b/d"}, {"/a/b/..", drive + "/a"}, {"/..", drive + "/"},
+             {"x/../y", current + "/y"},           {"", ""},                   {"C:/a/../b", "C:/b"}};
+  }
+#endif
   for (const auto& [path, absolute] : cases) EXPECT_EQ(env().AbsolutePath(path), absolute) << path;
 }
 

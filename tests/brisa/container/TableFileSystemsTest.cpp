@@ -181,12 +181,16 @@ TEST(TableFileSystemsTest, DiskFilePositionsAndWholeReplacement) {
   file->ReadBuffer(two, 2);
   EXPECT_EQ(std::string(two, 2), "89");
 
+#ifdef _WIN32
+  file->Replace("abc", 3);  // Windows tells no file numbers through stat
+#else
   struct stat before {};
   ASSERT_EQ(::stat((dir / "r.dat").c_str(), &before), 0);
   file->Replace("abc", 3);
   struct stat after {};
   ASSERT_EQ(::stat((dir / "r.dat").c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino);  // a new file took the old one's name
+#endif
   EXPECT_FALSE(std::filesystem::exists(dir / "r.dat.new"));
   EXPECT_EQ(file->Position(), 3);
   EXPECT_EQ(file->Size(), 3);

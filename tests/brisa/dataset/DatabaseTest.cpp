@@ -141,7 +141,9 @@ TEST_F(DatabaseTest, OneFileSharesOneTemporaryDatabaseAndOneManager) {
   other->Open();
   EXPECT_EQ(other->DatabaseManager(), first->DatabaseManager());
   EXPECT_EQ(ManagerCount(), 1u);
+#ifndef _WIN32  // Windows finds a file by any letter case
   EXPECT_FALSE(std::filesystem::exists(dir / "SHOW.BSFS"));
+#endif
   EXPECT_TRUE(manager->TableFileExists("Keep.dat", 0));
 }
 
