@@ -26,9 +26,10 @@ convert -size 640x480 xc:'#3366cc' -quality 95 photos/01-blue.jpg
 convert -size 640x480 xc:'#cc6633' photos/02-orange.png
 printf 'Łódź at dusk\n' >photos/01-blue.txt
 
-# windows NAME COMMAND...: a Windows program's standard output, without the
-# carriage returns of its text mode.
-windows() { "$wine" "$@" | tr -d '\r'; }
+# windows COMMAND...: a Windows program's standard output, without the
+# carriage returns of its text mode; its standard error without Wine's own
+# notes (Wine cannot read the volume label of its Z: drive, which maps "/").
+windows() { "$wine" "$@" 2> >(grep -v '^wine: ' >&2) | tr -d '\r'; }
 
 "$pack" make linux.db photos >/dev/null || fail "quillo-pack make on Linux"
 windows "$pack_exe" make windows.db photos >/dev/null || fail "quillo-pack.exe make"

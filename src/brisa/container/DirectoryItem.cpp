@@ -1,12 +1,11 @@
 #include "brisa/container/DirectoryItem.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <ctime>
 
 #include "base/LittleEndian.h"
-#include "base/os/Env.h"
+#include "base/Reproducible.h"
 
 namespace quillo {
 
@@ -42,28 +41,13 @@ void DirectoryItem::Decode(const uint8_t* in) {
   FileName.assign(name, strnlen(name, kMaxItemNameLength));
 }
 
-namespace {
-
-// Seconds since 1970 UTC: SOURCE_DATE_EPOCH when it is set (so that the same
-// input gives the same bytes on every machine and at every time, as
-// reproducible builds expect), else the clock.
-int64_t UnixSecondsNow() {
-  if (const auto fixed = Env::Default().Variable("SOURCE_DATE_EPOCH")) {
-    int64_t seconds = -1;
-    const char* end = fixed->data() + fixed->size();
-    if (std::from_chars(fixed->data(), end, seconds).ptr == end && seconds >= 0) return seconds;
-  }
-  return static_cast<int64_t>(std::time(nullptr));
-}
-
-}  // namespace
-
 int64_t NowAsFileTime() {
   // Seconds between 1601-01-01 and 1970-01-01.
   constexpr int64_t kEpochDifference = 11644473600LL;
   // Local time zones lie whole minutes from UTC, so rounding the UTC seconds
   // down to even equals rounding the local time to the DOS 2-second step.
-  const int64_t now = UnixSecondsNow();
+  const int64_t now =
+      ReproducibleTime().value_or(static_cast<int64_t>(std::time(nullptr)));
   return (now - now % 2 + kEpochDifference) * 10000000LL;
 }
 
