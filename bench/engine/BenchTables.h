@@ -13,6 +13,7 @@
 
 #include "../ScratchDirectory.h"
 #include "brisa/dataset/BrisaTable.h"
+#include "brisa/tables/DataManager.h"
 
 namespace quillo::bench {
 
@@ -37,6 +38,17 @@ inline void CreateTable(const std::string& name, const std::vector<TFieldDefinit
   maker.SetBLOBCompression(compression);
   maker.CreateTable(fields, indexes);
 }
+
+// An open table of the scratch directory database; closing it writes everything.
+struct OpenTable {
+  explicit OpenTable(const std::string& name) {
+    table.SetDatabaseName(Scratch());
+    table.SetTableName(name);
+    table.Open();
+  }
+  TBrisaDataManager& Manager() { return *table.DataManager(); }
+  TBrisaTable table;
+};
 
 // A new, empty SQLite database of the scratch directory.
 inline sqlite3* OpenSqlite(const std::string& name) {

@@ -1,4 +1,5 @@
-// Every record of a 100,000-record table read through the records cache from
+// Every record of a table (100,000 records unless QUILLO_BENCH_RECORDS says
+// otherwise) read through the records cache from
 // a data file on disk, beside the same rows read from SQLite with a prepared
 // SELECT (rows stepped, every column read). Records hold an integer, a
 // float, a 23-character string and an integer: 40 bytes of field data, 72
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "../ScratchDirectory.h"
+#include "BenchRecords.h"
 #include "base/LittleEndian.h"
 #include "brisa/container/DiskFile.h"
 #include "brisa/container/EngineFile.h"
@@ -30,11 +32,14 @@ namespace {
 
 using namespace quillo;
 
-constexpr int32_t kRecords = 100000;
 constexpr int32_t kDataOffset = 1352;  // a table header and four field headers
 constexpr int32_t kStringSize = 24;    // 23 characters and the terminator
 
-using quillo::bench::Scratch;
+using namespace quillo::bench;
+
+int32_t Records() {
+  return BenchRecords(100000);
+}
 
 std::string RowText(int32_t i) {
   char text[kStringSize];
@@ -54,14 +59,14 @@ struct DiskTable {
                           {"Name", ftString, kStringSize, 0},
                           {"Count", ftInteger, 4, 0}};
     state.tableHeader.FieldCount = 4;
-    state.tableHeader.RecordCount = kRecords;
+    state.tableHeader.RecordCount = Records();
     state.geometry = ComputeRecordGeometry(state.fieldHeaders, state.tableHeader.Version);
     state.DataOffset = kDataOffset;
     file.Open(true);
     state.dataFile = &file;
     const int32_t size = state.RecordSize();
-    std::vector<uint8_t> bytes(kDataOffset + static_cast<size_t>(size) * kRecords, 0);
-    for (int32_t i = 0; i < kRecords; ++i) {
+    std::vector<uint8_t> bytes(kDataOffset + static_cast<size_t>(size) * Records(), 0);
+    for (int32_t i = 0; i < Records(); ++i) {
       uint8_t* slot = bytes.data() + kDataOffset + static_cast<size_t>(i) * size;
       StoreLE<int32_t>(slot, i);
       StoreLE<double>(slot + 4, RowValue(i));
@@ -86,7 +91,7 @@ DiskTable& Table() {
 // Reads every field of every record, as a dataset would.
 int64_t ReadAll(RecordsArray& cache) {
   int64_t sum = 0;
-  for (int32_t r = 0; r < kRecords; ++r) {
+  for (int32_t r = 0; r < Records(); ++r) {
     const uint8_t* record = cache.GetRecord(r);
     sum += LoadLE<int32_t>(record) + static_cast<int64_t>(LoadLE<double>(record + 4));
     sum += static_cast<int64_t>(strnlen(reinterpret_cast<const char*>(record + 12), kStringSize));
@@ -96,7 +101,7 @@ int64_t ReadAll(RecordsArray& cache) {
 }
 
 void Report(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  ReportRecords(state, Records());
 }
 
 void CacheCold(benchmark::State& state, int32_t cacheSize, bool readOnly = false) {
@@ -120,12 +125,15 @@ void CacheWarm(benchmark::State& state, int32_t cacheSize) {
   Report(state);
 }
 
-// 6000 makes pages of 2001 records: 50 of them hold the table.
+// A cache size whose 50 pages (of size / 3 + 1 records) hold the table.
+int32_t WholeTableCacheSize() {
+  return 3 * ((Records() + 49) / 50);
+}
 void BM_CacheWholeTableCold(benchmark::State& state) {
-  CacheCold(state, 6000);
+  CacheCold(state, WholeTableCacheSize());
 }
 void BM_CacheWholeTableWarm(benchmark::State& state) {
-  CacheWarm(state, 6000);
+  CacheWarm(state, WholeTableCacheSize());
 }
 void BM_CacheDefaultSize(benchmark::State& state) {
   CacheCold(state, 1000);
@@ -147,7 +155,7 @@ sqlite3* SqliteTable() {
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(handle, "INSERT INTO t VALUES(?, ?, ?, ?)", -1, &insert, nullptr);
-    for (int32_t i = 0; i < kRecords; ++i) {
+    for (int32_t i = 0; i < Records(); ++i) {
       const std::string text = RowText(i);
       sqlite3_bind_int(insert, 1, i);
       sqlite3_bind_double(insert, 2, RowValue(i));
@@ -178,7 +186,7 @@ void BM_Sqlite(benchmark::State& state) {
       ++rows;
     }
     sqlite3_reset(select);
-    if (rows != kRecords) abort();
+    if (rows != Records()) abort();
     benchmark::DoNotOptimize(sum);
   }
   sqlite3_finalize(select);

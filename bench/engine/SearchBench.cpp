@@ -1,4 +1,4 @@
-// Searching 1,000,000 records through the dataset beside SQLite answering
+// Searching 1,000,000 records (or QUILLO_BENCH_RECORDS) through the dataset beside SQLite answering
 // the same WHERE, with and without indexes, in the same run: an equality and
 // a range filter on an indexed integer, a prefix filter on an indexed
 // string, a like filter on an unindexed string, and Locate on two fields.
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRecords.h"
 #include "BenchTables.h"
 #include "base/LittleEndian.h"
 #include "brisa/dataset/BrisaTable.h"
@@ -25,17 +26,20 @@ namespace {
 using namespace quillo;
 using namespace quillo::bench;
 
-constexpr int32_t kRecords = 1000000;
+int32_t Records() {
+  return BenchRecords(1000000);
+}
 constexpr int32_t kRange = 1000;
 
 std::string Tag(int32_t i) {
   char text[24];
-  std::snprintf(text, sizeof text, "Tag %07d", static_cast<int32_t>((int64_t{i} * 7919) % kRecords));
+  std::snprintf(text, sizeof text, "Tag %07d",
+                static_cast<int32_t>((int64_t{i} * 7919) % Records()));
   return text;
 }
 // The query values of pass p.
 int32_t Number(int64_t p) {
-  return KeyNumber(static_cast<int32_t>(p * 7777 % kRecords));
+  return KeyNumber(static_cast<int32_t>(p * 7777 % Records()));
 }
 std::string Prefix(int64_t p) {
   return "Name 0000" + std::to_string(100 + p % 800);
@@ -57,7 +61,7 @@ TBrisaTable& BrisaTable() {
       maker.Open();
       TBrisaDataManager& m = *maker.DataManager();
       std::vector<uint8_t> image(static_cast<size_t>(m.RecordSize()), 0);
-      for (int32_t i = 0; i < kRecords; ++i) {
+      for (int32_t i = 0; i < Records(); ++i) {
         if (i % 1000 == 0) m.BeginUpdate();
         std::fill(image.begin(), image.end(), 0);
         StoreLE<int32_t>(image.data() + m.State().geometry.FieldOffsets[0], KeyNumber(i));
@@ -100,7 +104,9 @@ void RunFilter(benchmark::State& state, Filter filter) {
   TBrisaTable& table = BrisaTable();
   int64_t pass = 0, rows = 0;
   for (auto _ : state) rows += FilterRows(table, filter(pass++));
-  state.counters["rows"] = benchmark::Counter(static_cast<double>(rows) / static_cast<double>(pass));
+  state.counters["rows"] =
+      benchmark::Counter(static_cast<double>(rows) / static_cast<double>(pass));
+  NoteRecords(state, Records());
 }
 
 // ---- SQLite: the same rows, with indexes on n and name, and without
@@ -110,7 +116,7 @@ sqlite3* SqliteTable(bool indexed) {
   Exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, name TEXT, tag TEXT); BEGIN");
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t(n, name, tag) VALUES(?, ?, ?)", -1, &insert, nullptr);
-  for (int32_t i = 0; i < kRecords; ++i) {
+  for (int32_t i = 0; i < Records(); ++i) {
     const std::string name = KeyName(i), tag = Tag(i);
     sqlite3_bind_int(insert, 1, KeyNumber(i));
     sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -149,7 +155,9 @@ void RunSqlite(benchmark::State& state, const char* where, Bind bind) {
     sqlite3_reset(select);
   }
   sqlite3_finalize(select);
-  state.counters["rows"] = benchmark::Counter(static_cast<double>(rows) / static_cast<double>(pass));
+  state.counters["rows"] =
+      benchmark::Counter(static_cast<double>(rows) / static_cast<double>(pass));
+  NoteRecords(state, Records());
 }
 
 void BindText(sqlite3_stmt* select, int at, const std::string& text) {
@@ -167,7 +175,8 @@ void BM_EqualitySqlite(benchmark::State& state) {
 
 void BM_RangeBrisa(benchmark::State& state) {
   RunFilter(state, [](int64_t p) {
-    return "[N] >= " + std::to_string(Number(p)) + " and [N] < " + std::to_string(Number(p) + kRange);
+    return "[N] >= " + std::to_string(Number(p)) + " and [N] < " +
+           std::to_string(Number(p) + kRange);
   });
 }
 void BM_RangeSqlite(benchmark::State& state) {
@@ -181,14 +190,16 @@ void BM_PrefixBrisa(benchmark::State& state) {
   RunFilter(state, [](int64_t p) { return "[Name] = '" + Prefix(p) + "*'"; });
 }
 void BM_PrefixSqlite(benchmark::State& state) {
-  RunSqlite(state, "name GLOB ?", [](sqlite3_stmt* s, int64_t p) { BindText(s, 1, Prefix(p) + "*"); });
+  RunSqlite(state, "name GLOB ?",
+            [](sqlite3_stmt* s, int64_t p) { BindText(s, 1, Prefix(p) + "*"); });
 }
 
 void BM_LikeUnindexedBrisa(benchmark::State& state) {
   RunFilter(state, [](int64_t p) { return "[Tag] like '%" + Digits(p) + "%'"; });
 }
 void BM_LikeUnindexedSqlite(benchmark::State& state) {
-  RunSqlite(state, "tag LIKE ?", [](sqlite3_stmt* s, int64_t p) { BindText(s, 1, "%" + Digits(p) + "%"); });
+  RunSqlite(state, "tag LIKE ?",
+            [](sqlite3_stmt* s, int64_t p) { BindText(s, 1, "%" + Digits(p) + "%"); });
 }
 
 void BM_LocateTwoFieldsBrisa(benchmark::State& state) {
@@ -196,14 +207,16 @@ void BM_LocateTwoFieldsBrisa(benchmark::State& state) {
   table.SetFilterText("");
   int64_t pass = 0;
   for (auto _ : state) {
-    const auto i = static_cast<int32_t>(pass++ * 7777 % kRecords);
-    if (!table.Locate("N;Name", TVariant(std::vector<TVariant>{KeyNumber(i), KeyName(i)}), 0)) abort();
+    const auto i = static_cast<int32_t>(pass++ * 7777 % Records());
+    if (!table.Locate("N;Name", TVariant(std::vector<TVariant>{KeyNumber(i), KeyName(i)}), 0))
+      abort();
     benchmark::DoNotOptimize(table.FieldByName("Name").AsString());
   }
+  NoteRecords(state, Records());
 }
 void BM_LocateTwoFieldsSqlite(benchmark::State& state) {
   RunSqlite(state, "n = ? AND name = ? LIMIT 1", [](sqlite3_stmt* s, int64_t p) {
-    const auto i = static_cast<int32_t>(p * 7777 % kRecords);
+    const auto i = static_cast<int32_t>(p * 7777 % Records());
     sqlite3_bind_int(s, 1, KeyNumber(i));
     BindText(s, 2, KeyName(i));
   });

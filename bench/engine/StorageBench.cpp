@@ -1,10 +1,8 @@
 // The engine beside SQLite doing the same work in the same run:
 // 100,000 records with an integer and a string key added under two extra
-// indexes in batches of 1,000; an index built over 1,000,000 records; 1,000
-// blobs of 200 KB written and read back, plain and packed (level 1); and,
+// indexes in batches of 1,000; an index built over 1,000,000 records; and,
 // through the dataset as programs use it, 100,000 records walked with
-// First/Next reading three fields, and the 1,000 blobs read through blob
-// streams.
+// First/Next reading three fields. QUILLO_BENCH_RECORDS sets both sizes.
 // Both sides work on files in a private scratch directory (a directory
 // database for the engine, opened through its tables). Run from a
 // Release build.
@@ -15,13 +13,12 @@
 
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BenchRecords.h"
 #include "BenchTables.h"
 #include "base/LittleEndian.h"
-#include "base/MemoryStream.h"
 #include "brisa/dataset/BrisaTable.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/FieldTypes.h"
@@ -29,25 +26,17 @@
 namespace {
 
 using namespace quillo;
-
-constexpr int32_t kInsertRecords = 100000;
-constexpr int32_t kBatch = 1000;
-constexpr int32_t kIndexRecords = 1000000;
-constexpr int32_t kBlobs = 1000;
-constexpr size_t kBlobSize = 200 * 1024;
-
 using namespace quillo::bench;
 
-// An open table of the scratch directory database; closing it writes everything.
-struct OpenTable {
-  explicit OpenTable(const std::string& name) {
-    table.SetDatabaseName(Scratch());
-    table.SetTableName(name);
-    table.Open();
-  }
-  TBrisaDataManager& Manager() { return *table.DataManager(); }
-  TBrisaTable table;
-};
+constexpr int32_t kBatch = 1000;
+
+// Records inserted and walked; records an index is built over.
+int32_t Records() {
+  return BenchRecords(100000);
+}
+int32_t IndexRecords() {
+  return BenchRecords(1000000);
+}
 
 const std::vector<TFieldDefinition> kKeyFields = {{"N", ftInteger, 0, false},
                                                   {"Name", ftString, 20, false}};
@@ -95,9 +84,9 @@ void BM_InsertBrisa(benchmark::State& state) {
     CreateTable("ins", kKeyFields, kKeyIndexes);
     state.ResumeTiming();
     OpenTable table("ins");
-    AddKeyRecords(table.Manager(), kInsertRecords);
+    AddKeyRecords(table.Manager(), Records());
   }
-  state.SetItemsProcessed(state.iterations() * kInsertRecords);
+  ReportRecords(state, Records());
 }
 
 void BM_InsertSqlite(benchmark::State& state) {
@@ -107,10 +96,10 @@ void BM_InsertSqlite(benchmark::State& state) {
     Exec(db, kSqliteKeyTable);
     Exec(db, "CREATE INDEX byname ON t(name COLLATE NOCASE); CREATE INDEX byn ON t(n);");
     state.ResumeTiming();
-    AddSqliteKeyRows(db, kInsertRecords);
+    AddSqliteKeyRows(db, Records());
     sqlite3_close(db);
   }
-  state.SetItemsProcessed(state.iterations() * kInsertRecords);
+  ReportRecords(state, Records());
 }
 
 // ---- building an index over 1,000,000 records
@@ -120,7 +109,7 @@ void BuildIndexBrisa(benchmark::State& state, const char* field, const char* cas
   static const bool made = [] {
     CreateTable("big", kKeyFields, {});
     OpenTable table("big");
-    AddKeyRecords(table.Manager(), kIndexRecords);
+    AddKeyRecords(table.Manager(), IndexRecords());
     return true;
   }();
   benchmark::DoNotOptimize(made);
@@ -132,15 +121,15 @@ void BuildIndexBrisa(benchmark::State& state, const char* field, const char* cas
     indexes[1].records.clear();
     indexes.BuildIndex(1, false);
   }
-  if (indexes[1].records.size() != static_cast<size_t>(kIndexRecords)) abort();
-  state.SetItemsProcessed(state.iterations() * kIndexRecords);
+  if (indexes[1].records.size() != static_cast<size_t>(IndexRecords())) abort();
+  ReportRecords(state, IndexRecords());
 }
 
 void BuildIndexSqlite(benchmark::State& state, const char* create) {
   static sqlite3* db = [] {
     sqlite3* handle = OpenSqlite("big.sqlite");
     Exec(handle, kSqliteKeyTable);
-    AddSqliteKeyRows(handle, kIndexRecords);
+    AddSqliteKeyRows(handle, IndexRecords());
     return handle;
   }();
   for (auto _ : state) {
@@ -149,7 +138,7 @@ void BuildIndexSqlite(benchmark::State& state, const char* create) {
     Exec(db, "DROP INDEX k");
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kIndexRecords);
+  ReportRecords(state, IndexRecords());
 }
 
 void BM_BuildIndexOnNameBrisa(benchmark::State& state) {
@@ -165,129 +154,23 @@ void BM_BuildIndexOnIntegerSqlite(benchmark::State& state) {
   BuildIndexSqlite(state, "CREATE INDEX k ON t(n)");
 }
 
-// ---- 1,000 blobs of 200 KB
-
-// Text-like bytes that pack to about a third; each blob starts elsewhere.
-const std::string& BlobSource() {
-  static const std::string source = [] {
-    static const char* const words[] = {"slide ", "show ",  "picture ", "quillo ", "frame ",
-                                        "fade ",  "music ", "title ",   "caption "};
-    std::mt19937 rng(1);
-    std::string text;
-    while (text.size() < 2 * kBlobSize) {
-      text += words[rng() % 9];
-      if (rng() % 4 == 0) text += static_cast<char>('0' + rng() % 10);
-    }
-    return text;
-  }();
-  return source;
-}
-const char* BlobBytes(int32_t i) {
-  return BlobSource().data() + (static_cast<size_t>(i) * 977) % kBlobSize;
-}
-
-const std::vector<TFieldDefinition> kBlobFields = {{"N", ftInteger, 0, false},
-                                                   {"Data", ftBlob, 0, false}};
-
-void WriteBlobsBrisa(uint8_t compression, const std::string& name = "blobs") {
-  CreateTable(name, kBlobFields, {}, compression);
-  OpenTable table(name);
-  TBrisaDataManager& m = table.Manager();
-  std::vector<uint8_t> image(static_cast<size_t>(m.RecordSize()), 0);
-  TMemoryStream value;
-  m.BeginUpdate();
-  for (int32_t i = 0; i < kBlobs; ++i) {
-    StoreLE<int32_t>(image.data() + m.State().geometry.AutoIncOffset(), i + 1);
-    m.koAddRecord(image.data(), 0);
-    m.Blobs().koAddBLOBRecord();
-    value.SetSize(0);
-    value.WriteBuffer(BlobBytes(i), static_cast<int64_t>(kBlobSize));
-    m.WriteBLOBValue(value, 1, i);
-  }
-  m.EndUpdate(true);
-}
-
-void BM_WriteBlobsBrisa(benchmark::State& state) {
-  for (auto _ : state) WriteBlobsBrisa(static_cast<uint8_t>(state.range(0)));
-  state.SetBytesProcessed(state.iterations() * kBlobs * static_cast<int64_t>(kBlobSize));
-}
-
-void BM_ReadBlobsBrisa(benchmark::State& state) {
-  WriteBlobsBrisa(static_cast<uint8_t>(state.range(0)));
-  for (auto _ : state) {
-    OpenTable table("blobs");
-    TMemoryStream value;
-    for (int32_t i = 0; i < kBlobs; ++i) {
-      table.Manager().ReadBLOBValue(value, 1, i);
-      if (value.Size() != static_cast<int64_t>(kBlobSize)) abort();
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * kBlobs * static_cast<int64_t>(kBlobSize));
-}
-
-void WriteBlobsSqlite() {
-  sqlite3* db = OpenSqlite("blobs.sqlite");
-  Exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, b BLOB); BEGIN");
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO t(id, b) VALUES(?, zeroblob(?))", -1, &insert, nullptr);
-  for (int32_t i = 0; i < kBlobs; ++i) {
-    sqlite3_bind_int(insert, 1, i + 1);
-    sqlite3_bind_int(insert, 2, static_cast<int>(kBlobSize));
-    if (sqlite3_step(insert) != SQLITE_DONE) abort();
-    sqlite3_reset(insert);
-    sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(db, "main", "t", "b", i + 1, 1, &blob) != SQLITE_OK) abort();
-    sqlite3_blob_write(blob, BlobBytes(i), static_cast<int>(kBlobSize), 0);
-    sqlite3_blob_close(blob);
-  }
-  sqlite3_finalize(insert);
-  Exec(db, "COMMIT");
-  sqlite3_close(db);
-}
-
-void BM_WriteBlobsSqlite(benchmark::State& state) {
-  for (auto _ : state) WriteBlobsSqlite();
-  state.SetBytesProcessed(state.iterations() * kBlobs * static_cast<int64_t>(kBlobSize));
-}
-
-void BM_ReadBlobsSqlite(benchmark::State& state) {
-  WriteBlobsSqlite();
-  std::vector<char> buffer(kBlobSize);
-  for (auto _ : state) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open((Scratch() + "blobs.sqlite").c_str(), &db) != SQLITE_OK) abort();
-    for (int32_t i = 0; i < kBlobs; ++i) {
-      sqlite3_blob* blob = nullptr;
-      if (sqlite3_blob_open(db, "main", "t", "b", i + 1, 0, &blob) != SQLITE_OK) abort();
-      if (sqlite3_blob_read(blob, buffer.data(), static_cast<int>(kBlobSize), 0) != SQLITE_OK)
-        abort();
-      sqlite3_blob_close(blob);
-    }
-    sqlite3_close(db);
-  }
-  state.SetBytesProcessed(state.iterations() * kBlobs * static_cast<int64_t>(kBlobSize));
-}
-
 // ---- through the dataset
 
 const std::vector<TFieldDefinition> kWalkFields = {
     {"N", ftInteger, 0, false}, {"Name", ftString, 20, false}, {"Id", ftAutoInc, 0, false}};
 
-// Both tables are made before either is opened read-only: a read-only
-// table keeps its database read-only while the database stays open.
-void MakeDatasetTables() {
+void MakeWalkTable() {
   static const bool made = [] {
     CreateTable("walk", kWalkFields, {});
     OpenTable table("walk");
-    AddKeyRecords(table.Manager(), kInsertRecords);
-    WriteBlobsBrisa(0, "streams");
+    AddKeyRecords(table.Manager(), Records());
     return true;
   }();
   benchmark::DoNotOptimize(made);
 }
 
 void BM_WalkDatasetBrisa(benchmark::State& state) {
-  MakeDatasetTables();
+  MakeWalkTable();
   TBrisaTable table;
   table.SetDatabaseName(Scratch());
   table.SetTableName("walk");
@@ -303,17 +186,17 @@ void BM_WalkDatasetBrisa(benchmark::State& state) {
       sum += id.AsInteger() + n.AsInteger();
       length += name.AsString().size();
     }
-    if (length != static_cast<size_t>(kInsertRecords) * 15) abort();
+    if (length != static_cast<size_t>(Records()) * 15) abort();
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kInsertRecords);
+  ReportRecords(state, Records());
 }
 
 void BM_WalkSelectSqlite(benchmark::State& state) {
   static sqlite3* db = [] {
     sqlite3* handle = OpenSqlite("walk.sqlite");
     Exec(handle, kSqliteKeyTable);
-    AddSqliteKeyRows(handle, kInsertRecords);
+    AddSqliteKeyRows(handle, Records());
     return handle;
   }();
   sqlite3_stmt* select = nullptr;
@@ -326,31 +209,11 @@ void BM_WalkSelectSqlite(benchmark::State& state) {
       length += std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)));
     }
     sqlite3_reset(select);
-    if (length != static_cast<size_t>(kInsertRecords) * 15) abort();
+    if (length != static_cast<size_t>(Records()) * 15) abort();
     benchmark::DoNotOptimize(sum);
   }
   sqlite3_finalize(select);
-  state.SetItemsProcessed(state.iterations() * kInsertRecords);
-}
-
-void BM_ReadBlobStreamsBrisa(benchmark::State& state) {
-  MakeDatasetTables();
-  std::vector<char> buffer(kBlobSize);
-  for (auto _ : state) {
-    TBrisaTable table;
-    table.SetDatabaseName(Scratch());
-    table.SetTableName("streams");
-    table.SetReadOnly(true);
-    table.Open();
-    TField& data = table.FieldByName("Data");
-    for (table.First(); !table.Eof(); table.Next()) {
-      std::unique_ptr<TStream> blob = table.CreateBlobStream(data, TBlobStreamMode::bmRead);
-      if (blob->Read(buffer.data(), static_cast<int64_t>(kBlobSize)) !=
-          static_cast<int64_t>(kBlobSize))
-        abort();
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * kBlobs * static_cast<int64_t>(kBlobSize));
+  ReportRecords(state, Records());
 }
 
 BENCHMARK(BM_InsertBrisa)->Unit(benchmark::kMillisecond);
@@ -359,12 +222,7 @@ BENCHMARK(BM_BuildIndexOnNameBrisa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndexOnNameSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndexOnIntegerBrisa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndexOnIntegerSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteBlobsBrisa)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteBlobsSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadBlobsBrisa)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadBlobsSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkDatasetBrisa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkSelectSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadBlobStreamsBrisa)->Unit(benchmark::kMillisecond);
 
 }  // namespace
