@@ -25,6 +25,7 @@ using namespace quillo;
 using namespace quillo::bench;
 
 constexpr size_t kBlobSize = 200 * 1024;
+constexpr int32_t kBlobCounts[] = {1000, 10000};
 
 // Text-like bytes that pack to about a third; each blob starts elsewhere.
 const std::string& BlobSource() {
@@ -139,11 +140,18 @@ void BM_ReadBlobsSqlite(benchmark::State& state) {
   ReportBlobs(state, blobs);
 }
 
-// Through the dataset of a read-only table, as the player reads.
+// Through the dataset of a read-only table, as the player reads. Every
+// size's table is written before the first is opened: a read-only table
+// keeps its database read-only while the database stays open.
 void BM_ReadBlobStreamsBrisa(benchmark::State& state) {
+  static const bool made = [] {
+    for (const int32_t blobs : kBlobCounts)
+      WriteBlobsBrisa(blobs, 0, "streams" + std::to_string(blobs));
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
   const auto blobs = static_cast<int32_t>(state.range(0));
   const std::string name = "streams" + std::to_string(blobs);
-  WriteBlobsBrisa(blobs, 0, name);
   std::vector<char> buffer(kBlobSize);
   for (auto _ : state) {
     TBrisaTable table;
@@ -164,8 +172,21 @@ void BM_ReadBlobStreamsBrisa(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WriteBlobsBrisa)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteBlobsSqlite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadBlobsBrisa)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadBlobsSqlite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadBlobStreamsBrisa)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBlobsBrisa)
+    ->ArgsProduct({{kBlobCounts[0], kBlobCounts[1]}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBlobsSqlite)
+    ->Arg(kBlobCounts[0])
+    ->Arg(kBlobCounts[1])
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBlobsBrisa)
+    ->ArgsProduct({{kBlobCounts[0], kBlobCounts[1]}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBlobsSqlite)
+    ->Arg(kBlobCounts[0])
+    ->Arg(kBlobCounts[1])
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBlobStreamsBrisa)
+    ->Arg(kBlobCounts[0])
+    ->Arg(kBlobCounts[1])
+    ->Unit(benchmark::kMillisecond);
