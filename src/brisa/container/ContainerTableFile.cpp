@@ -42,7 +42,7 @@ int64_t ContainerTableFile::Seek(int64_t offset, SeekOrigin origin) {
   return fs_.FileSeek(handle_, code, offset);
 }
 
-int64_t ContainerTableFile::Write(const void* buffer, int64_t count) {
+int64_t ContainerTableFile::WriteBytes(const void* buffer, int64_t count) {
   return fs_.FileWrite(handle_, buffer, count);
 }
 

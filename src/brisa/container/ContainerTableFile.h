@@ -14,15 +14,17 @@ class ContainerTableFile : public EngineFile {
       : EngineFile(std::move(fileName), FileRole::Table), fs_(fs) {}
   ~ContainerTableFile() override;
 
-  void SetSize(int64_t size) override { fs_.FileSetSize(handle_, size); }
   bool IsOpen() const override { return handle_ > 0; }
   void Close() override;
   void Flush() override { fs_.FileFlush(); }
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
-  int64_t Write(const void* buffer, int64_t count) override;
   std::string ReadFailure() const override;
   void SetReadPastPageChecksums(bool past) override { pastChecksums_ = past; }
+
+ protected:
+  void Resize(int64_t size) override { fs_.FileSetSize(handle_, size); }
+  int64_t WriteBytes(const void* buffer, int64_t count) override;
 
  private:
   bool OpenAsFlagged(bool create) override;

@@ -50,7 +50,7 @@ void DiskFile::Flush() {
   if (file_) file_->Sync();
 }
 
-void DiskFile::SetSize(int64_t size) {
+void DiskFile::Resize(int64_t size) {
   const OsStatus status =
       !file_ || size < 0 ? OsStatus::Error(EBADF, std::strerror(EBADF)) : file_->Truncate(size);
   if (!status.Ok())
@@ -76,7 +76,7 @@ int64_t DiskFile::Seek(int64_t offset, SeekOrigin origin) {
   return position_;
 }
 
-int64_t DiskFile::Write(const void* buffer, int64_t count) {
+int64_t DiskFile::WriteBytes(const void* buffer, int64_t count) {
   if (!file_ || count < 0) return 0;
   if (count == 0) {
     // Nothing is written either way; a failed truncation shows in the size.
@@ -92,11 +92,11 @@ int64_t DiskFile::ReadAt(int64_t position, std::span<const IoPiece> pieces) {
   return file_ ? file_->ReadAt(position, pieces) : 0;
 }
 
-int64_t DiskFile::WriteAt(int64_t position, std::span<const IoPiece> pieces) {
+int64_t DiskFile::WriteBytesAt(int64_t position, std::span<const IoPiece> pieces) {
   return file_ ? file_->WriteAt(position, pieces) : 0;
 }
 
-void DiskFile::Replace(const void* buffer, int64_t count) {
+void DiskFile::ReplaceBytes(const void* buffer, int64_t count) {
   const std::string path = Path();
   const std::string fresh = path + ".new";
   OpenOptions options;
@@ -106,7 +106,7 @@ void DiskFile::Replace(const void* buffer, int64_t count) {
       !file_ || ReadOnly() || Temporary() ? nullptr : env_.Open(fresh, options, &status);
   // Where no file can be made beside it, the file is written in place.
   if (!file) {
-    EngineFile::Replace(buffer, count);
+    EngineFile::ReplaceBytes(buffer, count);
     return;
   }
   if (file->Write(0, buffer, count) != count)

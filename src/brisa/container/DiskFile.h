@@ -35,18 +35,20 @@ class DiskFile : public EngineFile {
 
   std::string Path() const override { return directory_ + FileName(); }
 
-  void SetSize(int64_t size) override;
   bool IsOpen() const override { return file_ != nullptr; }
   // Syncs what was written; a temporary file is then deleted.
   void Close() override;
   void Flush() override;
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
-  int64_t Write(const void* buffer, int64_t count) override;
   int64_t ReadAt(int64_t position, std::span<const IoPiece> pieces) override;
-  int64_t WriteAt(int64_t position, std::span<const IoPiece> pieces) override;
+
+ protected:
+  void Resize(int64_t size) override;
+  int64_t WriteBytes(const void* buffer, int64_t count) override;
+  int64_t WriteBytesAt(int64_t position, std::span<const IoPiece> pieces) override;
   // Writes a file beside this one and renames it over it.
-  void Replace(const void* buffer, int64_t count) override;
+  void ReplaceBytes(const void* buffer, int64_t count) override;
 
  private:
   bool OpenAsFlagged(bool create) override;

@@ -1,6 +1,7 @@
 #include "brisa/container/EngineFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "base/Exception.h"
@@ -55,7 +56,13 @@ int64_t EngineFile::Size() {
   return size;
 }
 
+uint64_t EngineFile::NewStamp() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 bool EngineFile::Open(bool create) {
+  Change();
   openError_.clear();
   if (create || readOnly_ || role_ == FileRole::Part) return OpenAsFlagged(create);
   if (OpenAsFlagged(false)) return true;
@@ -79,12 +86,12 @@ int64_t EngineFile::ReadAt(int64_t position, std::span<const IoPiece> pieces) {
   return PiecesAt(*this, position, pieces, [this](void* data, int64_t n) { return Read(data, n); });
 }
 
-int64_t EngineFile::WriteAt(int64_t position, std::span<const IoPiece> pieces) {
+int64_t EngineFile::WriteBytesAt(int64_t position, std::span<const IoPiece> pieces) {
   return PiecesAt(*this, position, pieces,
                   [this](void* data, int64_t n) { return Write(data, n); });
 }
 
-void EngineFile::Replace(const void* buffer, int64_t count) {
+void EngineFile::ReplaceBytes(const void* buffer, int64_t count) {
   SetPosition(0);
   WriteBuffer(buffer, count);
   SetSize(count);

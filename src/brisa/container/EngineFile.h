@@ -52,7 +52,14 @@ class EngineFile {
   // The file length, learnt by seeking to the end and back.
   int64_t Size();
   // Truncates or extends the file; Position becomes size. Raises on failure.
-  virtual void SetSize(int64_t size) = 0;
+  void SetSize(int64_t size) {
+    Change();
+    Resize(size);
+  }
+  // Differs after any change this object may have made to the bytes (a
+  // write, a new size, an open) from every stamp any file showed before, so
+  // that what was read earlier can be known to be stale.
+  uint64_t ContentStamp() const { return stamp_; }
 
   virtual bool IsOpen() const = 0;
   virtual void Close() = 0;
@@ -67,18 +74,27 @@ class EngineFile {
   // Returns the new position, or -1 when that position cannot be set.
   virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
   // A count of 0 writes nothing; on disk it ends the file at the position.
-  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  int64_t Write(const void* buffer, int64_t count) {
+    Change();
+    return WriteBytes(buffer, count);
+  }
   // Reads the bytes from position (0 or more) on into the pieces, filling each
   // before the next, without moving Position. Returns the bytes read: fewer
   // than the pieces hold only at the end of the file or on an error.
   virtual int64_t ReadAt(int64_t position, std::span<const IoPiece> pieces);
   // Writes the pieces' bytes one after another from position (0 or more) on,
   // without moving Position. Returns the bytes written.
-  virtual int64_t WriteAt(int64_t position, std::span<const IoPiece> pieces);
+  int64_t WriteAt(int64_t position, std::span<const IoPiece> pieces) {
+    Change();
+    return WriteBytesAt(position, pieces);
+  }
   // Makes the file hold exactly these bytes, the position at their end;
   // raises when that fails. Here in place; a disk file swaps in a whole new
   // file instead, so that a process stopped half-way leaves the old bytes.
-  virtual void Replace(const void* buffer, int64_t count);
+  void Replace(const void* buffer, int64_t count) {
+    Change();
+    ReplaceBytes(buffer, count);
+  }
 
   // Raise when fewer than count bytes move; a read failure that the file can
   // explain (ReadFailure) is named after the message.
@@ -102,6 +118,11 @@ class EngineFile {
   virtual void Reopen();
   // Lets go of the open handle without the side effects of Close.
   virtual void Release() = 0;
+  // What SetSize, Write, WriteAt and Replace do.
+  virtual void Resize(int64_t size) = 0;
+  virtual int64_t WriteBytes(const void* buffer, int64_t count) = 0;
+  virtual int64_t WriteBytesAt(int64_t position, std::span<const IoPiece> pieces);
+  virtual void ReplaceBytes(const void* buffer, int64_t count);
 
   std::string openError_;
 
@@ -111,6 +132,10 @@ class EngineFile {
   bool exclusive_ = false;
   bool readOnly_ = false;
   bool temporary_ = false;
+  uint64_t stamp_ = NewStamp();
+
+  void Change() { stamp_ = NewStamp(); }
+  static uint64_t NewStamp();
 };
 
 }  // namespace quillo

@@ -18,7 +18,7 @@ void MemoryFile::Close() {
   if (Role() == FileRole::Part) stream_.reset();
 }
 
-void MemoryFile::SetSize(int64_t size) {
+void MemoryFile::Resize(int64_t size) {
   if (stream_) stream_->SetSize(std::max<int64_t>(size, 0));
 }
 
@@ -30,7 +30,7 @@ int64_t MemoryFile::Seek(int64_t offset, SeekOrigin origin) {
   return stream_ ? stream_->Seek(offset, origin) : -1;
 }
 
-int64_t MemoryFile::Write(const void* buffer, int64_t count) {
+int64_t MemoryFile::WriteBytes(const void* buffer, int64_t count) {
   return stream_ && count > 0 ? stream_->Write(buffer, count) : 0;
 }
 

@@ -16,16 +16,18 @@ class MemoryFile : public EngineFile {
  public:
   using EngineFile::EngineFile;
 
-  void SetSize(int64_t size) override;
   bool IsOpen() const override { return stream_ != nullptr; }
   void Close() override;
   void Flush() override {}
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
-  int64_t Write(const void* buffer, int64_t count) override;
 
   // The content, for inspection; empty when closed.
   std::string_view Bytes() const;
+
+ protected:
+  void Resize(int64_t size) override;
+  int64_t WriteBytes(const void* buffer, int64_t count) override;
 
  private:
   // Creating starts an empty stream; opening raises: there is nothing to open.

@@ -43,13 +43,13 @@ TRecordsPage::TRecordsPage(int32_t capacity, TTableState& table, TSystemStatus s
 void TRecordsPage::SetMaxRecordCount(int32_t n) {
   try {
     if (n < 0) throw std::length_error("negative record count");
-    data_.resize(static_cast<size_t>(n) * static_cast<size_t>(recordSize_));
-    damage_.assign(static_cast<size_t>(n), std::string());
+    data_ = PageMemory(static_cast<size_t>(n) * static_cast<size_t>(recordSize_));
   } catch (const std::exception&) {
     throw Exception("TRecordsPage.SetMaxRecordCount - Unable to realloc memory.");
   }
   capacity_ = n;
-  count_ = std::min(count_, n);
+  count_ = 0;
+  damage_.clear();
 }
 
 void TRecordsPage::Touch() {
@@ -70,8 +70,10 @@ uint8_t* TRecordsPage::GetRecordPtr(int32_t recNo, bool evenDamaged) {
 }
 
 const std::string& TRecordsPage::Damage(int32_t recNo) const {
+  static const std::string kWhole;
   if (!Holds(recNo)) throw Exception("TRecordsPage.GetRecordPtr - Cannot find record");
-  return damage_[static_cast<size_t>(recNo - firstRecNo_)];
+  const auto found = damage_.find(recNo);
+  return found == damage_.end() ? kWhole : found->second;
 }
 
 uint8_t* TRecordsPage::AppendRecord(const uint8_t* buffer) {
@@ -111,7 +113,10 @@ void TRecordsPage::DeleteLastRecord() {
 }
 
 void TRecordsPage::SetDamage(int32_t recNo, std::string why) {
-  damage_[static_cast<size_t>(recNo - firstRecNo_)] = std::move(why);
+  if (why.empty())
+    damage_.erase(recNo);
+  else
+    damage_[recNo] = std::move(why);
 }
 
 void TRecordsPage::ReadRecords(int32_t first, int32_t n) {
@@ -122,7 +127,7 @@ void TRecordsPage::ReadRecords(int32_t first, int32_t n) {
   // The page holds nothing until every record has arrived.
   firstRecNo_ = first;
   count_ = 0;
-  std::fill(damage_.begin(), damage_.end(), std::string());
+  damage_.clear();
   const BufferLogArray* log = table_.bufferLog;
   const bool imagesPending = log != nullptr && log->HasRecordImages();
   int32_t r = first;
@@ -175,8 +180,7 @@ void TRecordsPage::ReadSlots(int32_t recNo, int32_t n, bool readAhead) {
     throw EReadError("TRecordsPage.ReadRecords - " + range + " lie beyond the file limit.");
   try {
     uint8_t* dest = Slot(recNo);
-    if (readAhead && readAhead_ != nullptr && table_.ReadOnly &&
-        length <= TSlotReadAhead::kWindowBytes &&
+    if (readAhead && readAhead_ != nullptr && length <= TSlotReadAhead::kWindowBytes &&
         readAhead_->Read(*file, start, static_cast<int32_t>(length), dest))
       return;
     file->Seek(static_cast<int32_t>(start), SeekOrigin::Beginning);
@@ -216,7 +220,7 @@ void TRecordsPage::ResetPage(int32_t pageNo) {
   lastAccess_ = status_.tickCount();
   firstRecNo_ = pageNo < 0 ? 0 : pageNo * capacity_;
   count_ = 0;
-  std::fill(damage_.begin(), damage_.end(), std::string());
+  damage_.clear();
 }
 
 // ---- RecordsArray
@@ -238,13 +242,11 @@ void RecordsArray::Setup() {
   }
   pages_.clear();
   pageMap_.Clear();
-  // A read-only table is mostly walked in order; its 25 pages share the
-  // cache's record budget, so a walk loads a page per run of records
-  // instead of one per record. Changes need single-record pages.
+  // The 25 pages share the cache's record budget, so a walk loads a page
+  // per run of records instead of one per record.
   if (!wholeTable_)
-    recordsPerPage_ = table_.ReadOnly && !cacheDisabled_
-                          ? std::max(RecordBudget(table_) / kSingleRecordSlots, 1)
-                          : 1;
+    recordsPerPage_ =
+        cacheDisabled_ ? 1 : std::max(RecordBudget(table_) / kSingleRecordSlots, 1);
   pages_.resize(wholeTable_ ? kWholeTableSlots : kSingleRecordSlots);
   lastPageSlot_ = -1;
   shrinkPending_ = false;

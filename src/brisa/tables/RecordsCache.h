@@ -5,21 +5,24 @@
 //
 // When the table fits in 50 pages and in a third of the available memory the
 // cache holds it whole (WholeTable, pages of RecordCacheSize div 3 + 1
-// records); otherwise, or with CacheDisabled, it keeps 25 one-record pages
-// and reuses the one idle longest (a read-only table with the cache enabled
-// keeps 25 pages of RecordCacheSize div 25 records instead, for walks). A
-// table that outgrows the cache switches the next time no page is pinned.
+// records); otherwise it keeps 25 pages of RecordCacheSize div 25 records
+// (one record each with CacheDisabled) and reuses the one idle longest. Pages
+// of a table outside the cache are filled from a read-ahead window, so a walk
+// reads the file in long runs. A table that outgrows the cache switches the
+// next time no page is pinned.
 //
 // Pointers returned stay valid until the next call that may load a page;
 // pin the page (LockRecordPage) to keep one across such calls.
 // Not thread-safe: the owning table's lock guards it.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "brisa/tables/EngineArrays.h"
+#include "brisa/tables/PageMemory.h"
 #include "brisa/tables/SlotReadAhead.h"
 #include "brisa/tables/SystemStatus.h"
 #include "brisa/tables/TableState.h"
@@ -28,7 +31,7 @@ namespace quillo {
 
 class TRecordsPage {
  public:
-  // readAhead, when given, serves small reads of a read-only table.
+  // readAhead, when given, serves the page's small reads.
   TRecordsPage(int32_t capacity, TTableState& table, TSystemStatus status,
                TSlotReadAhead* readAhead = nullptr);
   TRecordsPage(const TRecordsPage&) = delete;
@@ -43,6 +46,7 @@ class TRecordsPage {
   uint32_t LastAccess() const { return lastAccess_; }
   int32_t LockCount() const { return lockCount_; }
 
+  // Room for n records; the page then holds none.
   void SetMaxRecordCount(int32_t n);
   void Touch();
   void Lock() { ++lockCount_; }
@@ -88,7 +92,7 @@ class TRecordsPage {
   TSystemStatus status_;
   TSlotReadAhead* readAhead_;
   int32_t capacity_ = 0;
-  std::vector<uint8_t> data_;
+  PageMemory data_;
   int32_t recordSize_;
   int32_t firstRecNo_ = 0;
   int32_t count_ = 0;
@@ -96,9 +100,9 @@ class TRecordsPage {
   int32_t accessCount_ = 0;
   uint32_t lastAccess_ = 0;
   int32_t lockCount_ = 0;
-  // Per record: why it could not be read, empty when whole. The rest of
-  // the page stays readable.
-  std::vector<std::string> damage_;
+  // By record number: why it could not be read; a whole record has no
+  // entry. The rest of the page stays readable.
+  std::map<int32_t, std::string> damage_;
 };
 
 class RecordsArray {

@@ -7,7 +7,7 @@
 namespace quillo {
 
 bool TSlotReadAhead::Read(EngineFile& file, int64_t start, int32_t length, uint8_t* dest) {
-  const bool held = file_ == &file && start >= windowStart_ &&
+  const bool held = file_ == &file && stamp_ == file.ContentStamp() && start >= windowStart_ &&
                     start + length <= windowStart_ + static_cast<int64_t>(window_.size());
   if (!held) {
     file_ = nullptr;
@@ -18,6 +18,7 @@ bool TSlotReadAhead::Read(EngineFile& file, int64_t start, int32_t length, uint8
     file.Seek(static_cast<int32_t>(start), SeekOrigin::Beginning);
     file.ReadBuffer(window_.data(), static_cast<int32_t>(window_.size()));
     file_ = &file;
+    stamp_ = file.ContentStamp();
     windowStart_ = start;
   }
   std::memcpy(dest, window_.data() + (start - windowStart_), static_cast<size_t>(length));

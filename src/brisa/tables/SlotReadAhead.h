@@ -1,10 +1,10 @@
 #pragma once
-// Read-ahead for the records cache of a read-only table: a window of the
-// data file's bytes, filled by one read, that serves the small reads of
-// pages walking the table in order. Only a read that continues where the
-// last one ended fills a whole window; a read elsewhere (a search jumping
-// about) reads just its own bytes. A read-only table's file never changes
-// under it, so the window never goes stale.
+// Read-ahead for a records cache: a window of the data file's bytes, filled
+// by one read, that serves the small reads of pages walking the table in
+// order. Only a read that continues where the last one ended fills a whole
+// window; a read elsewhere (a search jumping about) reads just its own
+// bytes. Any change the table makes to the file (its content stamp) retires
+// the window.
 
 #include <cstdint>
 #include <vector>
@@ -23,6 +23,7 @@ class TSlotReadAhead {
 
  private:
   const EngineFile* file_ = nullptr;
+  uint64_t stamp_ = 0;  // the file's content stamp when the window was read
   int64_t windowStart_ = 0;
   int64_t nextStart_ = -1;  // where a read that continues the last one starts
   std::vector<uint8_t> window_;

@@ -85,8 +85,10 @@ TEST(BufferLogTest, BlobDataFillsItsBlocksInOrder) {
 class ShortWriteFile : public MemoryFile {
  public:
   ShortWriteFile(std::string name) : MemoryFile(std::move(name), FileRole::Table) {}
-  int64_t Write(const void* buffer, int64_t count) override {
-    return MemoryFile::Write(buffer, std::min<int64_t>(count, 10));
+
+ private:
+  int64_t WriteBytes(const void* buffer, int64_t count) override {
+    return MemoryFile::WriteBytes(buffer, std::min<int64_t>(count, 10));
   }
 };
 

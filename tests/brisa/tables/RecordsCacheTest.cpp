@@ -76,23 +76,41 @@ TEST(RecordsCacheTest, WholeTableUpToFiftyPages) {
   EXPECT_EQ(small.SlotCount(), 25);
 }
 
-// A read-only table that outgrows the cache keeps 25 pages sharing the
-// cache size, so a walk reads a page per run of records; with the cache
-// disabled, pages stay single records.
-TEST(RecordsCacheTest, ReadOnlyTablesOutsideTheCacheKeepRunsOfRecords) {
+// A table that outgrows the cache keeps 25 pages sharing the cache size,
+// so a walk reads a page per run of records; with the cache disabled, pages
+// stay single records.
+TEST(RecordsCacheTest, TablesOutsideTheCacheKeepRunsOfRecords) {
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly);
+    FakeSystem system;
+    TestTable table(2000);
+    table.state.RecordCacheSize = 100;
+    table.state.ReadOnly = readOnly;
+    RecordsArray cache(table.state, false, system.Status());
+    EXPECT_FALSE(cache.WholeTable());
+    EXPECT_EQ(cache.RecordsPerPage(), 4);
+    EXPECT_EQ(cache.SlotCount(), 25);
+    for (int32_t r = 0; r < 2000; r += 7) ASSERT_EQ(Cached(cache, r), Expected(table, r)) << r;
+    for (int32_t r = 1999; r >= 0; r -= 13) ASSERT_EQ(Cached(cache, r), Expected(table, r)) << r;
+    EXPECT_LE(HeldPages(cache), 25);
+    RecordsArray uncached(table.state, true, system.Status());
+    EXPECT_EQ(uncached.RecordsPerPage(), 1);
+  }
+}
+
+// Pages are filled from a window read ahead of them; a write to the file
+// after the window was read retires it, so a page loaded later sees the
+// file as it now is.
+TEST(RecordsCacheTest, ReadAheadWindowSeesTheTablesOwnWrites) {
   FakeSystem system;
   TestTable table(2000);
   table.state.RecordCacheSize = 100;
-  table.state.ReadOnly = true;
   RecordsArray cache(table.state, false, system.Status());
-  EXPECT_FALSE(cache.WholeTable());
-  EXPECT_EQ(cache.RecordsPerPage(), 4);
-  EXPECT_EQ(cache.SlotCount(), 25);
-  for (int32_t r = 0; r < 2000; r += 7) ASSERT_EQ(Cached(cache, r), Expected(table, r)) << r;
-  for (int32_t r = 1999; r >= 0; r -= 13) ASSERT_EQ(Cached(cache, r), Expected(table, r)) << r;
-  EXPECT_LE(HeldPages(cache), 25);
-  RecordsArray uncached(table.state, true, system.Status());
-  EXPECT_EQ(uncached.RecordsPerPage(), 1);
+  // Pages 0 and 1 read in turn: the second read fills a window past record 8.
+  for (int32_t r = 0; r < 8; ++r) ASSERT_EQ(Cached(cache, r), Expected(table, r));
+  table.WriteSlot(8, table.StoredRecord(1500));
+  EXPECT_EQ(Cached(cache, 8), Expected(table, 1500));
+  EXPECT_EQ(Cached(cache, 9), Expected(table, 9));
 }
 
 // A table that grew past the cache before its last page was needed switches
