@@ -11,6 +11,10 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -216,6 +220,67 @@ void BM_WalkSelectSqlite(benchmark::State& state) {
   ReportRecords(state, Records());
 }
 
+// ---- memory held by an open table
+
+#if defined(__GLIBC__)
+// Heap bytes in use by the process.
+int64_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+// The heap an open table holds per record: its indexes' lists, the keys
+// taken before its first change, its records cache and blob headers.
+// SQLite's row holds the memory SQLite uses once open, after a walk over
+// its string index.
+void BM_OpenTableMemoryBrisa(benchmark::State& state) {
+  static const bool made = [] {
+    CreateTable("memory", kKeyFields, kKeyIndexes);
+    OpenTable table("memory");
+    AddKeyRecords(table.Manager(), Records());
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+  int64_t held = 0;
+  for (auto _ : state) {
+    const int64_t before = HeapInUse();
+    OpenTable table("memory");
+    table.Manager().Indexes().LoadKeys();
+    held = HeapInUse() - before;
+  }
+  ReportRecords(state, Records());
+  state.counters["bytes_per_record"] = static_cast<double>(held) / Records();
+}
+
+void BM_OpenTableMemorySqlite(benchmark::State& state) {
+  static const bool made = [] {
+    sqlite3* db = OpenSqlite("memory.sqlite");
+    Exec(db, kSqliteKeyTable);
+    Exec(db, "CREATE INDEX byname ON t(name COLLATE NOCASE); CREATE INDEX byn ON t(n);");
+    AddSqliteKeyRows(db, Records());
+    sqlite3_close(db);
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+  int64_t held = 0;
+  for (auto _ : state) {
+    const int64_t before = sqlite3_memory_used();
+    sqlite3* db = nullptr;
+    if (sqlite3_open((Scratch() + "memory.sqlite").c_str(), &db) != SQLITE_OK) abort();
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, n, name FROM t ORDER BY name COLLATE NOCASE", -1, &select,
+                       nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW)
+      benchmark::DoNotOptimize(sqlite3_column_int(select, 0));
+    held = sqlite3_memory_used() - before;
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+  }
+  ReportRecords(state, Records());
+  state.counters["bytes_per_record"] = static_cast<double>(held) / Records();
+}
+#endif
+
 BENCHMARK(BM_InsertBrisa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndexOnNameBrisa)->Unit(benchmark::kMillisecond);
@@ -224,5 +289,10 @@ BENCHMARK(BM_BuildIndexOnIntegerBrisa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndexOnIntegerSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkDatasetBrisa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkSelectSqlite)->Unit(benchmark::kMillisecond);
+
+#if defined(__GLIBC__)
+BENCHMARK(BM_OpenTableMemoryBrisa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTableMemorySqlite)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
