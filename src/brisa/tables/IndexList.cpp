@@ -12,6 +12,7 @@
 #include "brisa/tables/EngineError.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/KeyOrder.h"
+#include "brisa/tables/PrefixSort.h"
 #include "brisa/tables/SystemStatus.h"
 
 namespace quillo {
@@ -282,22 +283,37 @@ void TIndexList::BuildIndex(size_t x, bool report) {
 
 void TIndexList::SortByKeys(size_t x) {
   const TIndexKeys& keys = *Keys(x);
-  // Sorting on the keys' leading bytes held in the entries themselves
-  // reads the keys only where those bytes tie.
-  struct Entry {
-    uint64_t prefix;
-    int32_t recNo;
-  };
-  std::vector<Entry> entries(static_cast<size_t>(table_.RecordCount()));
-  for (size_t recNo = 0; recNo < entries.size(); ++recNo) {
-    const auto number = static_cast<int32_t>(recNo);
-    entries[recNo] = {KeyPrefix(keys.Key(number)), number};
+  const auto count = static_cast<int32_t>(table_.RecordCount());
+  // Sorting on eight bytes of each key held in the entries themselves reads
+  // the keys only where those bytes tie. The bytes every key begins with
+  // decide nothing, so the eight are taken after them.
+  size_t common = keys.Key(0).size();
+  for (int32_t recNo = 1; recNo < count && common > 0; ++recNo) {
+    const std::string_view key = keys.Key(recNo);
+    common = std::min(common, key.size());
+    common =
+        static_cast<size_t>(std::mismatch(key.begin(), key.begin() + static_cast<ptrdiff_t>(common),
+                                          keys.Key(0).begin())
+                                .first -
+                            key.begin());
   }
-  const bool descending = keys.Descending();
-  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) return (a.prefix < b.prefix) != descending;
-    return keys.Compare(keys.Key(a.recNo), keys.Key(b.recNo)) < 0;
-  });
+  std::vector<PrefixEntry> entries(static_cast<size_t>(count));
+  for (int32_t recNo = 0; recNo < count; ++recNo)
+    entries[static_cast<size_t>(recNo)] = {KeyPrefix(keys.Key(recNo).substr(common)), recNo};
+  SortByPrefix(entries);
+  if (keys.Descending()) std::reverse(entries.begin(), entries.end());
+  // Runs of tied prefixes in the order of their whole keys; equal keys in
+  // the order of their records.
+  for (auto run = entries.begin(); run != entries.end();) {
+    const auto end = std::find_if(
+        run, entries.end(), [&](const PrefixEntry& entry) { return entry.prefix != run->prefix; });
+    if (end - run > 1)
+      std::sort(run, end, [&](const PrefixEntry& a, const PrefixEntry& b) {
+        const int order = keys.Compare(keys.Key(a.recNo), keys.Key(b.recNo));
+        return order != 0 ? order < 0 : a.recNo < b.recNo;
+      });
+    run = end;
+  }
   std::vector<int32_t>& records = indexes_[x].records;
   records.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) records[i] = entries[i].recNo;
@@ -456,8 +472,8 @@ std::pair<int32_t, int32_t> TIndexList::EqualRange(size_t x, const uint8_t* valu
     const int32_t recNo = index.records[at];
     if (keys != nullptr) return keys->Compare(key, keys->Key(recNo), partial);
     const int result = CompareFieldValues(table_, field, value, read_(recNo), ignoreCase, partial);
-    const bool descending = field != kAutoIncFieldNo &&
-                            (!index.header.IsAscending(0) || index.header.AllDescending);
+    const bool descending =
+        field != kAutoIncFieldNo && (!index.header.IsAscending(0) || index.header.AllDescending);
     return descending ? -result : result;
   };
   // The first place in [low, high) where before no longer holds.
