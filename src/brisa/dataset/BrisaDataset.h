@@ -307,7 +307,10 @@ class TBrisaDataset : public TDataSet, public IDatabaseUser, public ITableUser {
   // Binary search of the visible records by key, then outward among equal
   // keys (over the whole list when wholeList).
   int32_t LocateVisible(int32_t recNo, bool wholeList, int32_t* endedAt = nullptr);
-  int32_t FindIdInList(const std::vector<int32_t>& list, int32_t autoInc);
+  // The position of the record with this autoinc value in a list in
+  // autoinc order (the visible records or index 0's entries), or -1.
+  template <class RecordList>
+  int32_t FindIdInList(const RecordList& list, int32_t autoInc);
   // Reads the current record again into the active buffer, without
   // finding it again by its bookmark.
   void RereadCurrent();

@@ -273,9 +273,11 @@ void TBrisaDataset::GetMatchedRecordsArray(const TSearchOperation& condition,
 void TBrisaDataset::ListRecords(const TIndexRuns& found, std::vector<int32_t>& records,
                                 bool firstOnly) {
   TDatasetLock lock(*this);
-  const std::vector<int32_t>& order = dataManager_->Indexes()[static_cast<size_t>(found.index)].records;
+  const IndexEntries& order = dataManager_->Indexes()[static_cast<size_t>(found.index)].records;
   for (const auto& [from, to] : found.runs) {
-    records.insert(records.end(), order.begin() + from, order.begin() + (firstOnly ? from + 1 : to));
+    const auto first = static_cast<size_t>(from);
+    records.insert(records.end(), order.begin_at(first),
+                   order.begin_at(firstOnly ? first + 1 : static_cast<size_t>(to)));
     if (firstOnly) return;
   }
 }
@@ -283,9 +285,11 @@ void TBrisaDataset::ListRecords(const TIndexRuns& found, std::vector<int32_t>& r
 TRecordBitSet TBrisaDataset::RecordsOf(const TIndexRuns& found) {
   TDatasetLock lock(*this);
   TRecordBitSet records(dataManager_->RecordCount());
-  const std::vector<int32_t>& order = dataManager_->Indexes()[static_cast<size_t>(found.index)].records;
-  for (const auto& [from, to] : found.runs)
-    for (int32_t at = from; at < to; ++at) records.Set(order[static_cast<size_t>(at)]);
+  const IndexEntries& order = dataManager_->Indexes()[static_cast<size_t>(found.index)].records;
+  for (const auto& [from, to] : found.runs) {
+    auto entry = order.begin_at(static_cast<size_t>(from));
+    for (int32_t at = from; at < to; ++at, ++entry) records.Set(*entry);
+  }
   return records;
 }
 

@@ -191,7 +191,8 @@ void TBrisaDataset::SetPositionByRecNo(int32_t recNo) {
   position_ = found;
 }
 
-int32_t TBrisaDataset::FindIdInList(const std::vector<int32_t>& list, int32_t autoInc) {
+template <class RecordList>
+int32_t TBrisaDataset::FindIdInList(const RecordList& list, int32_t autoInc) {
   const auto wanted = static_cast<uint32_t>(autoInc);
   int32_t low = 0, high = static_cast<int32_t>(list.size()) - 1;
   while (low <= high) {

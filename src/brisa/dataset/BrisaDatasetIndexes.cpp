@@ -201,7 +201,7 @@ int32_t TBrisaDataset::SearchIndex(const uint8_t* key, size_t index, bool exact,
   TDatasetLock lock(*this);
   TIndexList& indexes = dataManager_->Indexes();
   indexes.BuildIndex(index, static_cast<bool>(OnBuildIndexesProgress));
-  const std::vector<int32_t>& records = indexes[index].records;
+  const IndexEntries& records = indexes[index].records;
   const IndexHeaderType& header = indexes[index].header;
   const auto compareAt = [&](int32_t at) {
     return CompareRecordKeys(header, dataManager_->State(), key,

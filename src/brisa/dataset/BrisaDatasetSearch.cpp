@@ -104,7 +104,7 @@ void TBrisaDataset::FillVisibleRecords() {
   }
   if (!allowed) allowed = RestrictionSet();
   if (!allowed) {
-    visible_ = current.records;
+    visible_.assign(current.records.begin(), current.records.end());
     return;
   }
   if (allowed->Population() <= sparse) {

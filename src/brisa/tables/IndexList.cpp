@@ -113,14 +113,15 @@ bool TIndexList::ReadLists(const std::string& bytes, size_t offset, int32_t stor
   if (storedChangeCount != table.ChangeCount) return false;
   if (table.RecordCount == 0) return true;
   const size_t listBytes = static_cast<size_t>(table.RecordCount) * 4;
+  std::vector<int32_t> list(static_cast<size_t>(table.RecordCount));
   for (TTableIndex& index : indexes_) {
     if (bytes.size() - offset < listBytes) return false;
-    index.records.resize(static_cast<size_t>(table.RecordCount));
-    for (int32_t& recNo : index.records) {
+    for (int32_t& recNo : list) {
       recNo = LoadLE<int32_t>(bytes.data() + offset);
       offset += 4;
     }
-    if (!IsPermutation(index.records, table.RecordCount)) return false;
+    if (!IsPermutation(list, table.RecordCount)) return false;
+    index.records = list;
   }
   return true;
 }
@@ -183,7 +184,6 @@ void TIndexList::InternalAddIndex(const std::string& name,
         k, k < cases.size() && SameTextAscii(cases[k], "yes") &&
                (field->FieldType == ftString || field->FieldType == ftWideString));
   }
-  index.records.resize(static_cast<size_t>(table_.RecordCount()));
   index.keys = TIndexKeys(index.header, table_);
   indexes_.push_back(std::move(index));
   BuildIndex(indexes_.size() - 1, true);
@@ -263,25 +263,28 @@ void TIndexList::BuildIndex(size_t x, bool report) {
   if (count == 0) return;
   if (report) Notify(true, false, 0);
   if (index.keys.Served() && index.keys.WholeKey()) {
-    SortByKeys(x);
+    index.records = SortByKeys(x);
   } else {
     // The images are copied once so that the sort compares stable bytes
     // however the records cache reuses its pages.
     const size_t size = static_cast<size_t>(table_.RecordSize());
     std::vector<uint8_t> images(size * static_cast<size_t>(count));
+    std::vector<int32_t> order;
+    order.reserve(static_cast<size_t>(count));
     scan_([&](int32_t recNo, const uint8_t* record) {
       std::memcpy(images.data() + size * static_cast<size_t>(recNo), record, size);
-      index.records.push_back(recNo);
+      order.push_back(recNo);
     });
-    std::sort(index.records.begin(), index.records.end(), [&](int32_t a, int32_t b) {
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
       return CompareRecordKeys(index.header, table_, images.data() + size * static_cast<size_t>(a),
                                images.data() + size * static_cast<size_t>(b)) < 0;
     });
+    index.records = order;
   }
   if (report) Notify(false, true, 100);
 }
 
-void TIndexList::SortByKeys(size_t x) {
+std::vector<int32_t> TIndexList::SortByKeys(size_t x) {
   const TIndexKeys& keys = *Keys(x);
   const auto count = static_cast<int32_t>(table_.RecordCount());
   // Sorting on eight bytes of each key held in the entries themselves reads
@@ -314,9 +317,9 @@ void TIndexList::SortByKeys(size_t x) {
       });
     run = end;
   }
-  std::vector<int32_t>& records = indexes_[x].records;
-  records.resize(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) records[i] = entries[i].recNo;
+  std::vector<int32_t> order(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].recNo;
+  return order;
 }
 
 void TIndexList::BuildAllIndexes() {
@@ -413,7 +416,7 @@ int TEntryOrder::Compare(int32_t recNo, int depth) {
 
 int32_t TIndexList::InsertPosition(size_t x, const uint8_t* image) {
   TEntryOrder order(*this, x, image);
-  const std::vector<int32_t>& records = indexes_[x].records;
+  const IndexEntries& records = indexes_[x].records;
   size_t lo = 0, hi = records.size();
   // New records mostly come last (index 0 is in the order they were added).
   if (hi > 0 && order.Compare(records[hi - 1], 0) >= 0) return static_cast<int32_t>(hi);
@@ -439,7 +442,7 @@ const uint8_t* TIndexList::ProbeImage(int32_t recNo, int depth) {
 }
 
 int32_t TIndexList::FindInIndex(size_t x, int32_t recNo, int32_t count) {
-  const std::vector<int32_t>& records = indexes_[x].records;
+  const IndexEntries& records = indexes_[x].records;
   const size_t n =
       count < 0 ? records.size() : std::min(records.size(), static_cast<size_t>(count));
   TEntryOrder order(*this, x, recNo);

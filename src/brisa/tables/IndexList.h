@@ -1,6 +1,6 @@
 #pragma once
 // The indexes of an open table: each a definition and the table's record
-// numbers sorted by its key, kept whole in memory and stored in the index
+// numbers sorted by its key (IndexEntries), kept whole in memory and stored in the index
 // file, with the keys of its leading field kept beside the list where the
 // field has them. Index 0 is the unique index on the autoinc column. Lists
 // that a change did not keep up are marked not Built and sorted when next
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "brisa/tables/IndexEntries.h"
 #include "brisa/tables/IndexHeader.h"
 #include "brisa/tables/IndexKeys.h"
 #include "brisa/tables/TableState.h"
@@ -22,7 +23,7 @@ namespace quillo {
 
 struct TTableIndex {
   IndexHeaderType header;
-  std::vector<int32_t> records;
+  IndexEntries records;
   bool Built = false;
   TIndexKeys keys;  // by record number, whether or not the list is Built
 };
@@ -144,8 +145,8 @@ class TIndexList {
   // reach, which the next inserts reach again.
   const uint8_t* ProbeImage(int32_t recNo, int depth);
   friend class TEntryOrder;
-  // Sorts the list of a one-field index by its keys.
-  void SortByKeys(size_t index);
+  // The records in the order of a one-field index, sorted by its keys.
+  std::vector<int32_t> SortByKeys(size_t index);
 
   TTableState& table_;
   RecordReader read_;

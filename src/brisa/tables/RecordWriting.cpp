@@ -58,7 +58,7 @@ int32_t TBrisaDataManager::koAddRecord(const uint8_t* image, size_t cur) {
     TTableIndex& index = indexes_[i];
     if ((i == cur || due) && index.Built) {
       const int32_t at = indexes_.InsertPosition(i, image);
-      index.records.insert(index.records.begin() + at, recNo);
+      index.records.insert(static_cast<size_t>(at), recNo);
       if (i == cur) position = at;
     } else {
       index.Built = false;
@@ -99,10 +99,10 @@ int32_t TBrisaDataManager::koModifyRecord(const uint8_t* image, size_t cur, int3
       if (CompareRecordKeys(index.header, *this, old.data(), image) != 0 && at >= 0) {
         const int32_t to = indexes_.InsertPosition(i, image);
         if (to != at && to != at + 1) {
-          index.records.erase(index.records.begin() + at);
+          index.records.erase(static_cast<size_t>(at));
           // With the entry gone, a place further on is one nearer.
           at = to > at ? to - 1 : to;
-          index.records.insert(index.records.begin() + at, recNo);
+          index.records.insert(static_cast<size_t>(at), recNo);
         }
       }
       if (i == cur) position = at;
@@ -142,9 +142,9 @@ int32_t TBrisaDataManager::koDeleteRecord(size_t cur, int32_t recNo) {
       if (moved < 0)
         throw Exception("TBrisaDataManager.koDeleteRecord - invalid record Number, last = " +
                         std::to_string(last));
-      index.records[static_cast<size_t>(moved)] = recNo;
+      index.records.set(static_cast<size_t>(moved), recNo);
     }
-    index.records.erase(index.records.begin() + at);
+    index.records.erase(static_cast<size_t>(at));
     if (i == cur) position = moved > at ? moved - 1 : moved;
   }
   if (recNo < last) {

@@ -39,7 +39,7 @@ TEST_F(IndexListTest, LoadsTheShowTablesIndexAndWritesItBackByteForByte) {
   EXPECT_EQ(index.header.CaseInsensitive, std::vector<uint8_t>{0});
   EXPECT_EQ(index.header.Options, 2);
   EXPECT_TRUE(index.Built);
-  EXPECT_EQ(index.records, Ints({0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(index.records.to_vector(), Ints({0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(indexes.Find("@ID4711"), 0);
 
   indexes.SaveIndexes();
@@ -60,7 +60,7 @@ TEST_F(IndexListTest, KeysOrderByTypeWithNullsFirstAndAutoIncUnsigned) {
   TIndexList& indexes = manager_->Indexes();
   ASSERT_EQ(indexes.Count(), 1u);  // the empty index file gave the default index
   EXPECT_EQ(indexes[0].header.Name, "@id7");
-  EXPECT_EQ(indexes[0].records, Ints({2, 4, 0, 3, 1}));
+  EXPECT_EQ(indexes[0].records.to_vector(), Ints({2, 4, 0, 3, 1}));
 
   struct Case {
     const char* name;
@@ -78,14 +78,14 @@ TEST_F(IndexListTest, KeysOrderByTypeWithNullsFirstAndAutoIncUnsigned) {
     if (std::string(c.name) == "byNameCase") {
       // "Alpha" and "alpha" are equal without case: either order is right.
       EXPECT_EQ(index.records[0], 2);
-      EXPECT_EQ(std::vector<int32_t>(index.records.begin() + 3, index.records.end()), Ints({4, 0}));
+      EXPECT_EQ(std::vector<int32_t>(index.records.begin_at(3), index.records.end()), Ints({4, 0}));
     } else {
-      EXPECT_EQ(index.records, c.want) << c.name;
+      EXPECT_EQ(index.records.to_vector(), c.want) << c.name;
     }
   }
   const size_t byName = indexes.Count();
   indexes.InternalAddIndex("byNameAllDesc", {"Name"}, true, false, 0, {"no"}, {"up"});
-  EXPECT_EQ(indexes[byName].records.back(), 2);  // NULL last when descending
+  EXPECT_EQ(indexes[byName].records.to_vector().back(), 2);  // NULL last when descending
   EXPECT_THROW(indexes.InternalAddIndex("BYN", {"N"}, false, false, 0, {"no"}, {"up"}), Exception);
   EXPECT_THROW(indexes.InternalAddIndex("x", {"nope"}, false, false, 0, {"no"}, {"up"}), Exception);
 }
@@ -118,7 +118,7 @@ TEST_F(IndexListTest, SortedKeysFollowTheRecordComparison) {
       }
   for (size_t x = 0; x < indexes.Count(); ++x) {
     const TTableIndex& index = indexes[x];
-    std::vector<int32_t> sorted = index.records;
+    std::vector<int32_t> sorted = index.records.to_vector();
     std::sort(sorted.begin(), sorted.end());
     ASSERT_EQ(sorted.size(), records.size());
     for (size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i], static_cast<int32_t>(i));
@@ -181,9 +181,9 @@ TEST_F(IndexListTest, StaleAndDamagedIndexFilesAreRebuiltNotErrors) {
     ASSERT_EQ(Open("T"), kConnectOk) << d.what;
     TIndexList& indexes = manager_->Indexes();
     ASSERT_EQ(indexes.Count(), d.expectedIndexes) << d.what;
-    EXPECT_EQ(indexes[0].records, Ints({2, 4, 0, 3, 1})) << d.what;
+    EXPECT_EQ(indexes[0].records.to_vector(), Ints({2, 4, 0, 3, 1})) << d.what;
     if (d.expectedIndexes == 2) {
-      EXPECT_EQ(indexes[1].records, Ints({1, 2, 4, 0, 3})) << d.what;
+      EXPECT_EQ(indexes[1].records.to_vector(), Ints({1, 2, 4, 0, 3})) << d.what;
     }
     manager_.reset();
     // Read-only: the damaged file stays as it was.

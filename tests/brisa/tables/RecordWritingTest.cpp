@@ -51,7 +51,7 @@ class RecordWritingTest : public testing::OpenTableTest {
                            manager_->State().geometry.FieldOffsets[0]);
   }
 
-  std::vector<int32_t> List(size_t index) { return manager_->Indexes()[index].records; }
+  std::vector<int32_t> List(size_t index) { return manager_->Indexes()[index].records.to_vector(); }
 };
 
 TEST_F(RecordWritingTest, RecordsAddedChangedAndDeletedReachTheFilesAndIndexes) {

@@ -86,7 +86,7 @@ std::vector<std::string> IndexOrderProblems(TBrisaDataManager& table) {
   for (size_t i = 0; i < table.Indexes().Count(); ++i) {
     const TTableIndex& index = table.Indexes()[i];
     const std::string name = "index " + index.header.Name;
-    std::vector<int32_t> sorted = index.records;
+    std::vector<int32_t> sorted = index.records.to_vector();
     std::sort(sorted.begin(), sorted.end());
     if (!index.Built) problems.push_back(name + " is not built");
     if (sorted != all) {
