@@ -23,16 +23,36 @@ constexpr int kMemoryLevel = 8;
 constexpr size_t kMaxInflateRatio = 1032;
 // Slack for the stream's own bytes (header, trailer, block headers) on tiny inputs.
 constexpr size_t kRatioSlack = 64;
-// A stored stream: the header of a 32 KiB window at level 0, blocks of at
-// most 65,535 bytes behind a byte of flags and the length and its
-// complement, and the Adler-32 of the data, high byte first.
-constexpr uint8_t kStoredHeader[] = {0x78, 0x01};
+// The zlib wrapper as zlib writes it at levels 0 and 1: a 2-byte header
+// (deflate, 32 KiB window, the fastest levels, no dictionary) and after the
+// data the Adler-32 of the plain bytes, high byte first. The kept streams
+// deflate and inflate raw and the wrapper is ours: our Adler-32 is the
+// faster one.
+constexpr uint8_t kZlibHeader[] = {0x78, 0x01};
+constexpr size_t kZlibHeaderSize = sizeof kZlibHeader;
+constexpr size_t kAdlerSize = 4;
+constexpr int kRawWindowBits = -kWindowBits;
+// A stored stream: blocks of at most 65,535 bytes behind a byte of flags
+// and the length and its complement.
 constexpr size_t kMaxStoredBlock = 65535;
 constexpr size_t kStoredBlockHeaderSize = 5;
-constexpr size_t kAdlerSize = 4;
 
 size_t StoredBlocks(size_t inSize) {
   return std::max<size_t>(1, (inSize + kMaxStoredBlock - 1) / kMaxStoredBlock);
+}
+
+void StoreAdler(uint8_t* out, uint32_t adler) {
+  out[0] = static_cast<uint8_t>(adler >> 24);
+  out[1] = static_cast<uint8_t>(adler >> 16);
+  out[2] = static_cast<uint8_t>(adler >> 8);
+  out[3] = static_cast<uint8_t>(adler);
+}
+
+// A zlib header inflate takes: deflate, a window of at most 32 KiB, the
+// check bits right, no preset dictionary.
+bool ZlibHeaderOk(const uint8_t* header) {
+  return (header[0] & 0x0F) == Z_DEFLATED && (header[0] >> 4) <= 7 && (header[1] & 0x20) == 0 &&
+         (header[0] * 256u + header[1]) % 31 == 0;
 }
 
 }  // namespace
@@ -44,7 +64,7 @@ void ZlibDeflater::StreamEnd::operator()(z_stream_s* stream) const {
 
 ZlibDeflater::ZlibDeflater() {
   auto* stream = new z_stream{};
-  if (deflateInit2(stream, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
+  if (deflateInit2(stream, kLevel, Z_DEFLATED, kRawWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
       Z_OK) {
     delete stream;
     return;
@@ -56,18 +76,23 @@ ZlibDeflater::~ZlibDeflater() = default;
 
 size_t ZlibDeflater::Bound(size_t inSize) {
   if (!stream_ || inSize > kMaxCodecBufferSize) return 0;
-  return std::max<size_t>(deflateBound(stream_.get(), static_cast<uLong>(inSize)),
-                          StoredStreamSize(inSize));
+  return std::max<size_t>(
+      kZlibHeaderSize + deflateBound(stream_.get(), static_cast<uLong>(inSize)) + kAdlerSize,
+      StoredStreamSize(inSize));
 }
 
 size_t ZlibDeflater::DeflateAt(const uint8_t* in, size_t inSize, uint8_t* out, size_t room) {
   z_stream& stream = *stream_;
-  if (deflateReset(&stream) != Z_OK) return 0;
+  if (room < kZlibHeaderSize + kAdlerSize || deflateReset(&stream) != Z_OK) return 0;
+  std::memcpy(out, kZlibHeader, kZlibHeaderSize);
   stream.next_in = const_cast<Bytef*>(in);
   stream.avail_in = static_cast<uInt>(inSize);
-  stream.next_out = out;
-  stream.avail_out = static_cast<uInt>(std::min(room, kMaxCodecBufferSize));
-  return deflate(&stream, Z_FINISH) == Z_STREAM_END ? stream.total_out : 0;
+  stream.next_out = out + kZlibHeaderSize;
+  stream.avail_out =
+      static_cast<uInt>(std::min(room - kZlibHeaderSize - kAdlerSize, kMaxCodecBufferSize));
+  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return 0;
+  StoreAdler(out + kZlibHeaderSize + stream.total_out, Adler32Update(1, in, inSize));
+  return kZlibHeaderSize + stream.total_out + kAdlerSize;
 }
 
 size_t ZlibDeflater::DeflateLevel1(const uint8_t* in, size_t inSize, uint8_t* out, size_t room) {
@@ -95,7 +120,7 @@ void ZlibInflater::StreamEnd::operator()(z_stream_s* stream) const {
 
 ZlibInflater::ZlibInflater() {
   auto* stream = new z_stream{};
-  if (inflateInit2(stream, kWindowBits) != Z_OK) {
+  if (inflateInit2(stream, kRawWindowBits) != Z_OK) {
     delete stream;
     return;
   }
@@ -105,14 +130,21 @@ ZlibInflater::ZlibInflater() {
 ZlibInflater::~ZlibInflater() = default;
 
 bool ZlibInflater::InflateExact(const uint8_t* in, size_t inSize, uint8_t* out, size_t size) {
-  if (!stream_ || inSize > kMaxCodecBufferSize || size > kMaxCodecBufferSize) return false;
+  if (!stream_ || inSize < kZlibHeaderSize || inSize > kMaxCodecBufferSize ||
+      size > kMaxCodecBufferSize || !ZlibHeaderOk(in))
+    return false;
   z_stream& stream = *stream_;
   if (inflateReset(&stream) != Z_OK) return false;
-  stream.next_in = const_cast<Bytef*>(in);
-  stream.avail_in = static_cast<uInt>(inSize);
+  stream.next_in = const_cast<Bytef*>(in + kZlibHeaderSize);
+  stream.avail_in = static_cast<uInt>(inSize - kZlibHeaderSize);
   stream.next_out = out;
   stream.avail_out = static_cast<uInt>(size);
-  return inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.total_out == size;
+  if (inflate(&stream, Z_FINISH) != Z_STREAM_END || stream.total_out != size ||
+      stream.avail_in < kAdlerSize)
+    return false;
+  uint8_t adler[kAdlerSize];
+  StoreAdler(adler, Adler32Update(1, out, size));
+  return std::memcmp(stream.next_in, adler, kAdlerSize) == 0;
 }
 
 size_t MaxInflatedSize(size_t inSize) {
@@ -136,12 +168,12 @@ template bool DeflateLevel1(const uint8_t*, size_t, std::string&);
 template bool DeflateLevel1(const uint8_t*, size_t, std::vector<uint8_t>&);
 
 size_t StoredStreamSize(size_t inSize) {
-  return sizeof kStoredHeader + StoredBlocks(inSize) * kStoredBlockHeaderSize + inSize + kAdlerSize;
+  return kZlibHeaderSize + StoredBlocks(inSize) * kStoredBlockHeaderSize + inSize + kAdlerSize;
 }
 
 void StoreInZlibStream(const uint8_t* in, size_t inSize, uint8_t* out) {
-  std::memcpy(out, kStoredHeader, sizeof kStoredHeader);
-  out += sizeof kStoredHeader;
+  std::memcpy(out, kZlibHeader, kZlibHeaderSize);
+  out += kZlibHeaderSize;
   size_t at = 0;
   do {
     const auto length = static_cast<uint16_t>(std::min(kMaxStoredBlock, inSize - at));
@@ -154,11 +186,7 @@ void StoreInZlibStream(const uint8_t* in, size_t inSize, uint8_t* out) {
     out += length;
     at += length;
   } while (at < inSize);
-  const uint32_t adler = Adler32Update(1, in, inSize);
-  out[0] = static_cast<uint8_t>(adler >> 24);
-  out[1] = static_cast<uint8_t>(adler >> 16);
-  out[2] = static_cast<uint8_t>(adler >> 8);
-  out[3] = static_cast<uint8_t>(adler);
+  StoreAdler(out, Adler32Update(1, in, inSize));
 }
 
 void StoreInZlibStream(const uint8_t* in, size_t inSize, std::string& out) {
