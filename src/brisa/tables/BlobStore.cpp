@@ -227,16 +227,19 @@ BlobHeader& TBlobStore::HeaderOf(int32_t fieldNo, int32_t recNo, const char* ope
   return headers[static_cast<size_t>(index)];
 }
 
-void TBlobStore::ReadStoredBytes(const BlobHeader& header, uint8_t* out, size_t count) {
-  const int64_t blockSize = blobFileHeader.BlockSize;
+void TBlobStore::CheckStoredSizes(const BlobHeader& header) {
   int64_t blocks = 0;
   for (const BlobPart& part : header.Parts) blocks += part.BlockCount;
-  const int64_t total = blocks * blockSize;
+  const int64_t total = blocks * blobFileHeader.BlockSize;
+  if (header.StoredSize < 0 || header.PlainSize < 0 || header.StoredSize > total ||
+      total > table_.blobDataFile->Size())
+    throw Exception("Error in TBrisaDataManager.koReadBLOBValue - blob header is damaged.");
+}
+
+void TBlobStore::ReadStoredBytes(const BlobHeader& header, uint8_t* out, size_t count) {
+  const int64_t blockSize = blobFileHeader.BlockSize;
   EngineFile& data = *table_.blobDataFile;
   const int64_t fileSize = data.Size();
-  if (header.StoredSize < 0 || header.PlainSize < 0 || header.StoredSize > total ||
-      total > fileSize || static_cast<int64_t>(count) > header.StoredSize)
-    throw Exception("Error in TBrisaDataManager.koReadBLOBValue - blob header is damaged.");
   size_t at = 0;
   for (const BlobPart& part : header.Parts) {
     if (at == count) break;
@@ -266,6 +269,8 @@ void TBlobStore::ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) 
     return;
   }
   UndoOnFailure empty([memory] { memory->SetSize(0); });
+  // Sizes are checked against the file before room is made for them.
+  CheckStoredSizes(header);
   const std::string error = "Error in TBrisaDataManager.koReadBLOBValue - ";
   const bool encrypted = table_.Encrypted();
   if (encrypted && table_.Password.empty()) throw Exception(error + "no password specified.");
@@ -390,7 +395,7 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
   // A value held in memory is read where it lies; another stream is read
   // into the working room first.
   const uint8_t* plain = nullptr;
-  bool plainIsOurs = false;
+  bool inOurRoom = false;
   if (const auto* memory = dynamic_cast<const TMemoryStream*>(&stream)) {
     plain = reinterpret_cast<const uint8_t*>(memory->Memory()) + skip;
   } else {
@@ -398,7 +403,7 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
     stream.SetPosition(skip);
     stream.ReadBuffer(copy, static_cast<int64_t>(plainSize));
     plain = copy;
-    plainIsOurs = true;
+    inOurRoom = true;
   }
   std::string crc;
   try {
@@ -423,11 +428,11 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
                       ", hSize = " + std::to_string(codec_.Output().size()));
     stored = codec_.Output().data();
     storedSize = codec_.Output().size();
-    plainIsOurs = true;
+    inOurRoom = true;
   }
   if (encrypted) {
     // The caller's bytes are enciphered into the working room, ours in place.
-    uint8_t* enciphered = plainIsOurs ? const_cast<uint8_t*>(stored) : scratch_.Room(storedSize);
+    uint8_t* enciphered = inOurRoom ? const_cast<uint8_t*>(stored) : scratch_.Room(storedSize);
     try {
       TCipher_Rijndael(table_.Password).EncryptBuffer(stored, enciphered, storedSize);
     } catch (const std::exception&) {

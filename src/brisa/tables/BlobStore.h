@@ -115,8 +115,10 @@ class TBlobStore {
 
  private:
   int32_t Ordinal(int32_t fieldNo, const char* operation) const;
-  // Reads the value's first count stored bytes into out, after checking
-  // its header against the blob data file.
+  // Raises when the header's sizes do not fit its blocks or the blocks the
+  // blob data file.
+  void CheckStoredSizes(const BlobHeader& header);
+  // Reads the value's first count stored bytes (at most StoredSize) into out.
   void ReadStoredBytes(const BlobHeader& header, uint8_t* out, size_t count);
   // Writes the bytes over the blocks of the parts, each part in one call,
   // and zeros up to the end of the last block.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestTableStore.h"
+#include "base/Exception.h"
 #include "base/MemoryStream.h"
 #include "brisa/tables/DataManager.h"
 #include "brisa/tables/FieldTypes.h"
@@ -195,6 +196,46 @@ TEST_F(BlobBytesTest, StoredBytesFillTheirBlocksThenZeros) {
       for (const char* ext : {".dat", ".idx", ".bif", ".bdf"})
         store_.DeleteTableFile(std::string("B") + ext, 0);
     }
+  }
+}
+
+// Sizes from a damaged index are refused before room is made for them, and
+// the stream is left empty.
+TEST_F(BlobBytesTest, DamagedSizesAreRefusedBeforeReading) {
+  struct Case {
+    uint8_t compression;
+    int32_t storedSize, plainSize;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, 2000000000, 2000000000, "blob header is damaged."},
+      {0, 100, 101, "blob header is damaged."},
+      {1, 100, 2000000000, "decompressing error, mode=1."},
+      {1, 100, 0, "decompressing error, mode=1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storedSize);
+    Create(false, c.compression);
+    ASSERT_EQ(Open("B"), kConnectOk);
+    AddRecord(1);
+    Write(0, Words(300, 1));
+    BlobHeader& header = manager_->Blobs().HeaderOf(kBlobField, 0, "test");
+    header.StoredSize =
+        c.compression == 0 ? c.storedSize : std::min(c.storedSize, header.StoredSize);
+    header.PlainSize = c.plainSize;
+    TMemoryStream value("stale");
+    try {
+      manager_->ReadBLOBValue(value, kBlobField, 0);
+      ADD_FAILURE() << "read a damaged value";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(),
+                std::string("Error in TBrisaDataManager.koReadBLOBValue - ") + c.message);
+    }
+    EXPECT_EQ(value.Size(), 0);
+    manager_->Blobs().DeleteBLOBValue(kBlobField, 0);
+    manager_.reset();
+    for (const char* ext : {".dat", ".idx", ".bif", ".bdf"})
+      store_.DeleteTableFile(std::string("B") + ext, 0);
   }
 }
 
