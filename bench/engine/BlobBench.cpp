@@ -1,12 +1,14 @@
 // Blobs of 200 KB, 1,000 and 10,000 of them, written and read back by the
 // engine (plain and packed at level 1) beside SQLite's incremental blob
-// writes and reads in the same run, and read through the dataset's blob
-// streams as the player reads pictures. Both sides work on files in a
+// writes and reads in the same run, plain and packed by zlib at the same
+// level (compress2 on writing, uncompress on reading), and read through the
+// dataset's blob streams as the player reads pictures. Both sides work on files in a
 // private scratch directory. Run from a Release build.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <memory>
 #include <random>
@@ -140,6 +142,65 @@ void BM_ReadBlobsSqlite(benchmark::State& state) {
   ReportBlobs(state, blobs);
 }
 
+// Each value packed by compress2 at level 1, stored as SQLite's blob.
+void WriteBlobsSqliteZlib(int32_t blobs) {
+  sqlite3* db = OpenSqlite("blobs-zlib.sqlite");
+  Exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, b BLOB); BEGIN");
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t(id, b) VALUES(?, zeroblob(?))", -1, &insert, nullptr);
+  std::vector<Bytef> packed(compressBound(kBlobSize));
+  for (int32_t i = 0; i < blobs; ++i) {
+    uLongf size = packed.size();
+    if (compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(BlobBytes(i)), kBlobSize,
+                  1) != Z_OK)
+      abort();
+    sqlite3_bind_int(insert, 1, i + 1);
+    sqlite3_bind_int(insert, 2, static_cast<int>(size));
+    if (sqlite3_step(insert) != SQLITE_DONE) abort();
+    sqlite3_reset(insert);
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db, "main", "t", "b", i + 1, 1, &blob) != SQLITE_OK) abort();
+    sqlite3_blob_write(blob, packed.data(), static_cast<int>(size), 0);
+    sqlite3_blob_close(blob);
+  }
+  sqlite3_finalize(insert);
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+// Argument: the number of blobs.
+void BM_WriteBlobsSqliteZlib(benchmark::State& state) {
+  const auto blobs = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) WriteBlobsSqliteZlib(blobs);
+  ReportBlobs(state, blobs);
+}
+
+void BM_ReadBlobsSqliteZlib(benchmark::State& state) {
+  const auto blobs = static_cast<int32_t>(state.range(0));
+  WriteBlobsSqliteZlib(blobs);
+  std::vector<Bytef> packed(compressBound(kBlobSize));
+  std::vector<Bytef> plain(kBlobSize);
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((Scratch() + "blobs-zlib.sqlite").c_str(), &db) != SQLITE_OK) abort();
+    for (int32_t i = 0; i < blobs; ++i) {
+      sqlite3_blob* blob = nullptr;
+      if (sqlite3_blob_open(db, "main", "t", "b", i + 1, 0, &blob) != SQLITE_OK) abort();
+      const int size = sqlite3_blob_bytes(blob);
+      if (size > static_cast<int>(packed.size()) ||
+          sqlite3_blob_read(blob, packed.data(), size, 0) != SQLITE_OK)
+        abort();
+      sqlite3_blob_close(blob);
+      uLongf plainSize = plain.size();
+      if (uncompress(plain.data(), &plainSize, packed.data(), static_cast<uLong>(size)) != Z_OK ||
+          plainSize != kBlobSize)
+        abort();
+    }
+    sqlite3_close(db);
+  }
+  ReportBlobs(state, blobs);
+}
+
 // Through the dataset of a read-only table, as the player reads. Every
 // size's table is written before the first is opened: a read-only table
 // keeps its database read-only while the database stays open.
@@ -179,10 +240,18 @@ BENCHMARK(BM_WriteBlobsSqlite)
     ->Arg(kBlobCounts[0])
     ->Arg(kBlobCounts[1])
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBlobsSqliteZlib)
+    ->Arg(kBlobCounts[0])
+    ->Arg(kBlobCounts[1])
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBlobsBrisa)
     ->ArgsProduct({{kBlobCounts[0], kBlobCounts[1]}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBlobsSqlite)
+    ->Arg(kBlobCounts[0])
+    ->Arg(kBlobCounts[1])
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBlobsSqliteZlib)
     ->Arg(kBlobCounts[0])
     ->Arg(kBlobCounts[1])
     ->Unit(benchmark::kMillisecond);

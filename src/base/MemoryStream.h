@@ -22,6 +22,8 @@ class TMemoryStream : public TStream {
   int64_t Size() override { return static_cast<int64_t>(data_.size()); }
 
   const char* Memory() const { return data_.data(); }
+  // For filling the stream's bytes in place (after SetSize).
+  char* Memory() { return data_.data(); }
   std::string_view Bytes() const { return {data_.data(), data_.size()}; }
   void Clear();
 

@@ -1,5 +1,7 @@
 #include "codecs/Compression.h"
 
+#include <cstring>
+
 #include "base/Exception.h"
 #include "codecs/PpmdChunks.h"
 #include "codecs/PpmdModelPool.h"
@@ -94,6 +96,60 @@ bool koDecompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, u
   });
   size = static_cast<int64_t>(outBuf.size());
   return ok;
+}
+
+bool ValueCodec::Compress(const void* inBuf, size_t inSize, uint8_t mode) {
+  if (!inBuf) throw Exception("koCompressBuffer - inBuf = nil");
+  const auto* in = static_cast<const uint8_t*>(inBuf);
+  outputSize_ = 0;
+  try {
+    switch (mode) {
+      case clNone:
+        if (inSize > kMaxCodecBufferSize) return false;
+        if (inSize > 0) std::memcpy(output_.Room(inSize), in, inSize);
+        outputSize_ = inSize;
+        break;
+      case clFastest: {
+        const size_t room = deflater_.Bound(inSize);
+        if (room == 0) return false;
+        outputSize_ = deflater_.DeflateLevel1(in, inSize, output_.Room(room), room);
+        break;
+      }
+      case clDefault:
+      case clMax: {
+        std::string packed;
+        if (inSize > kMaxCodecBufferSize || !PpmdInto(in, inSize, packed, mode)) return false;
+        std::memcpy(output_.Room(packed.size()), packed.data(), packed.size());
+        outputSize_ = packed.size();
+        break;
+      }
+      default:
+        return false;
+    }
+  } catch (...) {
+    outputSize_ = 0;
+  }
+  return outputSize_ > 0;
+}
+
+bool ValueCodec::DecompressInto(const void* inBuf, size_t inSize, uint8_t mode, void* out,
+                                size_t size) {
+  if (!inBuf || size == 0) return false;
+  const auto* in = static_cast<const uint8_t*>(inBuf);
+  try {
+    if (mode == clFastest)
+      return inflater_.InflateExact(in, inSize, static_cast<uint8_t*>(out), size);
+    std::string plain;
+    if (!Decompress(in, inSize, plain, mode, size) || plain.size() != size) return false;
+    std::memcpy(out, plain.data(), size);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+size_t ValueCodec::MaxPlainSize(size_t inSize, uint8_t mode) {
+  return mode == clFastest ? MaxInflatedSize(inSize) : kMaxCodecBufferSize;
 }
 
 void ReleaseCompressionMemory() {

@@ -11,8 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "base/ScratchBuffer.h"
+#include "codecs/ZlibCodec.h"
 
 namespace quillo {
 
@@ -31,6 +35,31 @@ bool koCompressBuffer(const void* inBuf, size_t inSize, std::vector<uint8_t>& ou
 // 3, damaged input, or a produced length below 1.
 bool koDecompressBuffer(const void* inBuf, size_t inSize, std::string& outBuf, uint8_t mode,
                         int64_t& size);
+
+// The same front end for one value after another: zlib's streams and the
+// output room are kept from one value to the next, and a value is inflated
+// straight into the caller's buffer. Results are byte for byte those of the
+// functions above. Not thread-safe.
+class ValueCodec {
+ public:
+  // As koCompressBuffer; the result lies in Output() until the next call.
+  bool Compress(const void* inBuf, size_t inSize, uint8_t mode);
+  std::span<uint8_t> Output() { return {output_.Data(), outputSize_}; }
+  // Decompresses into exactly size bytes at out. False as koDecompressBuffer
+  // does, and when the data holds another number of bytes.
+  bool DecompressInto(const void* inBuf, size_t inSize, uint8_t mode, void* out, size_t size);
+  // The largest plain size that inSize bytes packed by the mode can hold: a
+  // stored plain size above it is damage, refused before room is made for it.
+  static size_t MaxPlainSize(size_t inSize, uint8_t mode);
+  // Frees the output room when it is larger than keep bytes.
+  void Trim(size_t keep) { output_.Trim(keep); }
+
+ private:
+  ZlibDeflater deflater_;
+  ZlibInflater inflater_;
+  ScratchBuffer output_;
+  size_t outputSize_ = 0;
+};
 
 // Modes 2 and 3 keep their models' memory (20 or 50 MiB each) between calls;
 // this frees what no call is using now. The engine calls it when its last

@@ -197,5 +197,75 @@ TEST(CompressionTest, FrontEndRules) {
   EXPECT_FALSE(koDecompressBuffer(nullptr, 10, out, clFastest, missingSize));
 }
 
+// One codec for a run of values gives each the bytes zlib's compress2 at
+// level 1 gives (stored blocks for noise), and inflates each into exactly
+// its plain size.
+TEST(CompressionTest, ValueCodecKeepsItsStreamsBetweenValues) {
+  std::string noise(100000, '\0');
+  uint32_t state = 99;
+  for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  ValueCodec codec;
+  for (const std::string& plain : {Sample(30000), noise, Sample(1), Sample(200000), noise.substr(7),
+                                   std::string(5000, '\0')}) {
+    ASSERT_TRUE(codec.Compress(plain.data(), plain.size(), clFastest));
+    const std::string packed(reinterpret_cast<const char*>(codec.Output().data()),
+                             codec.Output().size());
+    EXPECT_EQ(packed, Compress(plain)) << plain.size();
+    std::string out(plain.size(), '\0');
+    EXPECT_TRUE(
+        codec.DecompressInto(packed.data(), packed.size(), clFastest, out.data(), out.size()));
+    EXPECT_EQ(out, plain);
+    // Bytes after the stream's end are not looked at.
+    const std::string followed = packed + "tail";
+    EXPECT_TRUE(
+        codec.DecompressInto(followed.data(), followed.size(), clFastest, out.data(), out.size()));
+  }
+  // Level 1 of compressible data is zlib's own stream.
+  const std::string text = Sample(50000);
+  std::string zlibs(compressBound(text.size()), '\0');
+  uLongf zlibSize = zlibs.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(zlibs.data()), &zlibSize,
+                      reinterpret_cast<const Bytef*>(text.data()), text.size(), 1),
+            Z_OK);
+  zlibs.resize(zlibSize);
+  ASSERT_TRUE(codec.Compress(text.data(), text.size(), clFastest));
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(codec.Output().data()), codec.Output().size()),
+      zlibs);
+}
+
+TEST(CompressionTest, ValueCodecRefusesAnythingButTheExactValue) {
+  const std::string plain = Sample(5000);
+  const std::string packed = Compress(plain);
+  ValueCodec codec;
+  std::string out(plain.size() + 1, '\0');
+  // One byte short of the value, one byte more.
+  EXPECT_FALSE(codec.DecompressInto(packed.data(), packed.size(), clFastest, out.data(), 4999));
+  EXPECT_FALSE(codec.DecompressInto(packed.data(), packed.size(), clFastest, out.data(), 5001));
+  const auto damaged = [&](size_t at, char flip) {
+    std::string bytes = packed;
+    bytes[at] ^= flip;
+    return bytes;
+  };
+  for (const std::string& bad :
+       {damaged(0, 0x01), damaged(1, 0x20), damaged(packed.size() - 1, 0x01),
+        damaged(packed.size() / 2, 0x10), packed.substr(0, packed.size() - 1),
+        packed.substr(0, packed.size() - 4), packed.substr(0, 1), std::string()}) {
+    EXPECT_FALSE(codec.DecompressInto(bad.data(), bad.size(), clFastest, out.data(), 5000))
+        << bad.size();
+  }
+  // A stream deflated at another level is read too.
+  std::string other(compressBound(plain.size()), '\0');
+  uLongf otherSize = other.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(other.data()), &otherSize,
+                      reinterpret_cast<const Bytef*>(plain.data()), plain.size(), 9),
+            Z_OK);
+  EXPECT_TRUE(codec.DecompressInto(other.data(), otherSize, clFastest, out.data(), 5000));
+  EXPECT_EQ(out.substr(0, 5000), plain);
+  // A plain size past what the packed bytes can hold is damage.
+  EXPECT_EQ(ValueCodec::MaxPlainSize(100, clFastest), 100u * 1032 + 64);
+  EXPECT_FALSE(codec.Compress(plain.data(), plain.size(), 9));
+}
+
 }  // namespace
 }  // namespace quillo

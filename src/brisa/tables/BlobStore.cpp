@@ -6,9 +6,9 @@
 #include "base/Exception.h"
 #include "base/LittleEndian.h"
 #include "base/MemoryStream.h"
+#include "base/ScopeGuard.h"
 #include "base/Stream.h"
 #include "brisa/container/EngineFile.h"
-#include "brisa/tables/BufferLog.h"
 #include "brisa/tables/FieldTypes.h"
 #include "brisa/tables/RecordCrypt.h"
 #include "codecs/ChecksumHashes.h"
@@ -227,28 +227,30 @@ BlobHeader& TBlobStore::HeaderOf(int32_t fieldNo, int32_t recNo, const char* ope
   return headers[static_cast<size_t>(index)];
 }
 
-std::string TBlobStore::ReadStoredBytes(const BlobHeader& header) {
-  const int64_t blockSize = blobFileHeader.BlockSize;
+void TBlobStore::CheckStoredSizes(const BlobHeader& header) {
   int64_t blocks = 0;
   for (const BlobPart& part : header.Parts) blocks += part.BlockCount;
-  const int64_t total = blocks * blockSize;
-  EngineFile& data = *table_.blobDataFile;
+  const int64_t total = blocks * blobFileHeader.BlockSize;
   if (header.StoredSize < 0 || header.PlainSize < 0 || header.StoredSize > total ||
-      total > data.Size())
+      total > table_.blobDataFile->Size())
     throw Exception("Error in TBrisaDataManager.koReadBLOBValue - blob header is damaged.");
-  std::string bytes(static_cast<size_t>(total), '\0');
-  char* at = bytes.data();
+}
+
+void TBlobStore::ReadStoredBytes(const BlobHeader& header, uint8_t* out, size_t count) {
+  const int64_t blockSize = blobFileHeader.BlockSize;
+  EngineFile& data = *table_.blobDataFile;
+  const int64_t fileSize = data.Size();
+  size_t at = 0;
   for (const BlobPart& part : header.Parts) {
+    if (at == count) break;
     const int64_t offset = part.FirstBlock * blockSize;
     const int64_t length = part.BlockCount * blockSize;
-    if (offset + length > data.Size())
-      throw Exception("TAbstractFile.ReadBuffer - Stream read error");
-    data.Seek(static_cast<int32_t>(offset), SeekOrigin::Beginning);
-    data.ReadBuffer(at, static_cast<int32_t>(length));
-    at += length;
+    if (offset + length > fileSize) throw Exception("TAbstractFile.ReadBuffer - Stream read error");
+    const auto piece = static_cast<size_t>(std::min<int64_t>(length, count - at));
+    data.Seek(offset, SeekOrigin::Beginning);
+    data.ReadBuffer(out + at, static_cast<int64_t>(piece));
+    at += piece;
   }
-  bytes.resize(static_cast<size_t>(header.StoredSize));
-  return bytes;
 }
 
 void TBlobStore::ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) {
@@ -256,39 +258,67 @@ void TBlobStore::ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) 
   const BlobHeader& header = HeaderOf(fieldNo, recNo, "ReadBLOBValue");
   stream.SetSize(0);
   if (header.PartCount == 0) return;
-
-  std::string value = ReadStoredBytes(header);
-  if (table_.Encrypted()) {
-    if (table_.Password.empty())
-      throw Exception("Error in TBrisaDataManager.koReadBLOBValue - no password specified.");
+  // The value is made in a memory stream's own bytes; another stream gets
+  // a copy of them.
+  auto* memory = dynamic_cast<TMemoryStream*>(&stream);
+  if (memory == nullptr) {
+    TMemoryStream value;
+    ReadBLOBValue(value, fieldNo, recNo);
+    stream.WriteBuffer(value.Memory(), value.Size());
+    stream.SetPosition(0);
+    return;
+  }
+  UndoOnFailure empty([memory] { memory->SetSize(0); });
+  // Sizes are checked against the file before room is made for them.
+  CheckStoredSizes(header);
+  const std::string error = "Error in TBrisaDataManager.koReadBLOBValue - ";
+  const bool encrypted = table_.Encrypted();
+  if (encrypted && table_.Password.empty()) throw Exception(error + "no password specified.");
+  const auto decipher = [&](uint8_t* bytes, size_t count) {
+    if (!encrypted) return;
     try {
-      TCipher_Rijndael(table_.Password).DecryptBuffer(value.data(), value.data(), value.size());
+      TCipher_Rijndael(table_.Password).DecryptBuffer(bytes, bytes, count);
     } catch (const std::exception&) {
-      throw Exception("Error in TBrisaDataManager.koReadBLOBValue - decoding error.");
+      throw Exception(error + "decoding error.");
     }
-  }
+  };
+  const auto Bytes = [memory] { return reinterpret_cast<uint8_t*>(memory->Memory()); };
+  const auto storedSize = static_cast<size_t>(std::max(header.StoredSize, 0));
+  const auto plainSize = static_cast<size_t>(std::max(header.PlainSize, 0));
   const uint8_t mode = table_.tableHeader.BLOBCompression;
-  if (mode != 0) {
-    std::string plain;
-    int64_t size = header.PlainSize;
-    const bool ok = !(table_.tableHeader.Version < kCurrentBlobVersion && mode == 1) &&
-                    koDecompressBuffer(value.data(), value.size(), plain, mode, size) &&
-                    size == header.PlainSize && size > 0;
-    if (!ok)
-      throw Exception("Error in TBrisaDataManager.koReadBLOBValue - decompressing error, mode=" +
-                      std::to_string(mode) + ".");
-    value = std::move(plain);
+  if (mode == 0) {
+    if (header.PlainSize > header.StoredSize) throw Exception(error + "blob header is damaged.");
+    memory->SetSize(header.StoredSize);
+    ReadStoredBytes(header, Bytes(), storedSize);
+    decipher(Bytes(), storedSize);
+    memory->SetSize(header.PlainSize);
   } else {
-    if (header.PlainSize > static_cast<int32_t>(value.size()))
-      throw Exception("Error in TBrisaDataManager.koReadBLOBValue - blob header is damaged.");
-    value.resize(static_cast<size_t>(header.PlainSize));
+    const auto decompressError = [&] {
+      return Exception(error + "decompressing error, mode=" + std::to_string(mode) + ".");
+    };
+    uint8_t* stored = scratch_.Room(storedSize);
+    ReadStoredBytes(header, stored, storedSize);
+    decipher(stored, storedSize);
+    // A plain size the stored bytes cannot hold gets no room made for it.
+    if ((table_.tableHeader.Version < kCurrentBlobVersion && mode == 1) || plainSize == 0 ||
+        plainSize > ValueCodec::MaxPlainSize(storedSize, mode))
+      throw decompressError();
+    memory->SetSize(header.PlainSize);
+    const bool inflated = codec_.DecompressInto(stored, storedSize, mode, Bytes(), plainSize);
+    TrimBuffers();
+    if (!inflated) throw decompressError();
   }
-  const std::string crc = CrcText(value.data(), value.size());
+  const std::string crc = CrcText(Bytes(), plainSize);
   for (size_t i = 0; i < crc.size(); ++i)
-    if (i >= header.Crc.size() || header.Crc[i] != crc[i])
-      throw Exception("Error in TBrisaDataManager.koReadBLOBValue - crc error");
-  stream.WriteBuffer(value.data(), static_cast<int64_t>(value.size()));
+    if (i >= header.Crc.size() || header.Crc[i] != crc[i]) throw Exception(error + "crc error");
   stream.SetPosition(0);
+}
+
+void TBlobStore::TrimBuffers() {
+  // A usual value (a picture, a song) fits; a rare larger one does not stay.
+  constexpr size_t kKeptRoom = 16 << 20;
+  codec_.Trim(kKeptRoom);
+  scratch_.Trim(kKeptRoom);
 }
 
 std::vector<BlobPart> TBlobStore::TakeBlocks(int32_t need) {
@@ -315,6 +345,37 @@ std::vector<BlobPart> TBlobStore::TakeBlocks(int32_t need) {
   return parts;
 }
 
+void TBlobStore::WriteStoredBytes(const std::vector<BlobPart>& parts, const uint8_t* bytes,
+                                  size_t count) {
+  static constexpr uint8_t kZeros[4096] = {};
+  EngineFile& file = *table_.blobDataFile;
+  const int64_t blockSize = blobFileHeader.BlockSize;
+  std::vector<IoPiece> pieces;
+  size_t at = 0;
+  for (const BlobPart& part : parts) {
+    const int64_t position = part.FirstBlock * blockSize;
+    const int64_t length = part.BlockCount * blockSize;
+    if (position > INT32_MAX)
+      throw Exception("Error in TBrisaDataManager.koWriteBLOBValue - blob position out of range: " +
+                      std::to_string(position) + ".");
+    // The bytes, then zeros up to the end of the part's last block.
+    const auto filled = static_cast<size_t>(std::min<int64_t>(length, count - at));
+    pieces.clear();
+    if (filled > 0) pieces.push_back({const_cast<uint8_t*>(bytes + at), filled});
+    for (auto zeros = static_cast<size_t>(length) - filled; zeros > 0;) {
+      const size_t piece = std::min(zeros, sizeof kZeros);
+      pieces.push_back({const_cast<uint8_t*>(kZeros), piece});
+      zeros -= piece;
+    }
+    const int64_t written = file.WriteAt(position, pieces);
+    if (written != length)
+      throw Exception(
+          "Error in TBrisaDataManager.koWriteBLOBValue - error writing data to blob file, xx = " +
+          std::to_string(written) + ", bc = " + std::to_string(length));
+    at += filled;
+  }
+}
+
 void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) {
   if (blobFileHeader.RecordCount == 0) return;
   const std::string error = "Error in TBrisaDataManager.koWriteBLOBValue - ";
@@ -328,66 +389,75 @@ void TBlobStore::WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo)
   // A graphic's 8-byte header is not stored: the bitmap after it is.
   const int64_t skip = IsStreamGraphic(stream) ? 8 : 0;
   const int64_t blockSize = blobFileHeader.BlockSize;
-  const auto BlocksFor = [blockSize](size_t bytes) {
-    return static_cast<int32_t>((static_cast<int64_t>(bytes) + blockSize - 1) / blockSize);
-  };
-  const auto plainSize = static_cast<int32_t>(stream.Size() - skip);
+  const auto plainSize = static_cast<size_t>(stream.Size() - skip);
+  const bool encrypted = table_.Encrypted();
+  if (encrypted && table_.Password.empty()) throw Exception(error + "no password specified.");
   // A value held in memory is read where it lies; another stream is read
-  // into a buffer first.
-  std::vector<uint8_t> readCopy;
+  // into the working room first.
   const uint8_t* plain = nullptr;
+  bool inOurRoom = false;
   if (const auto* memory = dynamic_cast<const TMemoryStream*>(&stream)) {
     plain = reinterpret_cast<const uint8_t*>(memory->Memory()) + skip;
   } else {
-    readCopy.resize(static_cast<size_t>(plainSize));
+    uint8_t* copy = scratch_.Room(plainSize);
     stream.SetPosition(skip);
-    stream.ReadBuffer(readCopy.data(), plainSize);
-    plain = readCopy.data();
+    stream.ReadBuffer(copy, static_cast<int64_t>(plainSize));
+    plain = copy;
+    inOurRoom = true;
   }
   std::string crc;
   try {
-    crc = CrcText(plain, static_cast<size_t>(plainSize));
+    crc = CrcText(plain, plainSize);
   } catch (const std::exception&) {
     throw Exception(error + "crc calc error");
   }
-  // The bytes to store, kept by the log until it writes them.
-  std::vector<uint8_t> value;
+  // The bytes to store: the plain value itself, or the packed one.
+  const uint8_t* stored = plain;
+  size_t storedSize = plainSize;
   const uint8_t mode = table_.tableHeader.BLOBCompression;
   if (mode != 0) {
     bool ok = false;
     try {
-      ok = koCompressBuffer(plain, static_cast<size_t>(plainSize), value, mode);
+      ok = codec_.Compress(plain, plainSize, mode);
     } catch (const std::exception&) {
       ok = false;
     }
     if (!ok)
       throw Exception(error + "koCompress compressing error! mode = " + std::to_string(mode) +
                       ", tSize = " + std::to_string(plainSize) +
-                      ", hSize = " + std::to_string(value.size()));
-  } else if (!readCopy.empty()) {
-    value = std::move(readCopy);
-  } else {
-    value.assign(plain, plain + plainSize);
+                      ", hSize = " + std::to_string(codec_.Output().size()));
+    stored = codec_.Output().data();
+    storedSize = codec_.Output().size();
+    inOurRoom = true;
   }
-  if (table_.Encrypted()) {
-    if (table_.Password.empty()) throw Exception(error + "no password specified.");
+  if (encrypted) {
+    // The caller's bytes are enciphered into the working room, ours in place.
+    uint8_t* enciphered = inOurRoom ? const_cast<uint8_t*>(stored) : scratch_.Room(storedSize);
     try {
-      TCipher_Rijndael(table_.Password).EncryptBuffer(value.data(), value.data(), value.size());
+      TCipher_Rijndael(table_.Password).EncryptBuffer(stored, enciphered, storedSize);
     } catch (const std::exception&) {
       throw Exception(error + "decoding error.");
     }
+    stored = enciphered;
   }
-  const size_t storedSize = value.size();
-  const int32_t need = BlocksFor(storedSize);
 
+  std::vector<BlobPart> parts = TakeBlocks(
+      static_cast<int32_t>((static_cast<int64_t>(storedSize) + blockSize - 1) / blockSize));
+  {
+    // Blocks of a value that failed to reach the file are free again once
+    // the index is saved, as a replaced value's are.
+    UndoOnFailure giveBack(
+        [&] { releasedParts.insert(releasedParts.end(), parts.begin(), parts.end()); });
+    WriteStoredBytes(parts, stored, storedSize);
+  }
+  TrimBuffers();
   header.StoredSize = static_cast<int32_t>(storedSize);
-  header.PlainSize = plainSize;
+  header.PlainSize = static_cast<int32_t>(plainSize);
   header.Crc = crc;
   // The old value's blocks are not lost: they are free once the index is saved.
   releasedParts.insert(releasedParts.end(), header.Parts.begin(), header.Parts.end());
-  header.Parts = TakeBlocks(need);
+  header.Parts = std::move(parts);
   header.PartCount = static_cast<int32_t>(header.Parts.size());
-  table_.bufferLog->LogBlobData(std::move(value), header.Parts);
 }
 
 void TBlobStore::DeleteBLOBValue(int32_t fieldNo, int32_t recNo) {

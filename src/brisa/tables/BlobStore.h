@@ -5,7 +5,10 @@
 // layout: BufferLog.h).
 //
 // A value is stored compressed by the table's level, then enciphered when
-// the table is encrypted, and carries a CRC text of the plain bytes. A
+// the table is encrypted, and carries a CRC text of the plain bytes. Its
+// stored bytes are written to the blob data file at once, to blocks that no
+// saved index points to, so the buffer log never holds them; a value held
+// in a memory stream is written and read in place. A
 // graphic is stored without its 8-byte header (IsStreamGraphic). All
 // integers little-endian.
 //
@@ -44,8 +47,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ScratchBuffer.h"
 #include "brisa/tables/BlobParts.h"
 #include "brisa/tables/TableState.h"
+#include "codecs/Compression.h"
 
 namespace quillo {
 
@@ -84,11 +89,13 @@ class TBlobStore {
   void Reset(int32_t blobFieldCount, int32_t blockSize);
 
   // Replaces the stream's content with the value and rewinds it; a table
-  // without blob record slots leaves the stream as it is.
+  // without blob record slots leaves the stream as it is. On an error the
+  // stream is left empty.
   void ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo);
   // Stores the stream's content as the value (compressed, enciphered, in
-  // blocks taken from the free list's end, then new ones) and hands the
-  // blocks to the buffer log; an empty stream deletes the value.
+  // blocks taken from the free list's end, then new ones) and writes it to
+  // the blob data file; an empty stream deletes the value. On an error the
+  // old value stays.
   void WriteBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo);
   void DeleteBLOBValue(int32_t fieldNo, int32_t recNo);
   void koAddBLOBRecord();
@@ -108,11 +115,24 @@ class TBlobStore {
 
  private:
   int32_t Ordinal(int32_t fieldNo, const char* operation) const;
-  std::string ReadStoredBytes(const BlobHeader& header);
+  // Raises when the header's sizes do not fit its blocks or the blocks the
+  // blob data file.
+  void CheckStoredSizes(const BlobHeader& header);
+  // Reads the value's first count stored bytes (at most StoredSize) into out.
+  void ReadStoredBytes(const BlobHeader& header, uint8_t* out, size_t count);
+  // Writes the bytes over the blocks of the parts, each part in one call,
+  // and zeros up to the end of the last block.
+  void WriteStoredBytes(const std::vector<BlobPart>& parts, const uint8_t* bytes, size_t count);
   // Blocks for a value of need blocks: from the end of the free list first.
   std::vector<BlobPart> TakeBlocks(int32_t need);
+  // Lets go of working room beyond what a usual value needs.
+  void TrimBuffers();
 
   TTableState& table_;
+  // Working room kept from one value to the next: the packed value, and the
+  // stored bytes that do not go straight to or from the caller's stream.
+  ValueCodec codec_;
+  ScratchBuffer scratch_;
 };
 
 // True when the stream starts with the 8-byte graphic header (1, 0, 0, 1,

@@ -1,10 +1,11 @@
 #pragma once
-// The buffer log: record images and blob data waiting to be written, in the
-// order they were logged. Reads of the records cache look here first
-// (Lookup), so a pending image is what a reader sees. The log is written out
-// when it holds 10000 entries, when its buffers reach a twentieth of the
-// available memory or 16 MiB, or when its oldest entry is more than a second old
-// (FlushIfDue), and whenever the table asks (FlushBuffers).
+// The buffer log: record images waiting to be written, in the order they
+// were logged. Reads of the records cache look here first (Lookup), so a
+// pending image is what a reader sees. The log is written out when it holds
+// 10000 entries, when its buffers reach a twentieth of the available memory
+// or 16 MiB, or when its oldest entry is more than a second old
+// (FlushIfDue), and whenever the table asks (FlushBuffers). Blob values do
+// not pass through it: the blob store writes them at once (BlobStore.h).
 // Not thread-safe: the owning table's lock guards it.
 //
 // What it writes, integers little-endian. A record image goes to its
@@ -19,16 +20,11 @@
 //   DataSize + 4 + M  13        CRC text of the plain field values: length byte, at most
 //                               12 characters (RecordCrypt.h); filled in encrypted tables only
 //   DataSize + 17 + M -         reserved up to RecordSize = DataSize + max(M + 17, 32)
-//
-// Blob data goes to the blob data file (".bdf"), which has no header: block
-// b lies at b * blobBlockSize. A value's stored bytes fill the blocks of its
-// parts in order, and zeros the rest of them.
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
-#include "brisa/tables/BlobParts.h"
 #include "brisa/tables/EngineArrays.h"
 #include "brisa/tables/SystemStatus.h"
 #include "brisa/tables/TableState.h"
@@ -56,14 +52,10 @@ class BuffersArray {
   int64_t totalLength_ = 0;
 };
 
-enum class TBufferLogKind : uint8_t { RecordImage = 0, BlobData = 1 };
-
 struct TBufferLogEntry {
-  uint32_t Tick = 0;   // tick count when logged
-  int32_t RecNo = -1;  // -1 for blob data
-  TBufferLogKind Kind = TBufferLogKind::RecordImage;
-  int32_t BufferIndex = 0;         // into the buffers array
-  std::vector<BlobPart> Parts;     // blob data: the blocks the buffer fills, in order
+  uint32_t Tick = 0;        // tick count when logged
+  int32_t RecNo = -1;       // the record whose slot the image fills
+  int32_t BufferIndex = 0;  // into the buffers array
 };
 
 class BufferLogArray {
@@ -71,20 +63,15 @@ class BufferLogArray {
   static constexpr int32_t kMaxEntries = 10000;
   static constexpr uint32_t kMaxAgeMs = 1000;
   // The bytes buffered are at most a twentieth of the available memory and
-  // never more than this: large blob values then reach the file while they
-  // are still in the processor's cache, and the log stays small.
+  // never more than this, so the log stays small.
   static constexpr int64_t kMaxBufferedBytes = 16 << 20;
 
-  // Writes record images to the table's data file at its DataOffset, and
-  // blob data to its blob data file in blocks of blobBlockSize bytes.
-  BufferLogArray(TTableState& table, int32_t blobBlockSize, TSystemStatus status = {});
+  // Writes record images to the table's data file at its DataOffset.
+  explicit BufferLogArray(TTableState& table, TSystemStatus status = {});
 
   // Logs the enciphered slot image of a record: RecordSize bytes, taken
   // over (pass a copy to keep yours).
   void LogRecordImage(int32_t recNo, std::vector<uint8_t> image);
-  // Logs blob data with its block list: the data must fit the blocks, and
-  // is written as shown above.
-  void LogBlobData(std::vector<uint8_t> data, std::vector<BlobPart> parts);
 
   // The newest pending image of the record, or nullptr.
   const uint8_t* Lookup(int32_t recNo) const;
@@ -108,11 +95,9 @@ class BufferLogArray {
  private:
   void Append(TBufferLogEntry entry, std::vector<uint8_t> buffer);
   void WriteRecordImage(const TBufferLogEntry& entry);
-  void WriteBlobData(const TBufferLogEntry& entry);
   void Clear();
 
   TTableState& table_;
-  int32_t blobBlockSize_;
   TSystemStatus status_;
   int64_t byteLimit_;
   TEngineArray<TBufferLogEntry> entries_;

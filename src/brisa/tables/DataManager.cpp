@@ -302,7 +302,7 @@ int32_t TBrisaDataManager::OpenTableFiles() {
     return kConnectBadPassword;
   }
   opened_ = true;
-  log_ = std::make_unique<BufferLogArray>(MutableState(), BLOBBlockSize);
+  log_ = std::make_unique<BufferLogArray>(MutableState());
   bufferLog = log_.get();
   indexes_.LoadIndexes();
   if (records_->CacheDisabled() != CacheDisabled)
@@ -437,8 +437,6 @@ bool TBrisaDataManager::IndexFileIsStale() {
 
 void TBrisaDataManager::ReadBLOBValue(TStream& stream, int32_t fieldNo, int32_t recNo) {
   Guard guard(lock_);
-  // Pending blob data reaches the file before it is read.
-  if (log_ && log_->Count() > 0 && !ReadOnly) WriteChanges(ReadTableHeader());
   blobs_.ReadBLOBValue(stream, fieldNo, recNo);
 }
 

@@ -29,7 +29,7 @@ std::vector<uint8_t> FileBytes(EngineFile& file, int32_t offset, int32_t count) 
 TEST(BufferLogTest, LookupSeesTheNewestImageAndFlushWritesInOrder) {
   TestTable table(4);
   FakeSystem system;
-  BufferLogArray log(table.state, 512, system.Status());
+  BufferLogArray log(table.state, system.Status());
   EXPECT_EQ(log.Lookup(1), nullptr);
   log.LogRecordImage(1, Filled(kTestRecordSize, 0x11));
   log.LogRecordImage(3, Filled(kTestRecordSize, 0x33));
@@ -40,7 +40,6 @@ TEST(BufferLogTest, LookupSeesTheNewestImageAndFlushWritesInOrder) {
   EXPECT_EQ(log.Lookup(2), nullptr);
   EXPECT_EQ(log.BufferedBytes(), 3 * kTestRecordSize);
   EXPECT_EQ(log.Entry(1).RecNo, 3);
-  EXPECT_EQ(log.Entry(1).Kind, TBufferLogKind::RecordImage);
   EXPECT_EQ(log.Entry(1).Tick, 5000u);
 
   // Nothing reaches the file before the flush.
@@ -56,31 +55,6 @@ TEST(BufferLogTest, LookupSeesTheNewestImageAndFlushWritesInOrder) {
   EXPECT_EQ(table.ReadSlot(2), table.PlainRecord(2));
 }
 
-TEST(BufferLogTest, BlobDataFillsItsBlocksInOrder) {
-  TestTable table(0);
-  MemoryFile blobs("t.bdf", FileRole::Table);
-  blobs.Open(true);
-  const std::vector<uint8_t> before = Filled(8 * 16, 0xEE);
-  blobs.WriteBuffer(before.data(), static_cast<int32_t>(before.size()));
-  table.state.blobDataFile = &blobs;
-  FakeSystem system;
-  BufferLogArray log(table.state, 16, system.Status());
-
-  // 40 bytes for three 16-byte blocks: the last 8 bytes are zero padding.
-  std::vector<uint8_t> data(40);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i + 1);
-  log.LogBlobData(data, {{5, 2}, {1, 1}});
-  EXPECT_EQ(log.Entry(0).RecNo, -1);
-  EXPECT_EQ(log.Entry(0).Kind, TBufferLogKind::BlobData);
-  log.FlushBuffers();
-
-  std::vector<uint8_t> expected = before;
-  std::copy(data.begin(), data.begin() + 32, expected.begin() + 80);  // blocks 5 and 6
-  std::copy(data.begin() + 32, data.end(), expected.begin() + 16);    // block 1
-  std::fill(expected.begin() + 24, expected.begin() + 32, 0);
-  EXPECT_EQ(FileBytes(blobs, 0, 128), expected);
-}
-
 // A file that takes at most 10 bytes a write.
 class ShortWriteFile : public MemoryFile {
  public:
@@ -94,20 +68,14 @@ class ShortWriteFile : public MemoryFile {
 
 TEST(BufferLogTest, FailedFlushReportsAndKeepsTheEntries) {
   TestTable table(2);
-  ShortWriteFile blobs("t.bdf");
-  blobs.Open(true);
-  table.state.blobDataFile = &blobs;
+  ShortWriteFile data("t.dat");
+  data.Open(true);
+  table.state.dataFile = &data;
   FakeSystem system;
-  BufferLogArray log(table.state, 16, system.Status());
+  BufferLogArray log(table.state, system.Status());
   log.LogRecordImage(0, Filled(kTestRecordSize, 0x55));
-  log.LogBlobData(Filled(32, 7), {{0, 2}});
-  try {
-    log.FlushBuffers();
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(),
-              "TkoBufferLogArray.FlushBuffers - error writing data to blob file, xx = 10, bc = 32");
-  }
+  log.LogRecordImage(1, Filled(kTestRecordSize, 0x66));
+  EXPECT_THROW(log.FlushBuffers(), Exception);
   EXPECT_EQ(log.Count(), 2);
   EXPECT_NE(log.Lookup(0), nullptr);
 }
@@ -115,12 +83,9 @@ TEST(BufferLogTest, FailedFlushReportsAndKeepsTheEntries) {
 TEST(BufferLogTest, BadEntriesAreRefused) {
   TestTable table(2);
   FakeSystem system;
-  BufferLogArray log(table.state, 16, system.Status());
+  BufferLogArray log(table.state, system.Status());
   EXPECT_THROW(log.LogRecordImage(-1, Filled(kTestRecordSize, 0)), Exception);
   EXPECT_THROW(log.LogRecordImage(0, Filled(kTestRecordSize - 1, 0)), Exception);
-  EXPECT_THROW(log.LogBlobData(Filled(16, 0), {{-1, 1}}), Exception);
-  EXPECT_THROW(log.LogBlobData(Filled(16, 0), {{0, INT32_MAX}}), Exception);
-  EXPECT_THROW(log.LogBlobData(Filled(17, 0), {{0, 1}}), Exception);  // more than its blocks
   EXPECT_EQ(log.Count(), 0);
 }
 
@@ -128,7 +93,7 @@ TEST(BufferLogTest, FlushIsDueAtEachLimit) {
   TestTable table(2);
   FakeSystem system;
   system.memory = 2000;  // byte limit 2000 / 20 + 1 = 101
-  BufferLogArray log(table.state, 512, system.Status());
+  BufferLogArray log(table.state, system.Status());
   EXPECT_EQ(log.ByteLimit(), 101);
   EXPECT_FALSE(log.FlushIfDue());
 
@@ -160,7 +125,7 @@ TEST(BufferLogTest, FlushIsDueAtEachLimit) {
 
   // Entries: 10000 of them, whatever their size.
   system.memory = uint64_t{1} << 40;
-  BufferLogArray many(table.state, 512, system.Status());
+  BufferLogArray many(table.state, system.Status());
   EXPECT_EQ(many.ByteLimit(), BufferLogArray::kMaxBufferedBytes);  // capped
   for (int i = 0; i < BufferLogArray::kMaxEntries - 1; ++i)
     many.LogRecordImage(i % 2, Filled(kTestRecordSize, 6));

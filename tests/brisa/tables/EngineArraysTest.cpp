@@ -73,7 +73,7 @@ TEST(EngineArraysTest, LogArraysResetTheirSteps) {
 
   TestTable table(1);
   FakeSystem system;
-  BufferLogArray log(table.state, 512, system.Status());
+  BufferLogArray log(table.state, system.Status());
   log.LogRecordImage(0, table.StoredRecord(0));
   EXPECT_EQ(log.Capacity(), 2000);
   log.FlushBuffers();

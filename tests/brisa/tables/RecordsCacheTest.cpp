@@ -209,7 +209,7 @@ TEST(RecordsCacheTest, PendingLogImagesAreRead) {
     SCOPED_TRACE(password);
     FakeSystem system;
     TestTable table(10, password);
-    BufferLogArray log(table.state, 512, system.Status());
+    BufferLogArray log(table.state, system.Status());
     table.state.bufferLog = &log;
     log.LogRecordImage(4, table.StoredRecord(14));
     log.LogRecordImage(10, table.StoredRecord(20));
