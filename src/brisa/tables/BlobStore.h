@@ -1,8 +1,9 @@
 #pragma once
 // The blob values of a table: their headers and block lists in the blob
 // index (".bif"), held whole in memory and replaced whole when saved, and
-// their bytes in the blob data file (".bdf", blocks of BlockSize bytes;
-// layout: BufferLog.h).
+// their bytes in the blob data file (".bdf"). That file has no header:
+// block b lies at b * BlockSize, and a value's stored bytes fill the blocks
+// of its parts in order, with zeros in the rest of the last one.
 //
 // A value is stored compressed by the table's level, then enciphered when
 // the table is encrypted, and carries a CRC text of the plain bytes. Its
