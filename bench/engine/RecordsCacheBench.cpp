@@ -42,7 +42,7 @@ int32_t Records() {
 }
 
 std::string RowText(int32_t i) {
-  char text[kStringSize];
+  char text[32];  // 23 characters for record numbers below 10^9
   std::snprintf(text, sizeof text, "record number %09d", i);
   return text;
 }
