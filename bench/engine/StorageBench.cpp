@@ -287,12 +287,12 @@ BENCHMARK(BM_BuildIndexOnNameBrisa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndexOnNameSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndexOnIntegerBrisa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndexOnIntegerSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkDatasetBrisa)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkSelectSqlite)->Unit(benchmark::kMillisecond);
-
+// Before the walk, whose read-only open keeps the database read-only.
 #if defined(__GLIBC__)
 BENCHMARK(BM_OpenTableMemoryBrisa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTableMemorySqlite)->Unit(benchmark::kMillisecond);
 #endif
+BENCHMARK(BM_WalkDatasetBrisa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkSelectSqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
