@@ -11,12 +11,15 @@ bool TSlotReadAhead::Read(EngineFile& file, int64_t start, int32_t length, uint8
                     start + length <= windowStart_ + static_cast<int64_t>(window_.size());
   if (!held) {
     file_ = nullptr;
-    const int64_t size = file.Size();
-    if (start < 0 || start + length > size) return false;
+    if (start < 0) return false;
+    // A window ends where the file does. Bytes the file cannot give are
+    // left to the caller's own read, which says why.
     const int64_t wanted = start == nextStart_ ? std::max<int64_t>(kWindowBytes, length) : length;
-    window_.resize(static_cast<size_t>(std::min<int64_t>(wanted, size - start)));
-    file.Seek(static_cast<int32_t>(start), SeekOrigin::Beginning);
-    file.ReadBuffer(window_.data(), static_cast<int32_t>(window_.size()));
+    window_.resize(static_cast<size_t>(wanted));
+    const IoPiece piece{window_.data(), window_.size()};
+    const int64_t got = file.ReadAt(start, {&piece, 1});
+    if (got < length) return false;
+    window_.resize(static_cast<size_t>(got));
     file_ = &file;
     stamp_ = file.ContentStamp();
     windowStart_ = start;

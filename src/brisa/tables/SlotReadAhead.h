@@ -18,7 +18,7 @@ class TSlotReadAhead {
   static constexpr int32_t kWindowBytes = 64 * 1024;
 
   // Copies length bytes at position start of file into dest; false (nothing
-  // copied) when the bytes are not in the file.
+  // copied) when the file cannot give them.
   bool Read(EngineFile& file, int64_t start, int32_t length, uint8_t* dest);
 
  private:
